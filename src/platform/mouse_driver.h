@@ -1,0 +1,41 @@
+// The mouse driver's bookkeeping, shared by both backends: reports are kept in arrival
+// order and applied one per status poll, so a press and its release that arrive together
+// are still seen as a held button by one poll, as a PC mouse would have shown them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+#include "platform/platform.h"
+
+struct MouseTransition {
+    enum class Kind { press, release, move };
+    Kind kind = Kind::move;
+    int button = buttonLeft;
+    uint8_t column = 1;
+    uint8_t row = 1;
+};
+
+class MouseDriver {
+public:
+    void push(const MouseTransition& transition);
+    bool pending() const { return !queue.empty(); }
+    void dropPending() { queue.clear(); }
+    // Applies the oldest waiting report, if any, and answers the state after it.
+    MouseStatus poll();
+    ButtonCount pressInfo(int button);
+    ButtonCount releaseInfo(int button);
+    // Every button let go, as after the terminal gave the mouse back and took it again.
+    void releaseAll();
+
+private:
+    void apply(const MouseTransition& transition);
+
+    std::deque<MouseTransition> queue;
+    std::array<bool, 3> held{};
+    std::array<ButtonCount, 3> presses{};
+    std::array<ButtonCount, 3> releases{};
+    uint8_t column = 1;
+    uint8_t row = 1;
+};

@@ -1,0 +1,174 @@
+#include "platform/scripted_platform.h"
+
+#include <algorithm>
+
+KeyStroke strokeForKey(uint16_t keyCode) {
+    switch (keyCode) {
+        case 8: return {8, 0x0E, 0};
+        case 9: return {9, 0x0F, 0};
+        case 13: return {13, 0x1C, 0};
+        case 27: return {27, 0x01, 0};
+        default: break;
+    }
+    if (keyCode >= 1 && keyCode <= 255) return {static_cast<uint8_t>(keyCode), 0, 0};
+    // The keypad adjustment adds 80, 100 or 120 to Home … Del for Alt, Shift and Ctrl.
+    struct Adjusted {
+        uint16_t first;
+        int offset;
+        uint8_t shift;
+    };
+    constexpr Adjusted adjusted[] = {{427, 100, shiftLeft}, {447, 120, shiftCtrl}};
+    for (const auto& a : adjusted) {
+        if (keyCode >= a.first && keyCode <= a.first + 12) {
+            return {0, static_cast<uint8_t>(keyCode - a.offset - 256), a.shift};
+        }
+    }
+    if (keyCode >= 407 && keyCode <= 419) {
+        return {0, static_cast<uint8_t>(keyCode - 80 - 256), shiftAlt};
+    }
+    if (keyCode >= 256 && keyCode <= 511) return {0, static_cast<uint8_t>(keyCode - 256), 0};
+    throw std::invalid_argument("no keystroke gives key code " + std::to_string(keyCode));
+}
+
+ScriptedPlatform::ScriptedPlatform() {
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+}
+
+void ScriptedPlatform::key(uint16_t keyCode) { stroke(strokeForKey(keyCode)); }
+
+void ScriptedPlatform::keys(std::string_view text) {
+    for (const char c : text) key(static_cast<uint8_t>(c));
+}
+
+void ScriptedPlatform::stroke(KeyStroke keyStroke) { keyQueue.push_back({scriptTime, keyStroke}); }
+
+void ScriptedPlatform::addMouse(MouseTransition::Kind kind, int column, int row, int button) {
+    MouseTransition t{kind, button, static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
+    mouseQueue.push_back({scriptTime, t});
+}
+
+void ScriptedPlatform::press(int column, int row, int button) {
+    addMouse(MouseTransition::Kind::press, column, row, button);
+}
+
+void ScriptedPlatform::release(int column, int row, int button) {
+    addMouse(MouseTransition::Kind::release, column, row, button);
+}
+
+void ScriptedPlatform::moveTo(int column, int row) {
+    addMouse(MouseTransition::Kind::move, column, row, buttonLeft);
+}
+
+void ScriptedPlatform::click(int column, int row, int button) {
+    press(column, row, button);
+    release(column, row, button);
+}
+
+bool ScriptedPlatform::scriptDone() const {
+    return keyQueue.empty() && mouseQueue.empty() && !driver.pending();
+}
+
+void ScriptedPlatform::setMouse(bool present, int buttons) {
+    mousePresent_ = present;
+    mouseButtons_ = buttons;
+}
+
+uint8_t ScriptedPlatform::charAt(int column, int row) const {
+    if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return 0;
+    return cells[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2)];
+}
+
+uint8_t ScriptedPlatform::attrAt(int column, int row) const {
+    if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return 0;
+    return cells[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2 + 1)];
+}
+
+std::string ScriptedPlatform::rowText(int row, int fromColumn, int toColumn) const {
+    std::string text;
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        text += static_cast<char>(charAt(column, row));
+    }
+    return text;
+}
+
+std::vector<std::string> ScriptedPlatform::rows(int fromColumn, int fromRow, int toColumn,
+                                                int toRow) const {
+    std::vector<std::string> result;
+    for (int row = fromRow; row <= toRow; ++row)
+        result.push_back(rowText(row, fromColumn, toColumn));
+    return result;
+}
+
+void ScriptedPlatform::setCursorPosition(int column, int row) {
+    cursorColumn_ = column;
+    cursorRow_ = row;
+}
+
+void ScriptedPlatform::setCursorShape(int top, int bottom) {
+    cursorTop_ = top;
+    cursorBottom_ = bottom;
+}
+
+bool ScriptedPlatform::keyWaiting() { return !keyQueue.empty() && keyQueue.front().at <= now; }
+
+KeyStroke ScriptedPlatform::readKey() {
+    if (keyQueue.empty()) throw ScriptExhausted("the program read a key the script does not hold");
+    now = std::max(now, keyQueue.front().at);
+    const KeyStroke result = keyQueue.front().keyStroke;
+    keyQueue.pop_front();
+    shift_ = result.shift;
+    return result;
+}
+
+void ScriptedPlatform::deliverDueMouse() {
+    while (!mouseQueue.empty() && mouseQueue.front().at <= now) {
+        driver.push(mouseQueue.front().transition);
+        mouseQueue.pop_front();
+    }
+}
+
+MouseStatus ScriptedPlatform::mouseStatus() {
+    if (!mousePresent_) return MouseStatus{};
+    deliverDueMouse();
+    return driver.poll();
+}
+
+int64_t ScriptedPlatform::nextEventTime() const {
+    int64_t next = -1;
+    if (!keyQueue.empty()) next = keyQueue.front().at;
+    if (mousePresent_ && !mouseQueue.empty()) {
+        const int64_t at = mouseQueue.front().at;
+        if (next < 0 || at < next) next = at;
+    }
+    return next;
+}
+
+void ScriptedPlatform::waitForInput(int timeoutMs) {
+    present();
+    if (keyWaiting() || (mousePresent_ && driver.pending())) return;
+    const int64_t next = nextEventTime();
+    if (next >= 0 && next <= now) return;
+    if (next < 0 && timeoutMs < 0) {
+        throw ScriptExhausted("the program waits for input the script does not hold");
+    }
+    if (timeoutMs < 0 || (next >= 0 && next < now + timeoutMs)) {
+        now = next;
+    } else {
+        now += timeoutMs;
+    }
+}
+
+void ScriptedPlatform::sleepMs(int ms) {
+    present();
+    if (ms > 0) now += ms;
+}
+
+void ScriptedPlatform::tone(int hertz) {
+    ++bells;
+    tones.emplace_back(now, hertz);
+}
+
+void ScriptedPlatform::silence() { tones.emplace_back(now, 0); }
