@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a plain build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds and runs every test: a plain build, the fuzz targets briefly (clang's libFuzzer),
+# then everything again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+CXX=clang++ bash scripts/setup.sh build-fuzz -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_WERROR=OFF \
+  -DQC_FUZZ_SECONDS=5 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+
 bash scripts/setup.sh build-asan -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
