@@ -1,0 +1,80 @@
+#include "fields/integer_field.h"
+
+#include "form/form_look.h"
+#include "screen/screen.h"
+#include "util/message_box.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr uint8_t doubleLineBorder = 2;
+
+}  // namespace
+
+IntegerField::IntegerField(int column, int row, int width) : LineField(column, row, width, width) {}
+
+void IntegerField::setRange(int32_t minimum, int32_t maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+}
+
+void IntegerField::setNumber(int32_t n) {
+    value_ = hasFlag(zeroAsBlank) && n == 0 ? std::string() : intToStr(n);
+    cursorAfterSet();
+}
+
+int32_t IntegerField::number() const { return isValidInteger(value_) ? strToInt(value_) : 0; }
+
+bool IntegerField::acceptChar(uint8_t& ch) {
+    // A sign only at the front, and only one; the range decides which signs make sense.
+    const bool noRange = minimum_ == maximum_;
+    if (ch == '+' || ch == '-') {
+        if (value_.find(static_cast<char>(ch)) != std::string::npos || cursor_ > 1) return false;
+        return noRange || (ch == '-' ? minimum_ < 0 : maximum_ > 0);
+    }
+    return ch >= '0' && ch <= '9';
+}
+
+bool IntegerField::acceptable() const {
+    if (hasFlag(emptyAllowed) && value_.empty()) return true;
+    if (minimum_ == maximum_) return true;
+    const int32_t n = number();
+    return isValidInteger(value_) && minimum_ <= n && n <= maximum_;
+}
+
+bool IntegerField::leave() {
+    if (acceptable()) {
+        drawValue(DrawState::normal);
+        drawLabel(DrawState::normal);
+        eraseHelp();
+        return true;
+    }
+    showInvalidInput(" The number you entered is out of range. ",
+                     " Enter a number in the following range: ", "",
+                     intToStr(minimum_) + " - " + intToStr(maximum_));
+    // The rejected text stays, ready to be typed over.
+    firstKey_ = true;
+    return false;
+}
+
+void IntegerField::drawValue(DrawState state) {
+    if (state == DrawState::normal) {
+        screen->writeAt(x1, y1, formLook->fieldColour(1),
+                        justify(justification_, value_, width_, fillChar_));
+        return;
+    }
+    const Attr attr = formLook->fieldColour(state == DrawState::focused ? 2 : 4);
+    screen->writeAt(x1, y1, attr, padRight(value_, maxLength_, fillChar_));
+}
+
+void IntegerField::showInvalidInput(const std::string& l1, const std::string& l2,
+                                    const std::string& l3, const std::string& l4) {
+    MessageBox box(doubleLineBorder, " Invalid Input! ");
+    box.addLine("");
+    box.addLine(" " + l1);
+    box.addLine(" " + l2);
+    box.addLine(" " + l3);
+    box.addLine(" " + l4);
+    box.addLine("");
+    box.showAndWait();
+}

@@ -1,0 +1,213 @@
+#include "fields/line_field.h"
+
+#include <algorithm>
+
+#include "form/form_look.h"
+#include "input/keyboard.h"
+#include "screen/screen.h"
+#include "windows/sounds.h"
+
+namespace {
+
+constexpr int maxValueLength = 255;
+
+constexpr uint8_t clampByte(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
+
+constexpr bool isCharacterKey(KeyCode key) { return key >= 32 && key <= 255; }
+
+}  // namespace
+
+LineField::LineField(int column, int row, int width, int maxLength)
+    : insertMode_(formLook->insertMode()),
+      flags_(formLook->fieldFlags()),
+      fillChar_(formLook->fillChar()),
+      width_(clampByte(width)),
+      maxLength_(clampByte(maxLength)),
+      cursorStart_(formLook->cursorStart()),
+      justification_(formLook->justification()) {
+    x1 = clampByte(column);
+    y1 = clampByte(row);
+    x2 = clampByte(column + width - 1);
+    y2 = y1;
+}
+
+LineField::~LineField() = default;
+
+void LineField::drawBody(DrawState state) {
+    cursorOnShow();
+    if (state == DrawState::focused) placeCursor();
+    drawValue(state);
+}
+
+FormAction LineField::enter(KeyCode, uint8_t, uint8_t) {
+    drawBody(DrawState::focused);
+    drawLabel(DrawState::focused);
+    showHelp();
+    firstKey_ = true;
+    updateCursorShape(insertMode_);
+    cursorOnShow();
+    placeCursor();
+    return actionNone;
+}
+
+FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
+    struct KeyAction {
+        KeyCode key;
+        void (LineField::*action)();
+    };
+    static constexpr KeyAction keyTable[] = {
+        {keyBackspace, &LineField::deleteBeforeCursor},
+        {altLetter('D'), &LineField::clearValue},
+        {keyDel, &LineField::deleteAtCursor},
+        {keyHome, &LineField::cursorToStart},
+        {keyEnd, &LineField::cursorToEnd},
+        {keyLeft, &LineField::cursorLeft},
+        {keyRight, &LineField::cursorRight},
+        {keyIns, &LineField::toggleInsert},
+    };
+
+    const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
+                                    [key](const KeyAction& a) { return a.key == key; });
+    if (entry != std::end(keyTable)) {
+        (this->*entry->action)();
+    } else if (isCharacterKey(key)) {
+        typeChar(static_cast<uint8_t>(key));
+    }
+
+    FormAction result = actionNone;
+    if (key == keyEnter || key == keyLeftDoubleClick) {
+        result = enterPressed();
+    } else if (hasFlag(autoAdvance) && length() >= maxLength_ && isCharacterKey(key) &&
+               cursor_ > maxLength_) {
+        result = actionNext;
+    }
+    // Cursor keys pressed first leave the old value ready to be typed over.
+    if (key >= 1 && key <= 254) firstKey_ = false;
+    placeCursor();
+    return result;
+}
+
+bool LineField::leave() {
+    drawValue(DrawState::normal);
+    drawLabel(DrawState::normal);
+    eraseHelp();
+    return true;
+}
+
+void LineField::updateCursorShape(bool insert) {
+    if (insert) {
+        screen->cursorHalf();
+    } else {
+        screen->cursorNormal();
+    }
+}
+
+bool LineField::acceptChar(uint8_t&) { return true; }
+
+void LineField::clearValue() {
+    value_.clear();
+    cursor_ = 1;
+    drawBody(DrawState::focused);
+    placeCursor();
+}
+
+void LineField::cursorToEnd() {
+    if (cursor_ <= length()) cursor_ = length() + 1;
+}
+
+void LineField::cursorToStart() {
+    cursor_ = 1;
+    drawValue(DrawState::focused);
+}
+
+void LineField::cursorLeft() {
+    if (cursor_ > 1) --cursor_;
+}
+
+void LineField::cursorRight() {
+    if (cursor_ <= length() && cursor_ <= maxLength_) ++cursor_;
+}
+
+void LineField::deleteAtCursor() {
+    if (cursor_ <= length()) value_.erase(static_cast<std::size_t>(cursor_ - 1), 1);
+    drawValue(DrawState::focused);
+}
+
+void LineField::deleteBeforeCursor() {
+    if (cursor_ <= 1) return;
+    cursorLeft();
+    deleteAtCursor();
+    drawValue(DrawState::focused);
+}
+
+void LineField::placeCursor() { screen->gotoXY(x1 + cursor_ - 1, y1); }
+
+FormAction LineField::enterPressed() { return actionDone; }
+
+void LineField::cursorAfterSet() { cursor_ = cursorStart_ == 0 ? 1 : length() + 1; }
+
+void LineField::cursorOnShow() {
+    if (cursorStart_ == 0) {
+        cursor_ = 1;
+    } else if (cursorStart_ == 1) {
+        cursor_ = length() + 1;
+    }
+}
+
+void LineField::typeChar(uint8_t ch) {
+    const bool aboutToErase = firstKey_ && hasFlag(eraseOnFirstChar);
+    const bool fits = !(insertMode_ && length() >= maxLength_) && cursor_ <= maxLength_;
+    if (!fits && !aboutToErase) {
+        beep();
+        return;
+    }
+    if (!acceptChar(ch)) {
+        beep();
+        return;
+    }
+    if (aboutToErase) clearValue();
+    const auto at = static_cast<std::size_t>(std::min(cursor_ - 1, length()));
+    const bool replaces = !insertMode_ && at < value_.size();
+    // A value never grows past what a text may hold.
+    if (!replaces && length() >= maxValueLength) {
+        beep();
+        return;
+    }
+    if (replaces) value_.erase(at, 1);
+    value_.insert(at, 1, static_cast<char>(ch));
+    cursorRight();
+    drawValue(DrawState::focused);
+}
+
+FormAction LineField::runAlone() {
+    for (;;) {
+        enter(0, 0, 0);
+        drawBody(DrawState::focused);
+        drawLabel(DrawState::focused);
+        FormAction result = actionNone;
+        do {
+            keyboard->getKey();
+            const KeyCode key = keyboard->lastKey();
+            result = key == keyEsc ? actionEscape
+                                   : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
+        } while (result != actionFinish && result != actionEscape && result != actionDone);
+        if (result == actionEscape) return actionEscape;
+        if (leave()) return result;
+    }
+}
+
+void LineField::toggleInsert() {
+    insertMode_ = !insertMode_;
+    updateCursorShape(insertMode_);
+}
+
+TextField::TextField(int column, int row, int width, int maxLength)
+    : LineField(column, row, width, maxLength),
+      caseMode_(formLook->caseMode()),
+      caseWhileEditing_(formLook->caseWhileEditing()) {}
+
+void TextField::setValue(const std::string& text) {
+    value_ = text.substr(0, maxValueLength);
+    if (length() + 1 < cursor_) cursor_ = length() + 1;
+    cursorAfterSet();
+}

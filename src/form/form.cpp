@@ -1,0 +1,350 @@
+#include "form/form.h"
+
+#include "input/character_classes.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "windows/window.h"
+#include "windows/window_look.h"
+
+bool escapeFlag = false;
+bool helpFlag = false;
+
+namespace {
+
+// A click on another item pauses this long before the focus moves, which also paces the
+// repeated clicks that a held button produces.
+constexpr int clickPauseMs = 175;
+
+constexpr ItemId noMoveId = -2;
+constexpr ItemId anonymousId = -1;
+
+KeyCode upperCaseKey(KeyCode key) {
+    if (characterClasses->isLower(key)) {
+        return characterClasses->toUpper(static_cast<uint8_t>(key));
+    }
+    return key;
+}
+
+void clearFlags() {
+    escapeFlag = false;
+    helpFlag = false;
+}
+
+}  // namespace
+
+// ---- Form ----
+
+Form::Form()
+    : keyHook([](KeyCode&, uint8_t&, uint8_t&, ItemId&) { return actionNone; }),
+      leaveHook([](ItemId&) { return actionNone; }),
+      enterHook([](ItemId&, ItemId) { return actionNone; }),
+      helpHook([](ItemId) { beep(); }) {}
+
+Form::~Form() = default;
+
+void Form::mapMouse(KeyCode&, uint8_t&, uint8_t&) {}
+
+void Form::callHelpHook(ItemId id) { helpHook(id); }
+
+FormAction Form::callKeyHook(KeyCode& key, uint8_t& column, uint8_t& row, ItemId& id) {
+    return keyHook(key, column, row, id);
+}
+
+FormAction Form::callEnterHook(ItemId& id, ItemId previousId) { return enterHook(id, previousId); }
+
+FormAction Form::callLeaveHook(ItemId& id) { return leaveHook(id); }
+
+void Form::addItem(FormItem* item) {
+    nodes.push_back(std::make_unique<FormNode>());
+    FormNode* node = nodes.back().get();
+    node->item = item;
+    node->previous = last;
+    if (last) {
+        last->next = node;
+    } else {
+        first = node;
+        current = node;
+    }
+    last = node;
+}
+
+FormNode* Form::ringNext(FormNode* node) const { return node->next ? node->next : first; }
+
+FormNode* Form::ringPrevious(FormNode* node) const {
+    return node->previous ? node->previous : last;
+}
+
+FormNode* Form::firstActiveFrom(FormNode* node, bool forwards) const {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (node->item->active()) return node;
+        node = forwards ? ringNext(node) : ringPrevious(node);
+    }
+    return nullptr;
+}
+
+void Form::redrawAll() {
+    for (FormNode* node = first; node; node = node->next) {
+        FormItem* item = node->item;
+        DrawState state = DrawState::inactive;
+        if (item->active()) state = node == current ? DrawState::focused : DrawState::normal;
+        item->drawBody(state);
+        item->drawLabel(state);
+    }
+}
+
+FormNode* Form::findByHotKey(KeyCode key) {
+    if (key == 0) return nullptr;
+    key = upperCaseKey(key);
+    if (current && current->item->matchesHotKey(key)) return current;
+    // The current item is asked again in its place: matchesHotKey may set the flags.
+    for (FormNode* node = first; node; node = node->next) {
+        if (node->item->matchesHotKey(key)) return node;
+    }
+    return nullptr;
+}
+
+FormNode* Form::findByPosition(uint8_t column, uint8_t row) {
+    if (current && current->item->hitTest(column, row)) return current;
+    for (FormNode* node = first; node; node = node->next) {
+        if (node->item->hitTest(column, row)) return node;
+    }
+    return nullptr;
+}
+
+FormNode* Form::findById(ItemId id) {
+    for (FormNode* node = first; node; node = node->next) {
+        if (node->item->id() == id) return node;
+    }
+    return nullptr;
+}
+
+FormAction Form::run() {
+    clearFlags();
+    redrawAll();
+    const bool showedPointer = !mouse->visible();
+    if (showedPointer) mouse->show();
+
+    FormAction result = actionNone;
+    FormNode* focusable = nullptr;
+    if (current && current->item->canFocus()) {
+        focusable = current;
+    } else {
+        for (FormNode* node = first; node && !focusable; node = node->next) {
+            if (node->item->canFocus()) focusable = node;
+        }
+    }
+    if (focusable) {
+        current = focusable;
+        current->item->enter(0, 0, 0);
+        lastId = current->item->id();
+        do {
+            step();
+        } while (!isEndCode(action));
+        mouse->waitForRelease();
+        // Finishing always takes place, even when the current item would refuse to go.
+        if (action != actionEscape) current->item->leave();
+        result = action;
+    }
+
+    if (showedPointer) mouse->hide();
+    clearFlags();
+    return result;
+}
+
+FormAction Form::step() {
+    if (!current) return actionNone;
+    keyboard->getKey();
+    key = keyboard->lastKey();
+    column = keyboard->lastColumn();
+    row = keyboard->lastRow();
+    action = actionNone;
+    target = nullptr;
+    bool handled = false;
+
+    mapMouse(key, column, row);
+
+    ItemId id = current->item->id();
+    FormAction hookAction = actionEscape;
+    if (key != keyWindowClosed) hookAction = callKeyHook(key, column, row, id);
+    if (isEndCode(hookAction)) {
+        action = hookAction;
+        return action;
+    }
+    if (hookAction == actionRedrawAll) redrawAll();
+
+    if (current->item->id() != id) {
+        target = findById(id);
+    } else {
+        target = findByHotKey(key);
+    }
+
+    if (!target) {
+        if (key == keyLeftClick || key == keyLeftDoubleClick) {
+            target = findByPosition(column, row);
+            if (target == current) {
+                action = current->item->handleEvent(key, column, row);
+                act();
+                handled = true;
+            } else if (!target) {
+                handled = true;
+            } else {
+                platform().sleepMs(clickPauseMs);
+            }
+        } else {
+            action = current->item->handleEvent(key, column, row);
+            act();
+        }
+    }
+    if (!target || handled) return action;
+
+    moveFocus();
+    return action;
+}
+
+void Form::moveFocus() {
+    bool again = false;
+    for (;;) {
+        if (escapeFlag) {
+            action = actionEscape;
+        } else if (helpFlag) {
+            callHelpHook(current->item->id());
+            action = actionNone;
+            helpFlag = false;
+        } else {
+            if (!again && !current->item->leave()) {
+                action = actionNone;
+                return;  // the focus stays
+            }
+            if (current->item->active() && !again) {
+                ItemId id = current->item->id();
+                const FormAction r = callLeaveHook(id);
+                if (isEndCode(r)) {
+                    action = r;
+                    return;
+                }
+                if (r == actionRedrawAll) {
+                    redrawAll();
+                    current->item->drawBody(DrawState::normal);
+                    current->item->drawLabel(DrawState::normal);
+                }
+                if (id == noMoveId) {
+                    action = actionNone;
+                    current->item->drawBody(DrawState::focused);
+                    return;
+                }
+                if (current->item->id() != id) target = findById(id);
+            }
+            // A hook may name an id that no item has: nothing to move to.
+            if (!target) {
+                action = actionNone;
+                return;
+            }
+            if (target->item->active()) {
+                current = target;
+                ItemId id = current->item->id();
+                const FormAction r = callEnterHook(id, lastId);
+                if (isEndCode(r)) {
+                    action = r;
+                    return;
+                }
+                if (r == actionRedrawAll) redrawAll();
+                if (current->item->id() != id) {
+                    again = true;
+                    target = findById(id);
+                    action = actionNone;
+                } else {
+                    again = false;
+                    const ItemId entered = current->item->id();
+                    if ((entered != 0 && entered != anonymousId) ||
+                        (entered == anonymousId && key != keyLeftClick &&
+                         key != current->item->hotKey())) {
+                        lastId = entered;
+                    }
+                    action = current->item->enter(key, column, row);
+                }
+                act();
+            } else {
+                // An item that is never focused (a hot key, the control keys) is triggered.
+                action = target->item->enter(key, column, row);
+                if (!isEndCode(action)) again = true;
+                act();
+                // Triggering the same item again would answer the same: nothing more to do.
+                if (action != actionNext && action != actionPrevious) return;
+            }
+        }
+        if (isEndCode(action)) return;
+        if (again) continue;
+        if (action == actionNext || action == actionPrevious) continue;
+        return;
+    }
+}
+
+void Form::act() {
+    switch (action) {
+        case actionNext: target = firstActiveFrom(ringNext(current), true); break;
+        case actionPrevious: target = firstActiveFrom(ringPrevious(current), false); break;
+        case actionRedrawAll: redrawAll(); break;
+        case actionMessage: {
+            FormMessage message;
+            current->item->queryMessage(message);
+            if (message.words[0] != 0) broadcast(message, current);
+            break;
+        }
+        case actionHelp:
+            callHelpHook(lastId);
+            if (lastId != 0 && lastId != anonymousId && current->item->leave()) {
+                if (FormNode* node = findById(lastId)) current = node;
+            }
+            action = current->item->enter(0, column, row);
+            break;
+        default: break;
+    }
+}
+
+void Form::broadcast(const FormMessage& message, FormNode* source) {
+    FormMessage m = message;
+    for (FormNode* node = ringNext(source); node != source; node = ringNext(node)) {
+        FormMessage reply;
+        node->item->receiveMessage(m, reply);
+        if (reply.words[0] != 0) broadcast(reply, node);
+        if (m.words[0] == 0) {
+            // The item took the message: the sender hears of it and may send another.
+            source->item->messageReturned(m);
+            if (m.words[0] == 0) return;
+            broadcast(m, source);
+        }
+    }
+    source->item->messageReturned(m);
+}
+
+// ---- WindowedForm ----
+
+WindowedForm::WindowedForm() : window_(std::make_unique<Window>()) {}
+
+WindowedForm::~WindowedForm() { window_.reset(); }
+
+void WindowedForm::drawWindow() { window_->draw(); }
+
+void WindowedForm::mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) {
+    window_->processKey(key, column, row);
+    const int left = window_->left();
+    const int top = window_->top();
+    if (key > keyWindowClosed || column < left || row < top) {
+        column = 0;
+        row = 0;
+        return;
+    }
+    int interiorLeft = left + 1;
+    int interiorTop = top + 1;
+    if (window_->borderStyle() == 0) {
+        interiorLeft = left;
+        interiorTop = top;
+    } else if (window_->borderStyle() == 6) {
+        interiorTop = top + 3;
+    }
+    const int c = column - interiorLeft + 1;
+    const int r = row - interiorTop + 1;
+    column = static_cast<uint8_t>(c < 0 ? 0 : c);
+    row = static_cast<uint8_t>(r < 0 ? 0 : r);
+}

@@ -1,0 +1,119 @@
+// The form manager: runs a list of items, keeps one focused, sends each key or click to the
+// item it concerns and acts on what the items answer. A WindowedForm runs inside a Window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "form/form_item.h"
+#include "input/key_codes.h"
+
+class Window;
+
+// Set by items from matchesHotKey or hitTest (an escape or help code); shared by nested
+// forms, false between runs.
+extern bool escapeFlag;
+extern bool helpFlag;
+
+// One item of a form's list; the list is doubly linked and read as a ring.
+struct FormNode {
+    FormItem* item = nullptr;  // not owned
+    FormNode* next = nullptr;
+    FormNode* previous = nullptr;
+};
+
+// The hooks. Their arguments are in and out: a hook may change the key, the cell or the id
+// (an id that differs from the current item's afterwards redirects the focus).
+using KeyHook = std::function<FormAction(KeyCode& key, uint8_t& column, uint8_t& row, ItemId& id)>;
+using LeaveHook = std::function<FormAction(ItemId& id)>;
+using EnterHook = std::function<FormAction(ItemId& id, ItemId previousId)>;
+using HelpHook = std::function<void(ItemId id)>;
+
+class Form {
+public:
+    Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Slot 0: turns the pointer cell of a mouse event into the form's own coordinates.
+    virtual void mapMouse(KeyCode& key, uint8_t& column, uint8_t& row);
+    // Slots 1-4.
+    virtual void callHelpHook(ItemId id);
+    virtual FormAction callKeyHook(KeyCode& key, uint8_t& column, uint8_t& row, ItemId& id);
+    virtual FormAction callEnterHook(ItemId& id, ItemId previousId);
+    virtual FormAction callLeaveHook(ItemId& id);
+    // Slot 5: frees the nodes, never the items.
+    virtual ~Form();
+
+    // Appends the item (not copied, not owned); the first item added becomes current.
+    void addItem(FormItem* item);
+    // Runs until an end code (3, 4, 9..17) and returns it; 0 at once when no item can take
+    // the focus.
+    FormAction run();
+    // One event: read, dispatch, act. Returns the action the step ended with.
+    FormAction step();
+    // Acts on the current action (focus movement, redraw, message, help).
+    void act();
+    void redrawAll();
+    FormNode* findByHotKey(KeyCode key);
+    FormNode* findByPosition(uint8_t column, uint8_t row);
+    FormNode* findById(ItemId id);
+    // Offers a message to every item after source in ring order.
+    void broadcast(const FormMessage& message, FormNode* source);
+
+    void setKeyHook(KeyHook hook) { keyHook = std::move(hook); }
+    void setLeaveHook(LeaveHook hook) { leaveHook = std::move(hook); }
+    void setEnterHook(EnterHook hook) { enterHook = std::move(hook); }
+    void setHelpHook(HelpHook hook) { helpHook = std::move(hook); }
+
+    FormNode* firstNode() const { return first; }
+    FormNode* currentNode() const { return current; }
+    FormItem* currentItem() const { return current ? current->item : nullptr; }
+    FormAction lastAction() const { return action; }
+
+protected:
+    FormNode* first = nullptr;
+    FormNode* current = nullptr;
+    KeyHook keyHook;
+    LeaveHook leaveHook;
+    EnterHook enterHook;
+    HelpHook helpHook;
+
+private:
+    FormNode* ringNext(FormNode* node) const;
+    FormNode* ringPrevious(FormNode* node) const;
+    FormNode* firstActiveFrom(FormNode* node, bool forwards) const;
+    // Steps 8 and 9 of a step: leave the current item, then enter or trigger target.
+    void moveFocus();
+
+    std::vector<std::unique_ptr<FormNode>> nodes;
+    FormNode* last = nullptr;
+
+    // The event being handled and the run's working state.
+    KeyCode key = 0;
+    uint8_t column = 0;
+    uint8_t row = 0;
+    FormAction action = 0;
+    FormNode* target = nullptr;
+    ItemId lastId = 0;
+};
+
+// A form that owns a Window and maps mouse cells into its interior.
+class WindowedForm : public Form {
+public:
+    WindowedForm();
+
+    void mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) override;
+    // Removes and frees the window, then frees the nodes.
+    ~WindowedForm() override;
+
+    Window& window() { return *window_; }
+    // Shows the window; the owner does this before run.
+    void drawWindow();
+
+private:
+    std::unique_ptr<Window> window_;
+};

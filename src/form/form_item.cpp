@@ -1,0 +1,184 @@
+#include "form/form_item.h"
+
+#include "form/form_look.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr std::size_t maxTextLength = 255;
+constexpr std::size_t maxTitleLength = 80;
+
+// A label or help text is stored only when its copy (length + 1 bytes) fits in memory.
+std::optional<std::string> storedCopy(const std::string& text) {
+    const std::string kept = text.substr(0, maxTextLength);
+    if (platform().largestFreeBlock() < kept.size() + 1) return std::nullopt;
+    return kept;
+}
+
+bool endsRunAlone(FormAction action) {
+    return action == actionNext || action == actionPrevious || action == actionDone ||
+           isEndCode(action);
+}
+
+}  // namespace
+
+ItemColours pickColours(const ColourSet& set, DrawState state) {
+    switch (state) {
+        case DrawState::focused: return {set[3], set[2]};
+        case DrawState::normal: return {set[1], set[0]};
+        case DrawState::inactive: break;
+    }
+    const Attr inactive = formLook->fieldColour(4);
+    return {inactive, inactive};
+}
+
+// ---- FormItem ----
+
+bool FormItem::hitTest(uint8_t column, uint8_t row) {
+    return column >= x1 && column <= x2 && row >= y1 && row <= y2 && active_;
+}
+
+bool FormItem::canFocus() { return false; }
+
+void FormItem::queryMessage(FormMessage&) {}
+
+void FormItem::receiveMessage(FormMessage&, FormMessage&) {}
+
+void FormItem::messageReturned(FormMessage&) {}
+
+void FormItem::drawLabel(DrawState) {}
+
+void FormItem::drawBody(DrawState) {}
+
+FormAction FormItem::handleEvent(KeyCode, uint8_t, uint8_t) { return actionNone; }
+
+bool FormItem::leave() {
+    drawBody(DrawState::normal);
+    return true;
+}
+
+// ---- LabelledItem ----
+
+LabelledItem::LabelledItem() { active_ = true; }
+
+bool LabelledItem::hitTest(uint8_t column, uint8_t row) {
+    int reach = 0;
+    if (label_) {
+        reach = static_cast<int>(label_->size());
+        if (reach > 1) ++reach;
+    }
+    return column >= x1 - reach && column <= x2 && row >= y1 && row <= y2 && active_;
+}
+
+bool LabelledItem::canFocus() { return true; }
+
+bool LabelledItem::matchesHotKey(KeyCode key) { return key == hotKey_ && active_; }
+
+void LabelledItem::drawLabel(DrawState state) {
+    if (!label_ || label_->empty()) return;
+    const ItemColours colours = pickColours(formLook->labelColours(), state);
+    if (colours.highlight != 0 && colours.plain != 0) {
+        const std::string visible = stripChar('A', screen->highlightMarker(), *label_);
+        const int column = x1 - 1 - static_cast<int>(visible.size());
+        screen->writeHighlighted(column, y1, colours.highlight, colours.plain, *label_);
+    } else {
+        const int column = x1 - 1 - static_cast<int>(label_->size());
+        screen->writePlain(column, y1, *label_);
+    }
+}
+
+bool LabelledItem::leave() {
+    drawBody(DrawState::normal);
+    drawLabel(DrawState::normal);
+    eraseHelp();
+    return true;
+}
+
+void LabelledItem::setLabel(const std::string& text) { label_ = storedCopy(text); }
+
+void LabelledItem::setHelp(uint8_t column, uint8_t row, const std::string& text) {
+    help_ = storedCopy(text);
+    helpColumn = column;
+    helpRow = row;
+}
+
+void LabelledItem::showHelp() {
+    if (!help_ || help_->empty()) return;
+    const Attr attr = formLook->helpAttr();
+    if (attr == 0) {
+        screen->writePlain(helpColumn, helpRow, *help_);
+    } else {
+        screen->writeAt(helpColumn, helpRow, attr, *help_);
+    }
+}
+
+void LabelledItem::eraseHelp() {
+    if (!help_ || help_->empty()) return;
+    const std::string blanks(help_->size(), ' ');
+    const Attr attr = formLook->helpAttr();
+    if (attr == 0) {
+        screen->writePlain(helpColumn, helpRow, blanks);
+    } else {
+        screen->writeAt(helpColumn, helpRow, attr, blanks);
+    }
+}
+
+// ---- FramedItem ----
+
+FramedItem::FramedItem(uint8_t column, uint8_t row, uint8_t width, uint8_t height,
+                       const std::string& title)
+    : title(title.substr(0, maxTitleLength)) {
+    x1 = column;
+    y1 = row;
+    x2 = static_cast<uint8_t>(column + width - 1);
+    y2 = static_cast<uint8_t>(row + height - 1);
+    setBorder(false);
+}
+
+void FramedItem::setBorder(bool on) {
+    const int titleRows = title.empty() ? 0 : 1;
+    if (on) {
+        innerX1 = static_cast<uint8_t>(x1 + 1);
+        innerX2 = static_cast<uint8_t>(x2 - 1);
+        innerY2 = static_cast<uint8_t>(y2 - 1);
+        innerY1 = static_cast<uint8_t>(y1 + 1 + titleRows);
+    } else {
+        innerX1 = x1;
+        innerX2 = x2;
+        innerY2 = y2;
+        innerY1 = static_cast<uint8_t>(y1 + titleRows);
+    }
+    rows = static_cast<uint8_t>(innerY2 - innerY1 + 1);
+}
+
+void FramedItem::drawFrame(DrawState state) {
+    const ItemColours colours = pickColours(formLook->labelColours(), state);
+    if (!title.empty()) screen->writeHighlighted(x1, y1, colours.highlight, colours.plain, title);
+    if (hasBorder()) {
+        const uint8_t style = state == DrawState::focused ? 2 : 1;
+        drawBox(innerX1 - 1, innerY1 - 1, innerX2 + 1, innerY2 + 1, colours.plain, style);
+    }
+}
+
+void FramedItem::runAlone() {
+    for (;;) {
+        enter(0, 0, 0);
+        drawBody(DrawState::focused);
+        drawLabel(DrawState::focused);
+        FormAction action = actionNone;
+        do {
+            keyboard->getKey();
+            if (keyboard->lastKey() == keyEsc) {
+                action = actionEscape;
+            } else {
+                action =
+                    handleEvent(keyboard->lastKey(), keyboard->lastColumn(), keyboard->lastRow());
+            }
+        } while (!endsRunAlone(action));
+        if (leave()) return;
+    }
+}

@@ -1,0 +1,581 @@
+#include "form/form.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form/button.h"
+#include "form/form_look.h"
+#include "form/key_items.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/scripted_platform.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "windows/window.h"
+#include "windows/window_look.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// An item that writes down every call the form makes to it.
+class ProbeItem : public LabelledItem {
+public:
+    ProbeItem(Log& log, std::string name, uint8_t column, uint8_t row, uint8_t width)
+        : log(log), name(std::move(name)) {
+        x1 = column;
+        y1 = row;
+        x2 = static_cast<uint8_t>(column + width - 1);
+        y2 = row;
+    }
+
+    void setActive(bool on) { active_ = on; }
+    void setId(ItemId id) { id_ = id; }
+
+    bool canFocus() override { return focusable; }
+    void drawBody(DrawState state) override { bodyStates.push_back(state); }
+    FormAction enter(KeyCode key, uint8_t, uint8_t) override {
+        log.push_back("enter " + name + " " + std::to_string(key));
+        return enterAnswer;
+    }
+    FormAction handleEvent(KeyCode key, uint8_t column, uint8_t row) override {
+        log.push_back("handle " + name + " " + std::to_string(key));
+        lastColumn = column;
+        lastRow = row;
+        return key == keyEnter ? enterKeyAnswer : actionNone;
+    }
+    bool leave() override {
+        if (onLeave) onLeave();
+        const bool refuse = refusals != 0;
+        if (refusals > 0) --refusals;
+        log.push_back("leave " + name + (refuse ? " refused" : ""));
+        return !refuse;
+    }
+    void queryMessage(FormMessage& message) override { message = outgoing; }
+    void receiveMessage(FormMessage& message, FormMessage&) override {
+        log.push_back("receive " + name + " " + std::to_string(message.words[0]));
+        if (takesMessages) message.words[0] = 0;
+    }
+    void messageReturned(FormMessage& message) override {
+        log.push_back("returned " + name + " " + std::to_string(message.words[0]));
+    }
+
+    Log& log;
+    std::string name;
+    bool focusable = true;
+    int refusals = 0;  // -1: refuses every time
+    FormAction enterAnswer = actionNone;
+    FormAction enterKeyAnswer = actionNone;
+    std::function<void()> onLeave;
+    FormMessage outgoing;
+    bool takesMessages = false;
+    std::vector<DrawState> bodyStates;
+    uint8_t lastColumn = 0;
+    uint8_t lastRow = 0;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installPlatform(&p);
+        startDisplay();
+        startWindowLook();
+        startKeyboard();
+        startScreen();
+        startFormEngine();
+    }
+
+    ScriptedPlatform p;
+    Log log;
+};
+
+// The form every case of the table runs: the control keys first (never focused), then
+// Alpha, Beta (hot key Alt-B), an inactive Delta, Gamma, and an Abort button (Alt-A).
+struct StandardForm {
+    explicit StandardForm(Log& log)
+        : alpha(log, "A", 20, 5, 10),
+          beta(log, "B", 20, 6, 10),
+          delta(log, "D", 20, 7, 10),
+          gamma(log, "C", 20, 8, 10),
+          abort(40, 12, "~A~bort", actionEscape) {
+        alpha.setLabel("~A~lpha: ");
+        beta.setLabel("~B~eta: ");
+        beta.setHotKey(altLetter('B'));
+        delta.setActive(false);
+        abort.setHotKey(altLetter('A'));
+        for (FormItem* item :
+             std::initializer_list<FormItem*>{&keys, &alpha, &beta, &delta, &gamma, &abort}) {
+            form.addItem(item);
+        }
+    }
+
+    std::string focusName() const {
+        FormItem* item = form.currentItem();
+        if (item == &abort) return "Abort";
+        if (item == &keys) return "keys";
+        return static_cast<ProbeItem*>(item)->name;
+    }
+
+    ControlKeys keys;
+    ProbeItem alpha;
+    ProbeItem beta;
+    ProbeItem delta;
+    ProbeItem gamma;
+    Button abort;
+    Form form;
+};
+
+// One scripted input: a key, or a left click at a cell.
+struct Input {
+    KeyCode key;
+    int column = 0;
+    int row = 0;
+};
+
+Input click(int column, int row) { return {keyLeftClick, column, row}; }
+
+TEST_F(FormTest, KeyScripts) {
+    struct Case {
+        const char* name;
+        std::vector<Input> inputs;
+        FormAction result;
+        Log log;
+        std::string focus;
+        int64_t pauseMs;  // on the scripted clock, beyond what the clicks take anyway
+        std::function<void(StandardForm&)> setUp = nullptr;
+    };
+    // What a click costs on the scripted clock without any pause of the form's.
+    const int64_t clickMs = [&] {
+        StandardForm f(log);
+        p.click(70, 20);
+        p.key(keyEsc);
+        const int64_t start = p.now;
+        f.form.run();
+        return p.now - start;
+    }();
+    const std::string altB = std::to_string(altLetter('B'));
+    // clang-format off
+    const Case cases[] = {
+        {"the first item that cannot take the focus is skipped at start",
+         {{keyEsc}}, actionEscape, {"enter A 0"}, "A", 0},
+        {"Tab (a control key) asks the current item to leave, then enters the next",
+         {{keyTab}, {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 9"}, "B", 0},
+        {"Tab skips an inactive item",
+         {{keyTab}, {keyTab}, {keyEsc}}, actionEscape,
+         {"enter A 0", "leave A", "enter B 9", "leave B", "enter C 9"}, "C", 0},
+        {"Shift-Tab on the first active item wraps to the last",
+         {{keyShiftTab}, {keyEsc}}, actionEscape, {"enter A 0", "leave A"}, "Abort", 0},
+        {"Tab on the last active item wraps to the first active one",
+         {{keyShiftTab}, {keyTab}, {keyEsc}}, actionEscape,
+         {"enter A 0", "leave A", "enter A 9"}, "A", 0},
+        {"an item's hot key asks the current item to leave, then enters it",
+         {{altLetter('B')}, {keyEsc}}, actionEscape,
+         {"enter A 0", "leave A", "enter B " + altB}, "B", 0},
+        {"a leave that refuses keeps the focus",
+         {{keyTab}, {keyTab}, {keyEsc}}, actionEscape,
+         {"enter A 0", "leave A refused", "leave A", "enter B 9"}, "B", 0,
+         [](StandardForm& f) { f.alpha.refusals = 1; }},
+        {"Esc ends with 4 without asking the current item",
+         {{keyEsc}}, actionEscape, {"enter A 0"}, "A", 0,
+         [](StandardForm& f) { f.alpha.refusals = -1; }},
+        {"F10 with an acceptable value asks leave twice and finishes",
+         {{keyF10}}, actionFinish, {"enter A 0", "leave A", "leave A"}, "A", 0},
+        {"F10 with a refused value keeps the form running",
+         {{keyF10}, {keyEsc}}, actionEscape, {"enter A 0", "leave A refused"}, "A", 0,
+         [](StandardForm& f) { f.alpha.refusals = -1; }},
+        {"a click on a label focuses its item after the pause",
+         {click(14, 6), {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 513"}, "B",
+         175},
+        {"a click on another item costs 175 ms",
+         {click(25, 8), {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter C 513"}, "C",
+         175},
+        {"a click on nothing changes nothing",
+         {click(70, 20), {keyEsc}}, actionEscape, {"enter A 0"}, "A", 0},
+        {"a click on an inactive item changes nothing",
+         {click(22, 7), {keyEsc}}, actionEscape, {"enter A 0"}, "A", 0},
+        {"a click on the current item goes to its handleEvent",
+         {click(22, 5), {keyEsc}}, actionEscape, {"enter A 0", "handle A 513"}, "A", 0},
+        {"a key no item claims goes to the current item",
+         {{'x'}, {keyEsc}}, actionEscape, {"enter A 0", "handle A 120"}, "A", 0},
+        {"an item asking for the next item moves the focus",
+         {{keyEnter}, {keyEsc}}, actionEscape,
+         {"enter A 0", "handle A 13", "leave A", "enter B 13"}, "B", 0,
+         [](StandardForm& f) { f.alpha.enterKeyAnswer = actionNext; }},
+        {"an item asking for the previous item moves the focus back",
+         {{keyTab}, {keyEnter}, {keyEsc}}, actionEscape,
+         {"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter A 13"}, "A", 0,
+         [](StandardForm& f) { f.beta.enterKeyAnswer = actionPrevious; }},
+        {"an item that finishes on being entered ends the form",
+         {{keyTab}}, actionFinish, {"enter A 0", "leave A", "enter B 9", "leave B"}, "B", 0,
+         [](StandardForm& f) { f.beta.enterAnswer = actionFinish; }},
+        {"Alt-A on the Abort button ends with 4 at once",
+         {{altLetter('A')}}, actionEscape, {"enter A 0"}, "A", 0},
+        {"a click on the Abort button ends with 4",
+         {click(42, 12)}, actionEscape, {"enter A 0"}, "A", 175},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        p = ScriptedPlatform();
+        SetUp();
+        StandardForm f(log);
+        if (c.setUp) c.setUp(f);
+        int clicks = 0;
+        for (const Input& input : c.inputs) {
+            if (input.key == keyLeftClick) {
+                p.click(input.column, input.row);
+                ++clicks;
+            } else {
+                p.key(input.key);
+            }
+        }
+        const int64_t start = p.now;
+        EXPECT_EQ(f.form.run(), c.result);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(f.focusName(), c.focus);
+        EXPECT_EQ(p.now - start, c.pauseMs + clicks * clickMs);
+        EXPECT_TRUE(p.scriptDone());
+        EXPECT_FALSE(escapeFlag);
+        EXPECT_FALSE(helpFlag);
+    }
+}
+
+TEST_F(FormTest, AFormWithoutAFocusableItemEndsAtOnce) {
+    ControlKeys keys;
+    HotKeyItem hot(keyEsc, actionFinish);
+    Form form;
+    EXPECT_EQ(form.run(), actionNone);  // nothing scripted: reading a key would throw
+    form.addItem(&keys);
+    form.addItem(&hot);
+    EXPECT_EQ(form.run(), actionNone);
+}
+
+TEST_F(FormTest, RunShowsThePointerAndHidesItAgain) {
+    StandardForm f(log);
+    bool shownWhileRunning = false;
+    f.alpha.onLeave = [&] { shownWhileRunning = mouse->visible(); };
+    p.key(keyF10);
+    EXPECT_FALSE(mouse->visible());
+    EXPECT_EQ(f.form.run(), actionFinish);
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_FALSE(mouse->visible());
+}
+
+TEST_F(FormTest, RedrawDrawsEachItemInItsState) {
+    StandardForm f(log);
+    p.key(keyTab);
+    p.key(keyEsc);
+    f.form.run();
+    for (ProbeItem* item : {&f.alpha, &f.beta, &f.delta}) item->bodyStates.clear();
+    f.form.redrawAll();
+    EXPECT_EQ(f.alpha.bodyStates, std::vector<DrawState>{DrawState::normal});
+    EXPECT_EQ(f.beta.bodyStates, std::vector<DrawState>{DrawState::focused});
+    EXPECT_EQ(f.delta.bodyStates, std::vector<DrawState>{DrawState::inactive});
+}
+
+TEST_F(FormTest, EachRunStartsFromTheItemFocusedLast) {
+    StandardForm f(log);
+    p.key(keyTab);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    log.clear();
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(log, Log{"enter B 0"});
+}
+
+TEST_F(FormTest, ControlKeysCanBeReplaced) {
+    StandardForm f(log);
+    f.keys.setKeys(keyDown, keyUp, keyCtrlEnd, keyF1);
+    p.key(keyDown);
+    p.key(keyTab);  // no longer a control key: the current item gets it
+    p.key(keyF1);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter B 336", "handle B 9"}));
+}
+
+TEST_F(FormTest, HotKeysAreMatchedInUpperCase) {
+    ProbeItem alpha(log, "A", 20, 5, 10);
+    HotKeyItem quit('Q', actionFinish);
+    Form form;
+    form.addItem(&alpha);
+    form.addItem(&quit);
+    p.keys("q");
+    EXPECT_EQ(form.run(), actionFinish);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "leave A"}));
+}
+
+TEST_F(FormTest, HelpHotKeyCallsTheHelpHookWithTheCurrentId) {
+    ProbeItem alpha(log, "A", 20, 5, 10);
+    alpha.setId(7);
+    HotKeyItem help(keyF1, actionHelp);
+    HotKeyItem quit(keyEsc, actionEscape);
+    Form form;
+    form.addItem(&alpha);
+    form.addItem(&help);
+    form.addItem(&quit);
+    std::vector<ItemId> asked;
+    form.setHelpHook([&](ItemId id) { asked.push_back(id); });
+    p.key(keyF1);
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(asked, std::vector<ItemId>{7});
+    EXPECT_EQ(log, Log{"enter A 0"});  // help does not ask the item to leave
+}
+
+TEST_F(FormTest, DefaultHelpHookBeeps) {
+    ProbeItem alpha(log, "A", 20, 5, 10);
+    HotKeyItem help(keyF1, actionHelp);
+    HotKeyItem quit(keyEsc, actionEscape);
+    Form form;
+    form.addItem(&alpha);
+    form.addItem(&help);
+    form.addItem(&quit);
+    p.key(keyF1);
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    ASSERT_FALSE(p.tones.empty());
+    EXPECT_EQ(p.tones.front().second, 2000);
+}
+
+TEST_F(FormTest, HooksAreCalledAtTheirPoints) {
+    StandardForm f(log);
+    f.alpha.setId(1);
+    f.beta.setId(2);
+    std::vector<std::string> calls;
+    f.form.setKeyHook([&](KeyCode& key, uint8_t&, uint8_t&, ItemId& id) {
+        calls.push_back("key " + std::to_string(key) + " id " + std::to_string(id));
+        return actionNone;
+    });
+    f.form.setLeaveHook([&](ItemId& id) {
+        calls.push_back("leave id " + std::to_string(id));
+        return actionNone;
+    });
+    f.form.setEnterHook([&](ItemId& id, ItemId previous) {
+        calls.push_back("enter id " + std::to_string(id) + " after " + std::to_string(previous));
+        return actionNone;
+    });
+    p.key(keyTab);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(calls, (std::vector<std::string>{"key 9 id 1", "leave id 1", "enter id 2 after 1",
+                                               "key 27 id 2"}));
+}
+
+TEST_F(FormTest, KeyHookEndCodeEndsTheStep) {
+    StandardForm f(log);
+    f.form.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        return key == 'z' ? FormAction{12} : actionNone;
+    });
+    p.keys("z");
+    EXPECT_EQ(f.form.run(), 12);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A"}));
+}
+
+TEST_F(FormTest, KeyHookRedirectsTheFocusById) {
+    StandardForm f(log);
+    f.gamma.setId(3);
+    f.form.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId& id) {
+        if (key == 'g') id = 3;
+        return actionNone;
+    });
+    p.keys("g");
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter C 103"}));
+}
+
+TEST_F(FormTest, LeaveHookCancelsTheMove) {
+    StandardForm f(log);
+    f.form.setLeaveHook([](ItemId& id) {
+        id = -2;
+        return actionNone;
+    });
+    p.key(keyTab);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A"}));
+    EXPECT_EQ(f.focusName(), "A");
+    // Normal in the first redraw (the control keys are current then), focused again when
+    // the move is cancelled.
+    EXPECT_EQ(f.alpha.bodyStates, (std::vector<DrawState>{DrawState::normal, DrawState::focused}));
+}
+
+TEST_F(FormTest, EnterHookRedirectsToAnotherItem) {
+    StandardForm f(log);
+    f.beta.setId(2);
+    f.gamma.setId(3);
+    f.form.setEnterHook([](ItemId& id, ItemId) {
+        if (id == 2) id = 3;
+        return actionNone;
+    });
+    p.key(keyTab);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter C 9"}));
+    EXPECT_EQ(f.focusName(), "C");
+}
+
+TEST_F(FormTest, HookNamingNoItemLeavesTheFocus) {
+    StandardForm f(log);
+    f.form.setLeaveHook([](ItemId& id) {
+        id = 99;
+        return actionNone;
+    });
+    p.key(keyTab);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(f.focusName(), "A");
+}
+
+TEST_F(FormTest, AFormRunsFromInsideAnItemsLeave) {
+    ProbeItem outer(log, "O", 10, 3, 5);
+    ProbeItem other(log, "P", 10, 4, 5);
+    ControlKeys keys;
+    Form form;
+    form.addItem(&keys);
+    form.addItem(&outer);
+    form.addItem(&other);
+
+    ProbeItem inner(log, "I", 10, 10, 5);
+    HotKeyItem close(keyEsc, actionFinish);
+    Form nested;
+    nested.addItem(&inner);
+    nested.addItem(&close);
+    outer.refusals = 1;
+    outer.onLeave = [&] {
+        if (outer.refusals == 1) {
+            EXPECT_EQ(nested.run(), actionFinish);
+        }
+    };
+
+    p.key(keyTab);  // outer refuses, after showing the nested form
+    p.keys("k");    // typed into the nested form
+    p.key(keyEsc);  // closes the nested form
+    p.key(keyTab);  // now the outer item lets go
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    // The nested form asks its item to leave twice (on Esc, then as it finishes).
+    EXPECT_EQ(log, (Log{"enter O 0", "enter I 0", "handle I 107", "leave I", "leave I",
+                        "leave O refused", "leave O", "enter P 9"}));
+}
+
+TEST_F(FormTest, MessagesAreOfferedToTheOtherItemsInRingOrder) {
+    ProbeItem a(log, "A", 1, 1, 5);
+    ProbeItem b(log, "B", 1, 2, 5);
+    ProbeItem c(log, "C", 1, 3, 5);
+    a.enterKeyAnswer = actionMessage;
+    a.outgoing.words[0] = 42;
+    HotKeyItem quit(keyEsc, actionEscape);
+    Form form;
+    form.addItem(&a);
+    form.addItem(&b);
+    form.addItem(&c);
+    form.addItem(&quit);
+    p.key(keyEnter);
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    // The hot-key item takes part in the walk but has nothing to say.
+    EXPECT_EQ(log,
+              (Log{"enter A 0", "handle A 13", "receive B 42", "receive C 42", "returned A 42"}));
+}
+
+TEST_F(FormTest, AMessageTakenByAnItemReturnsToItsSender) {
+    ProbeItem a(log, "A", 1, 1, 5);
+    ProbeItem b(log, "B", 1, 2, 5);
+    ProbeItem c(log, "C", 1, 3, 5);
+    b.takesMessages = true;
+    Form form;
+    form.addItem(&a);
+    form.addItem(&b);
+    form.addItem(&c);
+    FormMessage m;
+    m.words[0] = 5;
+    form.broadcast(m, form.firstNode());
+    EXPECT_EQ(log, (Log{"receive B 5", "returned A 0"}));
+}
+
+TEST_F(FormTest, NoMessageIsOfferedWhenTheItemHasNone) {
+    ProbeItem a(log, "A", 1, 1, 5);
+    ProbeItem b(log, "B", 1, 2, 5);
+    a.enterKeyAnswer = actionMessage;
+    HotKeyItem quit(keyEsc, actionEscape);
+    Form form;
+    form.addItem(&a);
+    form.addItem(&b);
+    form.addItem(&quit);
+    p.key(keyEnter);
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "handle A 13"}));
+}
+
+// ---- The windowed form ----
+
+class WindowedFormTest : public FormTest {
+protected:
+    // A window from (20, 5) to (50, 15) in style 1: its interior starts at (21, 6).
+    void build() {
+        owned = std::make_unique<WindowedForm>();
+        form().window().setPosition(20, 5, 50, 15, 1);
+        form().addItem(&item);
+        form().addItem(&quit);
+        form().drawWindow();
+    }
+    WindowedForm& form() { return *owned; }
+
+    ProbeItem item{log, "W", 3, 2, 6};  // interior cells (3..8, 2): absolute (23..28, 7)
+    HotKeyItem quit{keyEsc, actionEscape};
+    std::unique_ptr<WindowedForm> owned;  // made once the globals exist
+};
+
+TEST_F(WindowedFormTest, ClickOnTheCloseMarkEndsWithEscape) {
+    build();
+    p.click(23, 5);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(log, Log{"enter W 0"});
+}
+
+TEST_F(WindowedFormTest, ClicksAreMappedIntoTheInterior) {
+    build();
+    p.click(25, 7);
+    p.key(keyEsc);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter W 0", "handle W 513"}));
+    EXPECT_EQ(item.lastColumn, 5);
+    EXPECT_EQ(item.lastRow, 2);
+}
+
+TEST_F(WindowedFormTest, MapMouseTable) {
+    build();
+    struct Case {
+        const char* name;
+        KeyCode key;
+        uint8_t column, row;
+        uint8_t mappedColumn, mappedRow;
+    };
+    const Case cases[] = {
+        {"interior top-left", keyLeftDoubleClick, 21, 6, 1, 1},
+        {"the frame's left column gives 0", keyLeftDoubleClick, 20, 8, 0, 3},
+        {"left of the window", keyLeftDoubleClick, 10, 8, 0, 0},
+        {"above the window", keyLeftDoubleClick, 30, 2, 0, 0},
+        {"a key keeps its cell mapped", 'x', 30, 10, 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyCode key = c.key;
+        uint8_t column = c.column;
+        uint8_t row = c.row;
+        form().mapMouse(key, column, row);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(column, c.mappedColumn);
+        EXPECT_EQ(row, c.mappedRow);
+    }
+}
+
+}  // namespace

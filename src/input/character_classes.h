@@ -1,0 +1,29 @@
+// The letter and punctuation sets used for hot keys, picture masks and case conversion.
+// ASCII letters only: the accented letters of code page 437 are neither letters nor
+// converted.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+class CharacterClasses {
+public:
+    using Routine = uint8_t (*)(uint8_t);
+
+    CharacterClasses();
+
+    // Values above 255 (extended keys, mouse codes) are never letters or punctuation.
+    bool isLower(uint16_t value) const;
+    bool isLetter(uint16_t value) const;
+    bool isPunctuation(uint16_t value) const;
+    uint8_t toUpper(uint8_t character) const { return toUpperRoutine(character); }
+    uint8_t toLower(uint8_t character) const { return toLowerRoutine(character); }
+
+    std::bitset<256> upperSet;
+    std::bitset<256> lowerSet;
+    std::bitset<256> punctuationSet;
+    Routine toUpperRoutine;
+    Routine toLowerRoutine;
+};
+
+extern CharacterClasses* characterClasses;

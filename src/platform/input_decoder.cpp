@@ -1,0 +1,631 @@
+// The terminal's key and mouse reports, byte by byte. Each step looks at the front of the
+// waiting bytes and either recognises one whole report, asks for more bytes, or drops what
+// cannot be a report, so that garbage never holds up the keys behind it.
+#include "platform/input_decoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/code_page.h"
+
+namespace {
+
+constexpr char escapeByte = 0x1B;
+constexpr int maxParameters = 8;
+constexpr int maxNumber = 1000000;
+
+enum class Status {
+    complete,    // `length` bytes make one report (which may still be ignored)
+    incomplete,  // the bytes so far begin a report: wait for more
+    drop,        // `length` bytes are no report of any kind
+    overlong,    // a control sequence too long to be one: drop it and what follows of it
+};
+
+struct MouseReport {
+    int code = 0;  // the terminal's button byte: buttons, motion 32, wheel 64
+    int column = 0;
+    int row = 0;
+    bool release = false;  // the SGR form's 'm'
+};
+
+struct Match {
+    Status status = Status::drop;
+    std::size_t length = 1;
+    enum class What { nothing, key, namedKey, mouse, refused } what = What::nothing;
+    KeyStroke key{};
+    TerminalKey named = TerminalKey::escape;
+    uint8_t modifiers = 0;
+    MouseReport mouse{};
+    char32_t codePoint = 0;
+};
+
+Match waitForMore() { return {.status = Status::incomplete, .length = 0}; }
+Match dropBytes(std::size_t length) { return {.status = Status::drop, .length = length}; }
+Match ignored(std::size_t length) { return {.status = Status::complete, .length = length}; }
+
+Match keyMatch(std::size_t length, KeyStroke key) {
+    return {.status = Status::complete, .length = length, .what = Match::What::key, .key = key};
+}
+
+Match namedMatch(std::size_t length, TerminalKey named, uint8_t modifiers = 0) {
+    return {.status = Status::complete,
+            .length = length,
+            .what = Match::What::namedKey,
+            .named = named,
+            .modifiers = modifiers};
+}
+
+Match mouseMatch(std::size_t length, MouseReport report) {
+    return {
+        .status = Status::complete, .length = length, .what = Match::What::mouse, .mouse = report};
+}
+
+// xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt.
+uint8_t modifiersOf(int parameter) {
+    if (parameter < 2) return 0;
+    const int bits = parameter - 1;
+    uint8_t result = 0;
+    if (bits & 1) result |= shiftLeft;
+    if (bits & (2 | 8)) result |= shiftAlt;
+    if (bits & 4) result |= shiftCtrl;
+    return result;
+}
+
+bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// A character arriving with modifiers, from ESC + key or from the extended key reports
+// (CSI c ; m u and CSI 27 ; m ; c ~).
+Match characterMatch(std::size_t length, int character, uint8_t modifiers) {
+    switch (character) {
+        case 8:
+        case 0x7F: return namedMatch(length, TerminalKey::backspace, modifiers);
+        case 9: return namedMatch(length, TerminalKey::tab, modifiers);
+        case 10:
+        case 13: return namedMatch(length, TerminalKey::enter, modifiers);
+        case 27: return namedMatch(length, TerminalKey::escape, modifiers);
+        default: break;
+    }
+    if (character >= 1 && character <= 26) {
+        return keyMatch(length, pcCharacterStroke(static_cast<uint8_t>('a' + character - 1),
+                                                  modifiers | shiftCtrl));
+    }
+    if (character >= 0x20 && character <= 0x7E) {
+        return keyMatch(length, pcCharacterStroke(static_cast<uint8_t>(character), modifiers));
+    }
+    if (character >= 0x80 && character <= 0x10FFFF && !(modifiers & (shiftAlt | shiftCtrl))) {
+        const auto code = unicodeToCodePage(static_cast<char32_t>(character));
+        if (code && *code >= 0x20) return keyMatch(length, {*code, 0, modifiers});
+        return {.status = Status::complete,
+                .length = length,
+                .what = Match::What::refused,
+                .codePoint = static_cast<char32_t>(character)};
+    }
+    return ignored(length);
+}
+
+// A single byte that is not ESC and not part of UTF-8.
+Match controlOrAscii(unsigned char c) {
+    switch (c) {
+        case 0x00: return keyMatch(1, pcCharacterStroke('@', shiftCtrl));
+        case 0x08:
+        case 0x7F: return namedMatch(1, TerminalKey::backspace);
+        case 0x09: return namedMatch(1, TerminalKey::tab);
+        case 0x0A:
+        case 0x0D: return namedMatch(1, TerminalKey::enter);
+        case 0x1C: return keyMatch(1, pcCharacterStroke('\\', shiftCtrl));
+        case 0x1D: return keyMatch(1, pcCharacterStroke(']', shiftCtrl));
+        case 0x1E: return keyMatch(1, pcCharacterStroke('^', shiftCtrl));
+        case 0x1F: return keyMatch(1, pcCharacterStroke('_', shiftCtrl));
+        default: break;
+    }
+    if (c < 0x20)
+        return keyMatch(1, pcCharacterStroke(static_cast<uint8_t>('a' + c - 1), shiftCtrl));
+    return keyMatch(1, pcCharacterStroke(c));
+}
+
+// Typed text: one UTF-8 character, strictly formed.
+Match matchUtf8(std::string_view bytes, bool final) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t need = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;   // overlong forms
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+    } else {
+        return dropBytes(1);  // a stray continuation byte or one that never starts a character
+    }
+    for (std::size_t i = 1; i <= need; ++i) {
+        if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const unsigned char from = i == 1 ? low : 0x80;
+        const unsigned char to = i == 1 ? high : 0xBF;
+        if (c < from || c > to) return dropBytes(i);  // the next byte starts afresh
+        value = (value << 6) | (c & 0x3F);
+    }
+    return characterMatch(need + 1, static_cast<int>(value), 0);
+}
+
+// The terminal's own strings, longest first among those that match.
+Match matchTerminalString(const std::vector<TerminalKeyString>& keys, std::string_view bytes,
+                          bool final) {
+    const TerminalKeyString* best = nullptr;
+    bool longerPossible = false;
+    for (const TerminalKeyString& k : keys) {
+        if (bytes.starts_with(k.bytes)) {
+            if (!best || k.bytes.size() > best->bytes.size()) best = &k;
+        } else if (k.bytes.size() > bytes.size() && std::string_view(k.bytes).starts_with(bytes)) {
+            longerPossible = true;
+        }
+    }
+    if (longerPossible && !final) return waitForMore();
+    if (best) return keyMatch(best->bytes.size(), best->key);
+    return dropBytes(0);  // no match: length 0 tells the caller to go on
+}
+
+// A parsed control sequence: ESC [, a private marker, numbers, intermediates, a final byte.
+struct ControlSequence {
+    char marker = 0;
+    int parameters[maxParameters] = {};
+    int count = 0;
+    bool unusual = false;  // sub-parameters, too many numbers or markers in the middle
+    std::string_view intermediates;
+    char final = 0;
+};
+
+int parameter(const ControlSequence& s, int index, int fallback) {
+    return index < s.count ? s.parameters[index] : fallback;
+}
+
+// The keys of the VT220 numbering, ESC [ n ~. 25 ... 34 are what the Linux console and rxvt
+// send for Shift-F3 ... Shift-F10.
+bool tildeKey(int number, TerminalKey& key, uint8_t& extra) {
+    using K = TerminalKey;
+    struct Row {
+        int number;
+        TerminalKey key;
+        bool shifted;
+    };
+    static constexpr Row rows[] = {
+        {1, K::home, false},   {2, K::insert, false},   {3, K::del, false},  {4, K::end, false},
+        {5, K::pageUp, false}, {6, K::pageDown, false}, {7, K::home, false}, {8, K::end, false},
+        {11, K::f1, false},    {12, K::f2, false},      {13, K::f3, false},  {14, K::f4, false},
+        {15, K::f5, false},    {17, K::f6, false},      {18, K::f7, false},  {19, K::f8, false},
+        {20, K::f9, false},    {21, K::f10, false},     {23, K::f11, false}, {24, K::f12, false},
+        {25, K::f3, true},     {26, K::f4, true},       {28, K::f5, true},   {29, K::f6, true},
+        {31, K::f7, true},     {32, K::f8, true},       {33, K::f9, true},   {34, K::f10, true},
+    };
+    for (const Row& row : rows) {
+        if (row.number == number) {
+            key = row.key;
+            extra = row.shifted ? shiftLeft : 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The keys named by a final letter: ESC [ X, ESC [ 1 ; m X, ESC O X.
+bool letterKey(char final, TerminalKey& key) {
+    using K = TerminalKey;
+    switch (final) {
+        case 'A': key = K::up; return true;
+        case 'B': key = K::down; return true;
+        case 'C': key = K::right; return true;
+        case 'D': key = K::left; return true;
+        case 'E': key = K::begin; return true;
+        case 'F': key = K::end; return true;
+        case 'G': key = K::begin; return true;  // the Linux console's keypad 5
+        case 'H': key = K::home; return true;
+        case 'P': key = K::f1; return true;
+        case 'Q': key = K::f2; return true;
+        case 'R': key = K::f3; return true;
+        case 'S': key = K::f4; return true;
+        case 'Z': key = K::backTab; return true;
+        default: return false;
+    }
+}
+
+// rxvt's arrows: ESC [ a ... with Shift, ESC O a ... with Ctrl.
+bool rxvtArrow(char final, TerminalKey& key) {
+    switch (final) {
+        case 'a': key = TerminalKey::up; return true;
+        case 'b': key = TerminalKey::down; return true;
+        case 'c': key = TerminalKey::right; return true;
+        case 'd': key = TerminalKey::left; return true;
+        default: return false;
+    }
+}
+
+Match interpretControlSequence(const ControlSequence& s, std::size_t length) {
+    if (s.unusual) return dropBytes(length);
+    if (s.marker == '<') {
+        if ((s.final != 'M' && s.final != 'm') || s.count != 3 || !s.intermediates.empty()) {
+            return dropBytes(length);
+        }
+        return mouseMatch(length,
+                          {s.parameters[0], s.parameters[1], s.parameters[2], s.final == 'm'});
+    }
+    if (s.marker != 0) return dropBytes(length);  // answers to queries we never make
+    TerminalKey key{};
+    uint8_t extra = 0;
+    if (s.intermediates.empty()) {
+        const uint8_t modifiers = modifiersOf(parameter(s, 1, 1));
+        switch (s.final) {
+            case '~':
+                if (s.count == 3 && s.parameters[0] == 27) {
+                    return characterMatch(length, s.parameters[2], modifiersOf(s.parameters[1]));
+                }
+                if (s.count >= 1 && tildeKey(s.parameters[0], key, extra)) {
+                    return namedMatch(length, key, modifiers | extra);
+                }
+                return dropBytes(length);  // bracketed paste marks and the like
+            case '^':                      // rxvt: Ctrl, and Ctrl-Shift with '@'
+            case '@':
+                if (s.count == 1 && tildeKey(s.parameters[0], key, extra)) {
+                    return namedMatch(length, key,
+                                      shiftCtrl | extra | (s.final == '@' ? shiftLeft : 0));
+                }
+                return dropBytes(length);
+            case '$':  // rxvt: Shift
+                if (s.count == 1 && tildeKey(s.parameters[0], key, extra)) {
+                    return namedMatch(length, key, shiftLeft);
+                }
+                return dropBytes(length);
+            case 'u':
+                if (s.count >= 1) return characterMatch(length, s.parameters[0], modifiers);
+                return dropBytes(length);
+            case 'M':  // rxvt's decimal mouse report: button byte + 32, column, row
+                if (s.count == 3) {
+                    return mouseMatch(
+                        length, {s.parameters[0] - 32, s.parameters[1], s.parameters[2], false});
+                }
+                return dropBytes(length);
+            default: break;
+        }
+        if (letterKey(s.final, key)) {
+            if (key == TerminalKey::backTab) return namedMatch(length, key, modifiers | shiftLeft);
+            return namedMatch(length, key, modifiers);
+        }
+        if (s.count == 0 && rxvtArrow(s.final, key)) return namedMatch(length, key, shiftLeft);
+    }
+    return dropBytes(length);  // focus reports and the rest
+}
+
+// ESC [ M and three bytes, each 32 + a value: the button byte, the column, the row.
+Match matchX10Mouse(std::string_view bytes, bool final) {
+    for (std::size_t i = 3; i < 6; ++i) {
+        if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+        if (static_cast<unsigned char>(bytes[i]) < 0x20) return dropBytes(3);
+    }
+    const auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
+    return mouseMatch(6, {value(3), value(4), value(5), false});
+}
+
+Match matchControlSequence(std::string_view bytes, bool final) {
+    const auto altBracket = [] { return keyMatch(2, pcCharacterStroke('[', shiftAlt)); };
+    if (bytes.size() == 2) return final ? altBracket() : waitForMore();
+    if (bytes[2] == 'M') return matchX10Mouse(bytes, final);
+    if (bytes[2] == '[') {  // the Linux console's F1 ... F5
+        if (bytes.size() == 3) return final ? altBracket() : waitForMore();
+        if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+            return namedMatch(
+                4, static_cast<TerminalKey>(static_cast<int>(TerminalKey::f1) + (bytes[3] - 'A')));
+        }
+        return dropBytes(3);
+    }
+    ControlSequence s;
+    std::size_t i = 2;
+    const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (byteAt(i) >= '<' && byteAt(i) <= '?') s.marker = static_cast<char>(bytes[i++]);
+    bool inNumber = false;
+    for (; i < bytes.size() && byteAt(i) >= 0x30 && byteAt(i) <= 0x3F; ++i) {
+        const unsigned char c = byteAt(i);
+        if (c >= '0' && c <= '9') {
+            if (!inNumber) {
+                if (s.count == maxParameters) {
+                    s.unusual = true;
+                } else {
+                    s.parameters[s.count++] = 0;
+                }
+                inNumber = true;
+            }
+            if (!s.unusual) {
+                int& n = s.parameters[s.count - 1];
+                n = std::min(maxNumber, n * 10 + (c - '0'));
+            }
+        } else if (c == ';') {
+            if (!inNumber) {  // an empty number stands for its default
+                if (s.count == maxParameters) {
+                    s.unusual = true;
+                } else {
+                    s.parameters[s.count++] = 0;
+                }
+            }
+            inNumber = false;
+        } else {
+            s.unusual = true;
+        }
+        if (i + 1 >= InputDecoder::maxSequenceBytes)
+            return {.status = Status::overlong, .length = i + 1};
+    }
+    // rxvt ends its shifted keys with '$', which is otherwise an intermediate byte.
+    if (s.marker == 0 && i < bytes.size() && bytes[i] == '$') {
+        s.final = '$';
+        return interpretControlSequence(s, i + 1);
+    }
+    const std::size_t intermediatesFrom = i;
+    for (; i < bytes.size() && byteAt(i) >= 0x20 && byteAt(i) <= 0x2F; ++i) {
+        if (i + 1 >= InputDecoder::maxSequenceBytes)
+            return {.status = Status::overlong, .length = i + 1};
+    }
+    if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+    if (!isFinalByte(byteAt(i))) {
+        // Broken off by a byte that belongs to the next report: drop what came before it.
+        if (i == 2) return altBracket();
+        return dropBytes(i);
+    }
+    s.intermediates = bytes.substr(intermediatesFrom, i - intermediatesFrom);
+    s.final = bytes[i];
+    return interpretControlSequence(s, i + 1);
+}
+
+// The keypad in application mode: ESC O j ... ESC O y and the like.
+bool keypadCharacter(char final, KeyStroke& key) {
+    struct Row {
+        char final;
+        uint8_t character;
+        uint8_t scan;
+    };
+    static constexpr Row rows[] = {
+        {'j', '*', 0x37}, {'k', '+', 0x4E}, {'l', ',', 0x53}, {'m', '-', 0x4A}, {'n', '.', 0x53},
+        {'o', '/', 0x35}, {'p', '0', 0x52}, {'q', '1', 0x4F}, {'r', '2', 0x50}, {'s', '3', 0x51},
+        {'t', '4', 0x4B}, {'u', '5', 0x4C}, {'v', '6', 0x4D}, {'w', '7', 0x47}, {'x', '8', 0x48},
+        {'y', '9', 0x49}, {'X', '=', 0x0D}, {' ', ' ', 0x39},
+    };
+    for (const Row& row : rows) {
+        if (row.final == final) {
+            key = {row.character, row.scan, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+// ESC O, optionally a modifier digit (ESC O 5 A from older terminals), and a final byte.
+Match matchSs3(std::string_view bytes, bool final) {
+    const auto altO = [] { return keyMatch(2, pcCharacterStroke('O', shiftAlt)); };
+    if (bytes.size() == 2) return final ? altO() : waitForMore();
+    std::size_t i = 2;
+    int modifier = 1;
+    if (bytes[i] >= '1' && bytes[i] <= '9') modifier = bytes[i++] - '0';
+    if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c > 0x7E) return i == 2 ? altO() : dropBytes(i);
+    const std::size_t length = i + 1;
+    const uint8_t modifiers = modifiersOf(modifier);
+    TerminalKey key{};
+    KeyStroke stroke{};
+    const char f = static_cast<char>(c);
+    if (f == 'M') return namedMatch(length, TerminalKey::enter, modifiers);
+    if (f == 'I') return namedMatch(length, TerminalKey::tab, modifiers);
+    if (letterKey(f, key)) {
+        if (key == TerminalKey::backTab) return namedMatch(length, key, modifiers | shiftLeft);
+        return namedMatch(length, key, modifiers);
+    }
+    if (rxvtArrow(f, key)) return namedMatch(length, key, shiftCtrl);
+    if (keypadCharacter(f, stroke)) {
+        stroke.shift = modifiers;
+        return keyMatch(length, stroke);
+    }
+    return dropBytes(length);
+}
+
+Match matchAt(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
+              bool final);
+
+// ESC and what follows it.
+Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
+                  bool final) {
+    const auto escapeKey = [] { return namedMatch(1, TerminalKey::escape); };
+    if (bytes.size() == 1) return final ? escapeKey() : waitForMore();
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (second == '[' || second == 'O') {
+        Match m = second == '[' ? matchControlSequence(bytes, final) : matchSs3(bytes, final);
+        if (m.status == Status::drop || m.status == Status::overlong) {
+            // A sequence we do not know may be one of the terminal's own.
+            const Match own = matchTerminalString(terminalKeys, bytes, final);
+            if (own.status == Status::incomplete || own.length > 0) return own;
+        }
+        return m;
+    }
+    if (second == escapeByte) {
+        // ESC before a whole key sequence is that key with Alt; otherwise two Escs.
+        if (bytes.size() == 2) return final ? escapeKey() : waitForMore();
+        if (bytes[2] != '[' && bytes[2] != 'O') return escapeKey();
+        Match inner = matchAt(terminalKeys, bytes.substr(1), final);
+        if (inner.status == Status::incomplete) return inner;
+        if (inner.status == Status::complete && inner.what == Match::What::namedKey) {
+            inner.length += 1;
+            inner.modifiers |= shiftAlt;
+            return inner;
+        }
+        return escapeKey();
+    }
+    const Match own = matchTerminalString(terminalKeys, bytes, final);
+    if (own.status == Status::incomplete || own.length > 0) return own;
+    switch (second) {
+        case 0x08:
+        case 0x7F: return namedMatch(2, TerminalKey::backspace, shiftAlt);
+        case 0x09: return namedMatch(2, TerminalKey::tab, shiftAlt);
+        case 0x0A:
+        case 0x0D: return namedMatch(2, TerminalKey::enter, shiftAlt);
+        default: break;
+    }
+    if (second >= 1 && second <= 26) {
+        return keyMatch(
+            2, pcCharacterStroke(static_cast<uint8_t>('a' + second - 1), shiftAlt | shiftCtrl));
+    }
+    if (second >= 0x20 && second <= 0x7E) return keyMatch(2, pcCharacterStroke(second, shiftAlt));
+    return escapeKey();  // Esc, and the byte after it is read afresh
+}
+
+Match matchAt(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
+              bool final) {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first == escapeByte) return matchEscape(terminalKeys, bytes, final);
+    if (first >= 0x80) return matchUtf8(bytes, final);
+    return controlOrAscii(first);
+}
+
+int driverButton(int terminalButton) {
+    switch (terminalButton) {
+        case 0: return buttonLeft;
+        case 1: return buttonMiddle;
+        default: return buttonRight;
+    }
+}
+
+uint8_t cellByte(int value) { return static_cast<uint8_t>(std::clamp(value, 1, 255)); }
+
+}  // namespace
+
+InputDecoder::InputDecoder(std::vector<TerminalKeyString> keys) {
+    for (TerminalKeyString& k : keys) {
+        // Only multi-byte strings led by ESC: single bytes are known already, and anything
+        // else would take typed text for keys.
+        if (k.bytes.size() >= 2 && k.bytes.size() <= maxSequenceBytes && k.bytes[0] == escapeByte) {
+            terminalKeys.push_back(std::move(k));
+        }
+    }
+}
+
+void InputDecoder::feed(std::string_view bytes, int64_t nowMs) {
+    if (bytes.empty()) return;
+    lastFeedMs = nowMs;
+    // In slices, so that the waiting bytes stay short however much arrives at once.
+    constexpr std::size_t slice = 256;
+    while (!bytes.empty()) {
+        const std::string_view part = bytes.substr(0, slice);
+        bytes.remove_prefix(part.size());
+        pending.append(part);
+        decode(false);
+    }
+}
+
+void InputDecoder::expire(int64_t nowMs) {
+    const auto due = deadline();
+    if (!due || nowMs < *due) return;
+    decode(true);
+    pending.clear();
+    skipping = false;
+}
+
+std::optional<int64_t> InputDecoder::deadline() const {
+    if (pending.empty() && !skipping) return std::nullopt;
+    return lastFeedMs + escapeDelayMs;
+}
+
+std::optional<InputEvent> InputDecoder::takeEvent() {
+    if (events.empty()) return std::nullopt;
+    InputEvent event = events.front();
+    events.pop_front();
+    return event;
+}
+
+void InputDecoder::reset() {
+    pending.clear();
+    skipping = false;
+    events.clear();
+    std::fill(std::begin(held), std::end(held), false);
+}
+
+void InputDecoder::dropSkippedBytes() {
+    std::size_t n = 0;
+    while (skipping && n < pending.size()) {
+        const auto c = static_cast<unsigned char>(pending[n]);
+        if (c >= 0x20 && c <= 0x3F) {
+            ++n;
+        } else {
+            if (isFinalByte(c)) ++n;  // the end of the overlong sequence
+            skipping = false;
+        }
+    }
+    pending.erase(0, n);
+}
+
+void InputDecoder::decode(bool final) {
+    std::size_t used = 0;
+    while (true) {
+        if (skipping) {
+            pending.erase(0, used);
+            used = 0;
+            dropSkippedBytes();
+            if (skipping) return;
+        }
+        if (used >= pending.size()) break;
+        const std::string_view rest = std::string_view(pending).substr(used);
+        Match m = matchAt(terminalKeys, rest, final);
+        if (m.status == Status::incomplete) break;
+        m.length = std::clamp<std::size_t>(m.length, 1, rest.size());
+        used += m.length;
+        if (m.status == Status::overlong) skipping = true;
+        if (m.status != Status::complete) continue;
+        switch (m.what) {
+            case Match::What::key:
+                if (m.key.character != 0 || m.key.scan != 0) push({.key = m.key});
+                break;
+            case Match::What::namedKey: push({.key = pcKeyStroke(m.named, m.modifiers)}); break;
+            case Match::What::refused:
+                push({.kind = InputEvent::Kind::refused, .refusedCharacter = m.codePoint});
+                break;
+            case Match::What::mouse:
+                applyMouse(m.mouse.code, m.mouse.column, m.mouse.row, m.mouse.release);
+                break;
+            case Match::What::nothing: break;
+        }
+    }
+    pending.erase(0, used);
+}
+
+void InputDecoder::applyMouse(int code, int column, int row, bool release) {
+    if (code < 0 || (code & (64 | 128)) || column < 1 || row < 1) return;  // wheel, extra buttons
+    const int terminalButton = code & 3;
+    const bool motion = (code & 32) != 0;
+    const auto emit = [&](MouseTransition::Kind kind, int button) {
+        if (kind == MouseTransition::Kind::press) held[button] = true;
+        if (kind == MouseTransition::Kind::release) held[button] = false;
+        InputEvent event{.kind = InputEvent::Kind::mouse,
+                         .mouse = {kind, button, cellByte(column), cellByte(row)},
+                         .column = column,
+                         .row = row};
+        push(event);
+    };
+    if (release && terminalButton != 3) {
+        emit(MouseTransition::Kind::release, driverButton(terminalButton));
+    } else if (motion) {
+        emit(MouseTransition::Kind::move, buttonLeft);
+    } else if (terminalButton == 3) {
+        // The older form does not say which button was let go: all of those held.
+        for (int button : {buttonLeft, buttonRight, buttonMiddle}) {
+            if (held[button]) emit(MouseTransition::Kind::release, button);
+        }
+    } else {
+        emit(MouseTransition::Kind::press, driverButton(terminalButton));
+    }
+}
+
+void InputDecoder::push(const InputEvent& event) {
+    if (events.size() < maxQueuedEvents) events.push_back(event);
+}

@@ -1,0 +1,118 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::optional<TerminalConsole> TerminalConsole::open(std::string& error) {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot open the terminal /dev/tty (") + std::strerror(errno) +
+                "): run it in a terminal";
+        return std::nullopt;
+    }
+    TerminalConsole console(fd);
+    if (tcgetattr(fd, &console.original) != 0) {
+        error = std::string("/dev/tty is not a terminal (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    console.haveOriginal = true;
+    return console;
+}
+
+TerminalConsole::TerminalConsole(int fd) : fd_(fd) {}
+
+TerminalConsole::TerminalConsole(TerminalConsole&& other) noexcept
+    : fd_(other.fd_), original(other.original), haveOriginal(other.haveOriginal) {
+    other.fd_ = -1;
+    other.haveOriginal = false;
+}
+
+TerminalConsole::~TerminalConsole() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TerminalConsole::enterRawMode() {
+    termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSAFLUSH, &raw);
+}
+
+void TerminalConsole::restoreModes() const {
+    if (haveOriginal) tcsetattr(fd_, TCSADRAIN, &original);
+}
+
+void TerminalConsole::rememberModes() {
+    termios now{};
+    if (tcgetattr(fd_, &now) == 0) {
+        original = now;
+        haveOriginal = true;
+    }
+}
+
+void TerminalConsole::size(int& columns, int& rows) const {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+    } else {
+        columns = 80;
+        rows = 25;
+    }
+}
+
+bool TerminalConsole::writeAll(std::string_view bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd ready{fd_, POLLOUT, 0};
+            poll(&ready, 1, 1000);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string TerminalConsole::readAvailable() const {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    return bytes;
+}
+
+void TerminalConsole::drainInput(int settleMs) const {
+    // Read until the terminal has been quiet for settleMs, then flush what the kernel holds.
+    char buffer[4096];
+    for (int rounds = 0; rounds < 20; ++rounds) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, settleMs) <= 0 || (ready.revents & POLLIN) == 0) break;
+        if (::read(fd_, buffer, sizeof buffer) <= 0) break;
+    }
+    tcflush(fd_, TCIFLUSH);
+}

@@ -1,0 +1,66 @@
+#include "platform/terminal_description.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+
+namespace {
+
+// tigetstr answers (char*)-1 for a name that is not a string capability and nullptr for an
+// absent one; both mean "the terminal has none".
+std::string stringCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+int numberCapability(const char* name) {
+    const int value = tigetnum(name);
+    return value < 0 ? -1 : value;
+}
+
+bool flagCapability(const char* name) { return tigetflag(name) > 0; }
+
+}  // namespace
+
+std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& error) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        error = "TERM is not set: tell the program which terminal this is (e.g. TERM=xterm)";
+        return std::nullopt;
+    }
+    int status = 0;
+    if (setupterm(term, fd, &status) != OK) {
+        error = std::string("no terminfo description for TERM=") + term;
+        return std::nullopt;
+    }
+    TerminalDescription d;
+    d.name = term;
+    d.colors = numberCapability("colors");
+    d.canSetColour = !stringCapability("setaf").empty() || !stringCapability("setf").empty();
+    d.backColourErase = flagCapability("bce");
+    d.enterAltScreen = stringCapability("smcup");
+    d.leaveAltScreen = stringCapability("rmcup");
+    d.hideCursor = stringCapability("civis");
+    d.showCursor = stringCapability("cnorm");
+    d.cursorStyle = stringCapability("Ss");
+    d.cursorReset = stringCapability("Se");
+    d.lineDrawingPairs = stringCapability("acsc");
+    d.enterLineDrawing = stringCapability("smacs");
+    d.leaveLineDrawing = stringCapability("rmacs");
+    d.keypadOn = stringCapability("smkx");
+    d.keypadOff = stringCapability("rmkx");
+    d.ringBell = stringCapability("bel");
+    for (const auto& known : terminalKeyNames()) {
+        std::string bytes = stringCapability(known.capability);
+        if (!bytes.empty()) d.keys.push_back(TerminalKeyString{std::move(bytes), known.key});
+    }
+    return d;
+}
+
+std::string formatCapability(const std::string& format, int parameter) {
+    if (format.empty()) return {};
+    const char* formatted = tiparm(format.c_str(), parameter);
+    return formatted != nullptr ? std::string(formatted) : std::string{};
+}

@@ -1,0 +1,375 @@
+#include "platform/terminal_platform.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/local_date.h"
+#include "platform/terminal_signals.h"
+
+namespace {
+
+constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// How long the terminal must stay quiet before the input in flight counts as drained.
+constexpr int drainSettleMs = 30;
+
+// What a crash handler writes to give the terminal back: kept ready in plain memory, since
+// a signal handler may not allocate.
+char emergencyBytes[512];
+std::size_t emergencyLength = 0;
+int emergencyFd = -1;
+termios emergencyModes{};
+bool emergencyHaveModes = false;
+volatile sig_atomic_t emergencyDone = 0;
+
+void emergencyRestore() {
+    if (emergencyDone != 0 || emergencyFd < 0) return;
+    emergencyDone = 1;
+    (void)!::write(emergencyFd, emergencyBytes, emergencyLength);
+    if (emergencyHaveModes) tcsetattr(emergencyFd, TCSANOW, &emergencyModes);
+}
+
+TerminalPlatform* activePlatform = nullptr;
+
+// A program that calls exit() on its own still leaves a usable terminal.
+void restoreAtExit() {
+    if (activePlatform != nullptr) activePlatform->leaveScreen();
+}
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
+                                  std::strcmp(codeset, "utf8") == 0);
+}
+
+WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
+    WriterStrings s;
+    s.colours = colours;
+    s.enterLineDrawing = d.enterLineDrawing;
+    s.leaveLineDrawing = d.leaveLineDrawing;
+    s.hideCursor = d.hideCursor;
+    s.showCursor = d.showCursor;
+    // DECSCUSR numbers: 3 a blinking underline, 1 a blinking block, as the PC cursor blinks.
+    s.underlineCursor = formatCapability(d.cursorStyle, 3);
+    s.blockCursor = formatCapability(d.cursorStyle, 1);
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
+    const bool utf8 = localeIsUtf8();
+    std::optional<TerminalConsole> console = TerminalConsole::open(error);
+    if (!console) return nullptr;
+    std::optional<TerminalDescription> description = readTerminalDescription(console->fd(), error);
+    if (!description) return nullptr;
+    if (!terminal_signals::install()) {
+        error = "cannot set up the signal handling";
+        return nullptr;
+    }
+    std::unique_ptr<TerminalPlatform> platform(
+        new TerminalPlatform(std::move(*console), std::move(*description), utf8));
+    platform->takeTerminal();
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled) {
+        std::atexit(restoreAtExit);
+        std::set_terminate([] {
+            emergencyRestore();
+            std::abort();
+        });
+        exitHookInstalled = true;
+    }
+    activePlatform = platform.get();
+    return platform;
+}
+
+TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription description,
+                                   bool utf8)
+    : console(std::move(console)),
+      description(std::move(description)),
+      colours(colourSupportOf(this->description)),
+      glyphs(utf8, this->description.lineDrawingPairs),
+      writer(glyphs, writerStrings(this->description, colours)),
+      decoder(this->description.keys) {
+    // The PC starts with a blank screen in light grey on black.
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    leaveScreen();
+    if (activePlatform == this) activePlatform = nullptr;
+    terminal_signals::uninstall();
+}
+
+// ---- the terminal set up and given back
+
+void TerminalPlatform::takeTerminal() {
+    console.enterRawMode();
+    std::string setup = description.enterAltScreen;
+    setup += description.keypadOn;
+    setup += mouseOn;
+    console.writeAll(setup);
+    console.size(terminalColumns, terminalRows);
+    writer.invalidate();
+    active = true;
+
+    const std::string restore = emergencyRestoreBytes();
+    emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
+    std::memcpy(emergencyBytes, restore.data(), emergencyLength);
+    emergencyFd = console.fd();
+    emergencyDone = 0;
+    terminal_signals::setEmergencyRestore(emergencyRestore);
+    present();
+}
+
+std::string TerminalPlatform::emergencyRestoreBytes() const {
+    std::string bytes = "\x1b[m";
+    bytes += description.leaveLineDrawing;
+    bytes += mouseOff;
+    bytes += description.cursorReset;
+    bytes += description.showCursor;
+    bytes += description.keypadOff;
+    bytes += description.leaveAltScreen;
+    return bytes;
+}
+
+void TerminalPlatform::giveTerminalBack() {
+    if (!active) return;
+    active = false;
+    terminal_signals::setEmergencyRestore(nullptr);
+    std::string restore = writer.finish();
+    restore += emergencyRestoreBytes();
+    console.writeAll(restore);
+    // A click made just now may still be on its way; it must not land in the shell.
+    console.drainInput(drainSettleMs);
+    console.restoreModes();
+    decoder.reset();
+    driver.releaseAll();
+    keys.clear();
+}
+
+void TerminalPlatform::flushConsoleText() {
+    if (consoleText.empty()) return;
+    std::fwrite(consoleText.data(), 1, consoleText.size(), stderr);
+    std::fflush(stderr);
+    consoleText.clear();
+}
+
+void TerminalPlatform::leaveScreen() {
+    giveTerminalBack();
+    flushConsoleText();
+}
+
+void TerminalPlatform::endProgram(int status) {
+    leaveScreen();
+    activePlatform = nullptr;
+    std::exit(status);
+}
+
+// ---- video
+
+void TerminalPlatform::setCursorPosition(int column, int row) {
+    cursorColumn_ = std::clamp(column, 1, screenColumns);
+    cursorRow_ = std::clamp(row, 1, screenRows);
+}
+
+void TerminalPlatform::setCursorShape(int top, int bottom) {
+    cursorTop_ = top;
+    cursorBottom_ = bottom;
+}
+
+void TerminalPlatform::present() {
+    handleSignals();
+    if (!active) return;
+    const std::string bytes =
+        writer.update(cells.data(), cursorColumn_, cursorRow_,
+                      cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
+    if (!bytes.empty()) console.writeAll(bytes);
+}
+
+// ---- input
+
+void TerminalPlatform::readInput() {
+    const std::string bytes = console.readAvailable();
+    if (!bytes.empty()) decoder.feed(bytes, milliseconds());
+    if (const auto due = decoder.deadline(); due && milliseconds() >= *due) {
+        decoder.expire(milliseconds());
+    }
+    takeEvents();
+}
+
+void TerminalPlatform::takeEvents() {
+    const Placement place = placePicture(terminalColumns, terminalRows);
+    while (std::optional<InputEvent> event = decoder.takeEvent()) {
+        switch (event->kind) {
+            case InputEvent::Kind::key: keys.push_back(event->key); break;
+            case InputEvent::Kind::refused: console.writeAll(description.ringBell); break;
+            case InputEvent::Kind::mouse: {
+                MouseTransition transition = event->mouse;
+                const int column = event->column - place.left;
+                const int row = event->row - place.top;
+                const bool inside = place.fits && column >= 1 && column <= screenColumns &&
+                                    row >= 1 && row <= screenRows;
+                // A press beside the picture (or while only the notice shows) touches
+                // nothing; a release always lets go.
+                if (!inside && transition.kind == MouseTransition::Kind::press) break;
+                transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
+                transition.row = static_cast<uint8_t>(std::clamp(row, 1, screenRows));
+                driver.push(transition);
+                break;
+            }
+        }
+    }
+}
+
+bool TerminalPlatform::inputReady() const { return !keys.empty() || driver.pending(); }
+
+void TerminalPlatform::waitOnce(int timeoutMs) {
+    int limit = timeoutMs;
+    if (const auto due = decoder.deadline()) {
+        const int untilDue = static_cast<int>(std::max<int64_t>(0, *due - milliseconds()));
+        limit = limit < 0 ? untilDue : std::min(limit, untilDue);
+    }
+    pollfd fds[2] = {{console.fd(), POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, limit);
+    if (ready < 0) {
+        handleSignals();  // EINTR: a signal came in
+        return;
+    }
+    if ((fds[1].revents & POLLIN) != 0) handleSignals();
+    if ((fds[0].revents & POLLIN) != 0) {
+        readInput();
+    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && active) {
+        // The terminal has gone away, as if the line had been hung up.
+        giveTerminalBack();
+        flushConsoleText();
+        std::_Exit(128 + SIGHUP);
+    } else {
+        readInput();  // the ESC deadline passed: the lone ESC becomes the Esc key
+    }
+}
+
+bool TerminalPlatform::keyWaiting() {
+    if (keys.empty() && active) readInput();
+    return !keys.empty();
+}
+
+KeyStroke TerminalPlatform::readKey() {
+    while (keys.empty()) {
+        present();
+        waitOnce(-1);
+    }
+    const KeyStroke key = keys.front();
+    keys.pop_front();
+    shift_ = key.shift;
+    return key;
+}
+
+MouseStatus TerminalPlatform::mouseStatus() {
+    if (!driver.pending() && active) readInput();
+    return driver.poll();
+}
+
+// ---- signals
+
+void TerminalPlatform::handleSignals() {
+    const PendingSignals pending = terminal_signals::take();
+    if (pending.terminate != 0) {
+        giveTerminalBack();
+        flushConsoleText();
+        std::_Exit(128 + pending.terminate);
+    }
+    if (pending.stop && active) {
+        giveTerminalBack();
+        // Stop for real, with the default action; the shell has its terminal meanwhile.
+        std::signal(SIGTSTP, SIG_DFL);
+        std::raise(SIGTSTP);
+        terminal_signals::install();
+        takeTerminal();  // set up again and redraw every cell
+        (void)terminal_signals::take();
+        return;
+    }
+    if (pending.resumed && active) {
+        // Continued after a stop we did not see coming: the shell may have reset the modes.
+        console.enterRawMode();
+        takeTerminal();
+        return;
+    }
+    if (pending.resized && active) {
+        console.size(terminalColumns, terminalRows);
+        const std::string bytes =
+            writer.update(cells.data(), cursorColumn_, cursorRow_,
+                          cursorLookFor(cursorTop_, cursorBottom_), terminalColumns,
+                          terminalRows);
+        if (!bytes.empty()) console.writeAll(bytes);
+    }
+}
+
+// ---- time
+
+int64_t TerminalPlatform::milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TerminalPlatform::waitForInput(int timeoutMs) {
+    present();
+    const int64_t end = milliseconds() + timeoutMs;
+    if (active && keys.empty() && !driver.pending()) readInput();
+    while (!inputReady()) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            left = static_cast<int>(end - milliseconds());
+            if (left <= 0) return;
+        }
+        waitOnce(left);
+        present();
+    }
+}
+
+void TerminalPlatform::sleepMs(int ms) {
+    present();
+    const int64_t end = milliseconds() + std::max(ms, 0);
+    for (;;) {
+        const int left = static_cast<int>(end - milliseconds());
+        if (left <= 0) return;
+        // Only signals wake the sleep; keys wait in the terminal until it is over.
+        pollfd wake{terminal_signals::wakeFd(), POLLIN, 0};
+        if (poll(&wake, 1, left) != 0) {
+            handleSignals();
+            present();
+        }
+    }
+}
+
+// ---- speaker
+
+void TerminalPlatform::tone(int hertz) {
+    if (hertz <= 0) {
+        silence();
+        return;
+    }
+    // A sound of several tones (the two-tone bleep) rings the bell once.
+    if (!soundOn && active) console.writeAll(description.ringBell);
+    soundOn = true;
+}
+
+void TerminalPlatform::silence() { soundOn = false; }
+
+// ---- operating system
+
+CalendarDate TerminalPlatform::today() { return localToday(); }

@@ -1,0 +1,112 @@
+// The platform on a real terminal: the controlling terminal /dev/tty described by terminfo,
+// our own cell writer and our own input decoder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/input_decoder.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_description.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_writer.h"
+
+class TerminalPlatform : public Platform {
+public:
+    // Takes the terminal: its modes, the alternate screen and the mouse. Answers nullptr and
+    // the reason in error when there is no terminal to take (the caller prints it on
+    // standard error and exits with a non-zero status).
+    static std::unique_ptr<TerminalPlatform> open(std::string& error);
+    ~TerminalPlatform() override;  // gives the terminal back, then writes the console text
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    // Video.
+    uint8_t* videoCells() override { return cells.data(); }
+    bool colourDisplay() override { return colours != ColourSupport::monochrome; }
+    int textRows() override { return screenRows; }
+    int characterHeight() override { return 16; }
+    void resetTo25Rows() override {}
+    void setCursorPosition(int column, int row) override;
+    int cursorColumn() override { return cursorColumn_; }
+    int cursorRow() override { return cursorRow_; }
+    void setCursorShape(int top, int bottom) override;
+    int cursorTop() override { return cursorTop_; }
+    int cursorBottom() override { return cursorBottom_; }
+    void present() override;
+
+    // Keyboard.
+    bool enhancedKeyboard() override { return true; }
+    bool keyWaiting() override;
+    KeyStroke readKey() override;
+    uint8_t shiftState() override { return shift_; }
+
+    // Mouse driver.
+    bool mousePresent() override { return true; }
+    int mouseButtons() override { return 3; }
+    void setPointerVisible(bool visible) override { pointerVisible = visible; }
+    MouseStatus mouseStatus() override;
+    ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
+    ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
+
+    // Time.
+    int64_t milliseconds() override;
+    void waitForInput(int timeoutMs) override;
+    void sleepMs(int ms) override;
+
+    // Speaker.
+    void tone(int hertz) override;
+    void silence() override;
+
+    // Operating system.
+    CalendarDate today() override;
+    void consoleWrite(std::string_view text) override { consoleText += text; }
+    std::size_t largestFreeBlock() override { return std::size_t{1} << 30; }
+    void leaveScreen() override;
+    [[noreturn]] void endProgram(int status) override;
+
+private:
+    TerminalPlatform(TerminalConsole console, TerminalDescription description, bool utf8);
+
+    void takeTerminal();
+    void giveTerminalBack();
+    void flushConsoleText();
+    // Reads what the terminal has and turns it into keys and mouse reports.
+    void readInput();
+    void takeEvents();
+    // Acts on the signals that came in (stop, resume, resize, terminate).
+    void handleSignals();
+    // Blocks until the terminal or a signal has something, or timeoutMs passes (negative:
+    // no limit); the decoder's ESC deadline cuts the wait short.
+    void waitOnce(int timeoutMs);
+    bool inputReady() const;
+    std::string emergencyRestoreBytes() const;
+
+    TerminalConsole console;
+    TerminalDescription description;
+    ColourSupport colours;
+    GlyphTable glyphs;
+    FrameWriter writer;
+    InputDecoder decoder;
+    MouseDriver driver;
+    std::deque<KeyStroke> keys;
+    std::array<uint8_t, screenCellBytes> cells{};
+    int terminalColumns = 80;
+    int terminalRows = 25;
+    int cursorColumn_ = 1;
+    int cursorRow_ = 1;
+    int cursorTop_ = 13;
+    int cursorBottom_ = 14;
+    uint8_t shift_ = 0;
+    bool pointerVisible = false;
+    bool active = false;  // the terminal is set up as ours
+    bool soundOn = false;  // one bell per sound: a tone sequence rings once
+    std::string consoleText;
+};

@@ -1,0 +1,219 @@
+#include "platform/terminal_writer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view noticeUtf8 = "Please make the terminal at least 80 \xC3\x97 25";
+constexpr std::string_view noticeAscii = "Please make the terminal at least 80 x 25";
+
+std::string csi(int count, char final) {
+    if (count == 1) return std::string("\x1b[") + final;
+    return "\x1b[" + std::to_string(count) + final;
+}
+
+std::string absoluteMove(int row, int column) {
+    if (row == 0 && column == 0) return "\x1b[H";
+    if (column == 0) return "\x1b[" + std::to_string(row + 1) + "H";
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// A move along the row the cursor is on.
+std::string horizontalMove(int from, int to) {
+    if (to == from) return {};
+    if (to == 0) return "\r";
+    if (to > from) return csi(to - from, 'C');
+    const int back = from - to;
+    if (back <= 3) return std::string(static_cast<std::size_t>(back), '\b');
+    std::string viaReturn = "\r" + csi(to, 'C');
+    std::string left = csi(back, 'D');
+    return viaReturn.size() < left.size() ? viaReturn : left;
+}
+
+const std::string& shorter(const std::string& a, const std::string& b) {
+    return b.size() < a.size() ? b : a;
+}
+
+}  // namespace
+
+Placement placePicture(int terminalColumns, int terminalRows) {
+    if (terminalColumns < screenColumns || terminalRows < screenRows) return Placement{};
+    return Placement{true, (terminalColumns - screenColumns) / 2, (terminalRows - screenRows) / 2};
+}
+
+std::string tooSmallNotice(int terminalColumns, bool utf8) {
+    const std::string_view notice = utf8 ? noticeUtf8 : noticeAscii;
+    if (terminalColumns <= 0) return {};
+    // The multiplication sign is two bytes but one column.
+    const std::size_t extraBytes = utf8 ? 1 : 0;
+    const std::size_t width = notice.size() - extraBytes;
+    if (static_cast<std::size_t>(terminalColumns) >= width) return std::string(notice);
+    std::string cut(notice.substr(0, static_cast<std::size_t>(terminalColumns)));
+    // Never end on half of the two-byte sign.
+    if (!cut.empty() && static_cast<unsigned char>(cut.back()) == 0xC3) cut.pop_back();
+    return cut;
+}
+
+CursorLook cursorLookFor(int top, int bottom) {
+    if ((top == 0 && bottom == 0) || (top & 0x20) != 0 || top > bottom) return CursorLook::hidden;
+    return bottom - top + 1 >= 4 ? CursorLook::block : CursorLook::underline;
+}
+
+FrameWriter::FrameWriter(const GlyphTable& glyphs, WriterStrings strings)
+    : glyphs(glyphs), strings(std::move(strings)) {}
+
+void FrameWriter::invalidate() {
+    shownValid = false;
+    noticeShown = false;
+    penKnown = false;
+    lookKnown = false;
+    terminalRow = -1;
+    terminalColumn = -1;
+    inLineDrawing = false;
+}
+
+std::string FrameWriter::finish() {
+    std::string out;
+    if (inLineDrawing) out += strings.leaveLineDrawing;
+    inLineDrawing = false;
+    out += "\x1b[m";
+    penKnown = false;
+    return out;
+}
+
+std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int cursorRow,
+                                CursorLook look, int terminalColumns, int terminalRows) {
+    std::string out;
+    terminalWidth = terminalColumns;
+    const bool resized = terminalColumns != shownColumns || terminalRows != shownRows;
+    shownColumns = terminalColumns;
+    shownRows = terminalRows;
+    const Placement place = placePicture(terminalColumns, terminalRows);
+    if (!place.fits) {
+        if (noticeShown && !resized) return out;
+        // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
+        if (inLineDrawing) out += strings.leaveLineDrawing;
+        inLineDrawing = false;
+        out += "\x1b[m\x1b[H\x1b[2J";
+        out += tooSmallNotice(terminalColumns, glyphs.utf8());
+        pen = Pen{};
+        penKnown = true;
+        terminalRow = terminalColumn = -1;
+        shownValid = false;
+        noticeShown = true;
+        setLook(out, CursorLook::hidden);
+        return out;
+    }
+    if (!shownValid || noticeShown || resized) redrawAll(out, place);
+    for (int row = 0; row < screenRows; ++row) {
+        for (int column = 0; column < screenColumns; ++column) {
+            const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+            if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
+            sendCell(out, cells, column, row, place);
+        }
+    }
+    std::copy(cells, cells + screenCellBytes, shown.begin());
+    shownValid = true;
+
+    if (look != CursorLook::hidden) {
+        const int column = std::clamp(cursorColumn, 1, screenColumns) - 1;
+        const int row = std::clamp(cursorRow, 1, screenRows) - 1;
+        moveTo(out, place.top + row, place.left + column, cells, place);
+    }
+    setLook(out, look);
+    return out;
+}
+
+void FrameWriter::redrawAll(std::string& out, const Placement& place) {
+    (void)place;
+    if (inLineDrawing) out += strings.leaveLineDrawing;
+    inLineDrawing = false;
+    // Cleared with the default colours, so the border around a centred picture is plain.
+    out += "\x1b[m\x1b[H\x1b[2J";
+    pen = Pen{};
+    penKnown = true;
+    terminalRow = 0;
+    terminalColumn = 0;
+    shownValid = false;
+    noticeShown = false;
+}
+
+void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, int row,
+                           const Placement& place) {
+    const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+    moveTo(out, place.top + row, place.left + column, cells, place);
+    const Glyph& glyph = glyphs[cells[at]];
+    if (glyph.lineDrawing != inLineDrawing) {
+        out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
+        inLineDrawing = glyph.lineDrawing;
+    }
+    const Pen wanted = penFor(cells[at + 1], strings.colours);
+    out += sgrChange(pen, wanted, penKnown);
+    pen = wanted;
+    penKnown = true;
+    out += glyph.bytes;
+    ++terminalColumn;
+    // At the right margin terminals differ in where the cursor is: look it up no more.
+    if (terminalColumn >= terminalWidth) terminalRow = terminalColumn = -1;
+}
+
+bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
+                                const Placement& place) const {
+    // Cells the terminal shows already can be sent again instead of moving over them, when
+    // they need no change of pen or character set.
+    if (!shownValid || !penKnown) return false;
+    for (int column = fromColumn - place.left; column < toColumn - place.left; ++column) {
+        if (column < 0 || column >= screenColumns) return false;
+        const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+        if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
+        const Glyph& glyph = glyphs[cells[at]];
+        if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
+        if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
+    }
+    return true;
+}
+
+void FrameWriter::moveTo(std::string& out, int row, int column, const uint8_t* cells,
+                         const Placement& place) {
+    if (terminalRow == row && terminalColumn == column) return;
+    std::string best = absoluteMove(row, column);
+    if (terminalRow >= 0 && terminalColumn >= 0) {
+        std::string vertical;
+        if (row == terminalRow + 1) {
+            vertical = "\n";  // output processing is off: a plain line feed
+        } else if (row > terminalRow) {
+            vertical = csi(row - terminalRow, 'B');
+        } else if (row < terminalRow) {
+            vertical = csi(terminalRow - row, 'A');
+        }
+        best = shorter(best, vertical + horizontalMove(terminalColumn, column));
+        const int gap = column - terminalColumn;
+        const int gridRow = row - place.top;
+        if (row == terminalRow && gap > 0 && gap < static_cast<int>(best.size()) &&
+            canRewriteGap(cells, gridRow, terminalColumn, column, place)) {
+            std::string again;
+            for (int c = terminalColumn; c < column; ++c) {
+                again += glyphs[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
+            }
+            best = shorter(best, again);
+        }
+    }
+    out += best;
+    terminalRow = row;
+    terminalColumn = column;
+}
+
+void FrameWriter::setLook(std::string& out, CursorLook look) {
+    if (lookKnown && look == shownLook) return;
+    if (look == CursorLook::hidden) {
+        out += strings.hideCursor;
+    } else {
+        if (!lookKnown || shownLook == CursorLook::hidden) out += strings.showCursor;
+        if (!lookKnown || shownLook != look) {
+            out += look == CursorLook::block ? strings.blockCursor : strings.underlineCursor;
+        }
+    }
+    // Without a way to tell the shape apart, a shape change alone sends nothing.
+    shownLook = look;
+    lookKnown = true;
+}

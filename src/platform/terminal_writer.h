@@ -1,0 +1,82 @@
+// The cell writer: it keeps the frame it sent last and turns the next frame into the bytes
+// that change only what changed (shortest cursor moves, only the attributes that change).
+// Pure: it answers bytes, the platform writes them in one write().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_glyphs.h"
+
+// Where the 80 x 25 picture sits on a terminal of the given size: centred when it is
+// larger; fits false when it is smaller in either direction. left/top are 0-based.
+struct Placement {
+    bool fits = false;
+    int left = 0;
+    int top = 0;
+    bool operator==(const Placement&) const = default;
+};
+Placement placePicture(int terminalColumns, int terminalRows);
+
+// The one-line notice shown while the terminal is too small, cut to its width.
+std::string tooSmallNotice(int terminalColumns, bool utf8);
+
+enum class CursorLook { hidden, underline, block };
+// The PC cursor's scan lines as a terminal cursor: (0, 0) or a start line past the end
+// hides it; a thin cursor at the bottom is the underline, a thick one the block.
+CursorLook cursorLookFor(int top, int bottom);
+
+// The terminal's strings the writer needs, already formatted.
+struct WriterStrings {
+    ColourSupport colours = ColourSupport::sixteen;
+    std::string enterLineDrawing;
+    std::string leaveLineDrawing;
+    std::string hideCursor;
+    std::string showCursor;
+    std::string underlineCursor;  // empty: the terminal cannot change the shape
+    std::string blockCursor;
+};
+
+class FrameWriter {
+public:
+    FrameWriter(const GlyphTable& glyphs, WriterStrings strings);
+
+    // The next present redraws every cell (after the terminal was set up again).
+    void invalidate();
+    // The bytes that show the grid (80 x 25 cells, character then attribute) with the cursor
+    // at (column, row), 1-based; empty when the terminal already shows exactly that.
+    std::string update(const uint8_t* cells, int cursorColumn, int cursorRow, CursorLook look,
+                       int terminalColumns, int terminalRows);
+    // The bytes that put the pen and the character set back to the terminal's defaults.
+    std::string finish();
+
+private:
+    void redrawAll(std::string& out, const Placement& place);
+    void sendCell(std::string& out, const uint8_t* cells, int column, int row,
+                  const Placement& place);
+    void moveTo(std::string& out, int row, int column, const uint8_t* cells,
+                const Placement& place);
+    void setLook(std::string& out, CursorLook look);
+    bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
+                       const Placement& place) const;
+
+    const GlyphTable& glyphs;
+    WriterStrings strings;
+    std::array<uint8_t, screenCellBytes> shown{};
+    bool shownValid = false;
+    bool noticeShown = false;
+    int shownColumns = -1;
+    int shownRows = -1;
+    // The terminal's cursor, 0-based on the whole terminal; -1 when not known.
+    int terminalRow = -1;
+    int terminalColumn = -1;
+    Pen pen;
+    bool penKnown = false;
+    bool inLineDrawing = false;
+    CursorLook shownLook = CursorLook::underline;
+    bool lookKnown = false;
+    int terminalWidth = 0;
+};

@@ -1,0 +1,191 @@
+#include "platform/terminal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+constexpr const char* clearScreen = "\x1b[m\x1b[H\x1b[2J";
+
+WriterStrings xtermStrings(ColourSupport colours = ColourSupport::sixteen) {
+    WriterStrings s;
+    s.colours = colours;
+    s.enterLineDrawing = "\x1b(0";
+    s.leaveLineDrawing = "\x1b(B";
+    s.hideCursor = "\x1b[?25l";
+    s.showCursor = "\x1b[?12l\x1b[?25h";
+    s.underlineCursor = "\x1b[3 q";
+    s.blockCursor = "\x1b[1 q";
+    return s;
+}
+
+class FrameWriterTest : public ::testing::Test {
+protected:
+    FrameWriterTest() {
+        for (std::size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = ' ';
+            cells[i + 1] = 0x07;
+        }
+    }
+    void put(int column, int row, uint8_t character, uint8_t attr = 0x07) {
+        const auto at = static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2);
+        cells[at] = character;
+        cells[at + 1] = attr;
+    }
+    std::string frame(CursorLook look = CursorLook::underline, int columns = 80, int rows = 25) {
+        return writer.update(cells.data(), cursorColumn, cursorRow, look, columns, rows);
+    }
+
+    std::array<uint8_t, screenCellBytes> cells{};
+    GlyphTable glyphs{true, ""};
+    FrameWriter writer{glyphs, xtermStrings()};
+    int cursorColumn = 1;
+    int cursorRow = 1;
+};
+
+TEST_F(FrameWriterTest, FirstFrameDrawsEverythingAndAnUnchangedOneSendsNothing) {
+    put(1, 1, 'Q');
+    const std::string first = frame();
+    EXPECT_EQ(first.rfind(clearScreen, 0), 0u);
+    EXPECT_NE(first.find("\x1b[37;40mQ"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[?25h\x1b[3 q"), std::string::npos);
+    EXPECT_EQ(frame(), "");
+}
+
+TEST_F(FrameWriterTest, SendsOnlyTheCellsThatChanged) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> changed;  // cells set to 'X' in light grey
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one cell, then the cursor back home", {{10, 5}}, "\x1b[5;10HX\x1b[H"},
+        {"a neighbour in the row follows without a move", {{10, 5}, {11, 5}}, "\x1b[5;10HXX\x1b[H"},
+        {"a one-cell gap is sent again, shorter than a move",
+         {{10, 5}, {12, 5}},
+         "\x1b[5;10HX X\x1b[H"},
+        {"a long gap is a forward move", {{10, 5}, {30, 5}}, "\x1b[5;10HX\x1b[19CX\x1b[H"},
+        {"the row below: line feed and back", {{10, 5}, {10, 6}}, "\x1b[5;10HX\n\bX\x1b[H"},
+        {"the start of the next row", {{80, 5}, {1, 6}}, "\x1b[5;80HX\x1b[6HX\x1b[H"},
+        {"the row below from further right", {{20, 5}, {1, 6}}, "\x1b[5;20HX\n\rX\x1b[H"},
+        {"from the start of a row", {{1, 5}, {10, 5}}, "\x1b[5HX\x1b[8CX\x1b[H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameWriter fresh{glyphs, xtermStrings()};
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ';
+        fresh.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+        for (const auto& [column, row] : c.changed) put(column, row, 'X');
+        EXPECT_EQ(fresh.update(cells.data(), 1, 1, CursorLook::underline, 80, 25), c.expected);
+    }
+}
+
+TEST_F(FrameWriterTest, AttributesAreSentOnlyWhenTheyChange) {
+    frame();
+    put(3, 2, 'A', 0x1F);
+    put(4, 2, 'B', 0x1F);
+    put(5, 2, 'C', 0x07);
+    // From the home position a line feed and a forward move are shorter than CUP.
+    EXPECT_EQ(frame(), "\n\x1b[2C\x1b[97;44mAB\x1b[37;40mC\x1b[H");
+}
+
+TEST_F(FrameWriterTest, ACharacterTypedAtTheCursorCostsOneByte) {
+    cursorColumn = 5;
+    cursorRow = 3;
+    frame();
+    put(5, 3, 'x');
+    cursorColumn = 6;
+    EXPECT_EQ(frame(), "x");
+}
+
+TEST_F(FrameWriterTest, CursorMovesShapesAndHiding) {
+    frame();
+    cursorColumn = 20;
+    cursorRow = 10;
+    EXPECT_EQ(frame(), "\x1b[10;20H");
+    EXPECT_EQ(frame(CursorLook::block), "\x1b[1 q");
+    EXPECT_EQ(frame(CursorLook::hidden), "\x1b[?25l");
+    EXPECT_EQ(frame(CursorLook::hidden), "");
+    EXPECT_EQ(frame(CursorLook::underline), "\x1b[?12l\x1b[?25h\x1b[3 q");
+}
+
+TEST_F(FrameWriterTest, APictureInALargerTerminalIsCentred) {
+    frame(CursorLook::hidden, 100, 30);
+    put(1, 1, 'X');
+    EXPECT_EQ(frame(CursorLook::hidden, 100, 30), "\x1b[3;11HX");
+    put(80, 25, 'Y');
+    EXPECT_EQ(frame(CursorLook::hidden, 100, 30), "\x1b[27;90HY");
+}
+
+TEST_F(FrameWriterTest, TooSmallShowsTheNoticeAndTheWholePictureComesBack) {
+    put(40, 12, 'Z');
+    frame();
+    const std::string small = frame(CursorLook::underline, 60, 20);
+    EXPECT_EQ(small, std::string(clearScreen) + "Please make the terminal at least 80 \xC3\x97 25" +
+                         "\x1b[?25l");
+    put(41, 12, 'Y');  // drawn while hidden: nothing is sent, nothing is lost
+    EXPECT_EQ(frame(CursorLook::underline, 60, 20), "");
+    const std::string back = frame();
+    EXPECT_EQ(back.rfind(clearScreen, 0), 0u);
+    EXPECT_NE(back.find("ZY"), std::string::npos);
+    EXPECT_EQ(frame(), "");
+}
+
+TEST_F(FrameWriterTest, WithoutUnicodeBoxesUseTheLineDrawingSet) {
+    const GlyphTable narrow{false, "llkkmmjjqqxx"};
+    FrameWriter plain{narrow, xtermStrings()};
+    plain.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+    put(1, 2, 0xDA);  // ┌
+    put(2, 2, 0xC4);  // ─
+    put(3, 2, 'a');
+    EXPECT_EQ(plain.update(cells.data(), 1, 1, CursorLook::underline, 80, 25),
+              "\n\x1b(0lq\x1b(Ba\x1b[H");
+    EXPECT_EQ(plain.finish(), "\x1b[m");
+}
+
+TEST(Placement, CentredWhenLargerAndRefusedWhenSmaller) {
+    struct Case {
+        int columns;
+        int rows;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {80, 25, {true, 0, 0}},    {81, 26, {true, 0, 0}},  {100, 30, {true, 10, 2}},
+        {200, 60, {true, 60, 17}}, {79, 25, {false, 0, 0}}, {80, 24, {false, 0, 0}},
+        {60, 20, {false, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        EXPECT_EQ(placePicture(c.columns, c.rows), c.expected);
+    }
+}
+
+TEST(TooSmallNotice, FitsTheTerminalsWidth) {
+    EXPECT_EQ(tooSmallNotice(60, true), "Please make the terminal at least 80 \xC3\x97 25");
+    EXPECT_EQ(tooSmallNotice(60, false), "Please make the terminal at least 80 x 25");
+    EXPECT_EQ(tooSmallNotice(12, true), "Please make ");
+    // Never half of the two-byte sign.
+    EXPECT_EQ(tooSmallNotice(38, true), "Please make the terminal at least 80 ");
+    EXPECT_EQ(tooSmallNotice(0, true), "");
+}
+
+TEST(CursorLook, FromScanLines) {
+    struct Case {
+        int top;
+        int bottom;
+        CursorLook expected;
+    };
+    const Case cases[] = {
+        {0, 0, CursorLook::hidden},      {0x20, 0, CursorLook::hidden},
+        {13, 14, CursorLook::underline}, {5, 6, CursorLook::underline},
+        {11, 12, CursorLook::underline}, {8, 15, CursorLook::block},
+        {4, 7, CursorLook::block},       {7, 13, CursorLook::block},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + "-" + std::to_string(c.bottom));
+        EXPECT_EQ(cursorLookFor(c.top, c.bottom), c.expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Measurements of the terminal platform through the pseudo-terminal harness (run by hand,
+// not a test): the CPU time keyview uses while it waits for a key, and the bytes the
+// writer sends for one character typed at the cursor.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// utime + stime of the process, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    // Fields from the state (3rd) on; utime and stime are the 14th and 15th.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) utime = std::stol(field);
+        if (index == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+harness::SessionOptions keyview(bool echo) {
+    harness::SessionOptions options;
+    options.program = KEYVIEW_PATH;
+    if (echo) options.arguments = {"--echo"};
+    return options;
+}
+
+}  // namespace
+
+int main() {
+    std::printf("%-44s %12s %12s\n", "measure", "value", "target");
+
+    {
+        const auto start = std::chrono::steady_clock::now();
+        harness::PtySession session(keyview(false));
+        if (!session.waitForText("Esc Esc or F10 ends") || !session.waitForQuiet(300ms)) {
+            std::fprintf(stderr, "keyview did not draw its picture\n");
+            return 1;
+        }
+        const auto drawn = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::printf("%-44s %9zu B %12s\n", "first frame", session.bytesFromProgram(), "-");
+        std::printf("%-44s %9lld ms %11s\n", "time to first frame (with 300 ms quiet)",
+                    static_cast<long long>(drawn.count()), "-");
+        const long before = cpuTicks(session.pid());
+        session.waitUntil([] { return false; }, 3000ms);  // the program waits for a key
+        const long after = cpuTicks(session.pid());
+        std::printf("%-44s %6ld ticks %12s\n", "CPU while waiting 3 s for a key", after - before,
+                    "0 ticks");
+        std::printf("%-44s %9ld Hz\n", "  (clock ticks per second)", sysconf(_SC_CLK_TCK));
+        session.key("F10");
+        session.waitForExit();
+    }
+
+    {
+        harness::PtySession session(keyview(true));
+        if (!session.waitForQuiet(300ms)) return 1;
+        session.key("a");  // a first keystroke, so that nothing of the start-up remains
+        session.waitUntil([&] { return session.cell(1, 1).character == U'a'; });
+        session.waitForQuiet(300ms);
+        const std::size_t before = session.bytesFromProgram();
+        session.key("b");
+        session.waitUntil([&] { return session.cell(2, 1).character == U'b'; });
+        session.waitForQuiet(300ms);
+        const std::string sent = session.terminalOutput().substr(before);
+        std::printf("%-44s %9zu B %10s B\n", "one character typed at the cursor", sent.size(),
+                    "<= 4");
+        std::printf("%-44s %12s\n", "  the bytes", visible(sent).c_str());
+        session.key("F10");
+        session.waitForExit();
+    }
+    return 0;
+}

@@ -1,0 +1,160 @@
+// Runs a program in a pseudo-terminal of a chosen size and reads back what a real terminal
+// would show: its output goes through libvterm, and keys and mouse reports are written the
+// way xterm sends them. Waits poll the pseudo-terminal; nothing sleeps a fixed time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+struct SessionOptions {
+    std::string program;                 // path of the executable
+    std::vector<std::string> arguments;  // argv[1...]
+    int columns = 80;
+    int rows = 25;
+    std::string term = "xterm-256color";  // TERM of the child; empty: TERM removed
+    std::string workingDirectory;         // empty: the test's own
+    // Set (or replace) in the child's environment, after TERM. LANG/LC_ALL default to
+    // C.UTF-8 unless given here.
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> unsetEnvironment;  // removed from the child's environment
+    // Where the child's standard output / error go. Empty: a file of the session, read
+    // back with standardOutput() / standardError(). Otherwise a path opened for writing
+    // (e.g. "/dev/full").
+    std::string standardOutputPath;
+    std::string standardErrorPath;
+    // Standard input: empty means the pseudo-terminal; otherwise a path opened for reading.
+    std::string standardInputPath;
+    // false: no pseudo-terminal at all, the child in a new session without a controlling
+    // terminal (so /dev/tty cannot be opened); the screen reads stay empty.
+    bool withTerminal = true;
+};
+
+// A terminal colour as libvterm holds it: an index into the 256-colour palette, or the
+// terminal's default (index -1).
+struct Colour {
+    int index = -1;
+    bool isDefault() const { return index < 0; }
+    bool operator==(const Colour&) const = default;
+};
+
+struct Cell {
+    char32_t character = U' ';  // Unicode; an empty cell reads as a space
+    Colour foreground;
+    Colour background;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+// The bytes xterm sends for a named key: "F1".."F12", "Enter", "Tab", "Esc", "Backspace"
+// (DEL), "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", with
+// any of the prefixes "Shift-", "Ctrl-", "Alt-" (e.g. "Ctrl-F5" = ESC[15;5~, "Shift-Tab" =
+// ESC[Z, "Alt-u" = ESC u, "Alt-U" = ESC U, "Ctrl-a" = 0x01). A single character stands for
+// itself (UTF-8). Throws std::invalid_argument for a name it does not know.
+std::string xtermKey(std::string_view name);
+
+// SGR mouse reports (mode 1006) as xterm sends them; column and row 1-based on the terminal;
+// button as xterm numbers it in the report: 0 left, 1 middle, 2 right.
+std::string sgrMousePress(int column, int row, int button = 0);
+std::string sgrMouseRelease(int column, int row, int button = 0);
+std::string sgrMouseDrag(int column, int row, int button = 0);
+
+class PtySession {
+public:
+    // Starts the program. Throws std::runtime_error when it cannot be started.
+    explicit PtySession(const SessionOptions& options);
+    ~PtySession();  // kills the program if it still runs, removes the session's files
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Input to the program, through the terminal.
+    void write(std::string_view bytes);
+    void key(std::string_view name) { write(xtermKey(name)); }
+    void keys(std::string_view text) { write(text); }  // typed as it stands (UTF-8)
+    // A left click: press and release as two writes (the press read back first unless
+    // together is true, when both go in one write).
+    void click(int column, int row, int button = 0, bool together = false);
+    void press(int column, int row, int button = 0) { write(sgrMousePress(column, row, button)); }
+    void release(int column, int row, int button = 0) {
+        write(sgrMouseRelease(column, row, button));
+    }
+
+    // The terminal as it shows now (after reading whatever output is waiting, without
+    // blocking). Coordinates 1-based, column first; outside the terminal a blank Cell.
+    Cell cell(int column, int row);
+    std::string rowText(int row);  // UTF-8, the whole row, trailing blanks kept
+    std::string rowText(int row, int fromColumn, int toColumn);
+    std::string screenText();  // every row, joined with '\n'
+    int cursorColumn();
+    int cursorRow();
+    bool cursorVisible();
+    bool altScreen();  // the alternate screen is shown
+    int bells();       // BEL characters the program sent so far
+    bool mouseReporting();  // the program has asked for mouse reports (and not switched off)
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+    // Waiting (poll on the pseudo-terminal; every wait gives up after timeout).
+    // True once the text shows anywhere on the screen (one row at a time).
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
+    bool waitForTextAt(int column, int row, std::string_view text,
+                       std::chrono::milliseconds timeout = defaultTimeout);
+    bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
+    // True once condition() holds; it is tried after each batch of output.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = defaultTimeout);
+    // Reads output until none has come for quietFor; false if it never went quiet.
+    bool waitForQuiet(std::chrono::milliseconds quietFor = std::chrono::milliseconds(200),
+                      std::chrono::milliseconds timeout = defaultTimeout);
+    // Reads whatever output is waiting, without blocking.
+    void pump();
+
+    // The terminal and the process.
+    void resize(int columns, int rows);  // TIOCSWINSZ, which sends SIGWINCH to the program
+    void signal(int signalNumber);
+    pid_t pid() const { return pid_; }
+    // Exit status (0-255), 128 + the signal when a signal ended it, -1 on time-out. Output
+    // still in the terminal is read into the screen meanwhile.
+    int waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
+    bool running();
+
+    // What the program wrote to its standard output and error (session files only).
+    std::string standardOutput() const;
+    std::string standardError() const;
+    // Raw bytes the program wrote to the terminal so far.
+    std::size_t bytesFromProgram() const { return received_.size(); }
+    const std::string& terminalOutput() const { return received_; }
+
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
+
+private:
+    struct Emulator;
+    bool readOutput(int timeoutMs);  // true if any bytes came
+    void feed(const char* bytes, std::size_t length);
+
+    std::unique_ptr<Emulator> emulator_;
+    int columns_ = 80;
+    int rows_ = 25;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+    int exitWatch_ = -1;  // a pidfd that becomes readable when the program ends
+    std::string directory_;  // the session's own temporary folder
+    std::string outputPath_;
+    std::string errorPath_;
+    std::string received_;
+};
+
+}  // namespace harness

@@ -1,0 +1,170 @@
+// keyview: a small program for looking at the terminal platform by eye and from the
+// end-to-end tests. It draws a box in every border style, the colour table and a scroll bar
+// through the toolkit, then shows the KeyCode, the cell and the shift state of every key
+// and mouse event it reads. Esc Esc or F10 ends it; the events are then listed on standard
+// output, one a line ("code column row shift").
+//
+//   keyview           the picture and the event line
+//   keyview --echo    a blank screen that only echoes typed characters at the cursor
+//                     (for measuring the bytes one keystroke costs)
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/key_codes.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "platform/terminal_platform.h"
+#include "screen/attr.h"
+#include "screen/boxes.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "windows/window_look.h"
+
+namespace {
+
+// Where the picture puts things; the end-to-end tests read these cells.
+constexpr int boxTop = 3;
+constexpr int boxBottom = 6;
+constexpr int boxWidth = 10;
+constexpr int boxStep = 11;
+constexpr Attr boxAttrs[] = {0x70, 0x1F, 0x2E, 0x4F, 0x1E, 0x5F, 0x3F};
+constexpr int colourTop = 8;
+constexpr int scrollBarColumn = 79;
+constexpr int historyTop = 18;
+constexpr int historyRows = 5;
+constexpr int eventRow = 24;
+constexpr int typedRow = 25;
+constexpr Attr textAttr = 0x07;
+constexpr Attr headAttr = 0x0F;
+
+struct Event {
+    KeyCode code;
+    int column;
+    int row;
+    uint8_t shift;
+};
+
+std::string describe(int number, const Event& e) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Event %d: key %u at %d,%d shift %02X%s%s%s", number,
+                  static_cast<unsigned>(e.code), e.column, e.row, e.shift,
+                  keyboard->altDown() ? " Alt" : "", keyboard->ctrlDown() ? " Ctrl" : "",
+                  keyboard->shiftDown() ? " Shift" : "");
+    return line;
+}
+
+void drawPicture() {
+    screen->clear(textAttr, ' ');
+    const std::string head = std::string("keyview  display: ") +
+                             (display->isColour() ? "colour" : "monochrome") +
+                             "  Esc Esc or F10 ends";
+    screen->writeAt(1, 1, headAttr, head);
+
+    for (int style = 0; style <= titleBarStyle; ++style) {
+        const int left = 2 + style * boxStep;
+        const Attr attr = boxAttrs[style];
+        drawBox(left, boxTop, left + boxWidth - 1, boxBottom, attr, static_cast<BorderStyle>(style));
+        screen->writeAt(left + 2, boxTop + 1, attr, "style " + std::to_string(style));
+    }
+
+    screen->writeAt(2, colourTop, headAttr, "Colours (foreground 0-F on each background):");
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < 16; ++foreground) {
+            const std::string digit(1, digits[foreground]);
+            screen->writeAt(2 + foreground * 2, colourTop + 1 + background,
+                            makeAttr(foreground, background), digit + digit);
+        }
+    }
+    screen->writeAt(36, colourTop + 1, 0x8F, "blinking");
+
+    screen->writeAt(scrollBarColumn - 10, 3, textAttr, "scroll bar");
+    drawScrollBar(scrollBarColumn, 4, 16, 0x1B, 30, 100);
+
+    screen->writeAt(1, historyTop - 1, headAttr, "Earlier events:");
+    screen->writeAt(1, typedRow, textAttr, "Typed: ");
+    screen->gotoXY(8, typedRow);
+}
+
+void showEvent(int number, const Event& e, std::vector<std::string>& history) {
+    const std::string line = describe(number, e);
+    history.push_back(line);
+    const int shown = static_cast<int>(history.size()) - 1;  // the newest is on the event row
+    for (int i = 0; i < historyRows; ++i) {
+        const int index = shown - historyRows + i;
+        const std::string text = index >= 0 ? history[static_cast<std::size_t>(index)] : "";
+        screen->fill(1, historyTop + i, 80, historyTop + i, textAttr, ' ');
+        screen->writeAt(1, historyTop + i, textAttr, text);
+    }
+    screen->fill(1, eventRow, 80, eventRow, headAttr, ' ');
+    screen->writeAt(1, eventRow, headAttr, line);
+}
+
+// Printable characters go on the typed row at the cursor, which moves on.
+void echo(KeyCode code) {
+    if (code < 32 || code > 255 || code == 127) return;
+    const int column = screen->whereX();
+    const int row = screen->whereY();
+    if (column > 80) return;
+    screen->writeAt(column, row, textAttr, std::string(1, static_cast<char>(code)));
+    screen->gotoXY(column + 1, row);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool echoOnly = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
+    std::string error;
+    std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
+    if (!terminal) {
+        std::fprintf(stderr, "keyview: %s\n", error.c_str());
+        return 1;
+    }
+    installPlatform(terminal.get());
+    startDisplay();
+    startWindowLook();
+    startKeyboard();
+    startScreen();
+
+    if (echoOnly) {
+        screen->clear(textAttr, ' ');
+        screen->gotoXY(1, 1);
+    } else {
+        drawPicture();
+    }
+    screen->cursorNormal();
+    mouse->show();
+
+    std::vector<Event> events;
+    std::vector<std::string> history;
+    KeyCode previous = keyNone;
+    for (;;) {
+        keyboard->getKey();
+        const Event e{keyboard->lastKey(), keyboard->lastColumn(), keyboard->lastRow(),
+                      platform().shiftState()};
+        events.push_back(e);
+        if (e.code == keyF10 || (e.code == keyEsc && previous == keyEsc)) break;
+        previous = e.code;
+        if (!echoOnly) {
+            // Keep the cursor where the typed text goes while the event line is rewritten.
+            const int column = screen->whereX();
+            const int row = screen->whereY();
+            showEvent(static_cast<int>(events.size()), e, history);
+            screen->gotoXY(column, row);
+        }
+        echo(e.code);
+    }
+
+    mouse->hide();
+    terminal->leaveScreen();
+    for (const Event& e : events) {
+        std::printf("%u %d %d %02X\n", static_cast<unsigned>(e.code), e.column, e.row, e.shift);
+    }
+    std::fflush(stdout);
+    installPlatform(nullptr);
+    return 0;
+}
