@@ -7,7 +7,12 @@
 //   keyview           the picture and the event line
 //   keyview --echo    a blank screen that only echoes typed characters at the cursor
 //                     (for measuring the bytes one keystroke costs)
+//   keyview --abort-key   as the first, and "!" makes the program abort (a crash)
+//
+// Ctrl-B sounds the beep, Ctrl-N the two-tone bleep. At the end the number of events goes to
+// the console, which shows on standard error once the terminal is given back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +27,7 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "windows/sounds.h"
 #include "windows/window_look.h"
 
 namespace {
@@ -40,6 +46,7 @@ constexpr int eventRow = 24;
 constexpr int typedRow = 25;
 constexpr Attr textAttr = 0x07;
 constexpr Attr headAttr = 0x0F;
+constexpr Attr eventAttr = 0x1F;
 
 struct Event {
     KeyCode code;
@@ -67,7 +74,8 @@ void drawPicture() {
     for (int style = 0; style <= titleBarStyle; ++style) {
         const int left = 2 + style * boxStep;
         const Attr attr = boxAttrs[style];
-        drawBox(left, boxTop, left + boxWidth - 1, boxBottom, attr, static_cast<BorderStyle>(style));
+        drawBox(left, boxTop, left + boxWidth - 1, boxBottom, attr,
+                static_cast<BorderStyle>(style));
         screen->writeAt(left + 2, boxTop + 1, attr, "style " + std::to_string(style));
     }
 
@@ -82,8 +90,8 @@ void drawPicture() {
     }
     screen->writeAt(36, colourTop + 1, 0x8F, "blinking");
 
-    screen->writeAt(scrollBarColumn - 10, 3, textAttr, "scroll bar");
-    drawScrollBar(scrollBarColumn, 4, 16, 0x1B, 30, 100);
+    drawScrollBar(scrollBarColumn, 8, 16, 0x1B, 30, 100);
+    screen->writeRight(scrollBarColumn - 2, 12, textAttr, "scroll bar, 30 of 100");
 
     screen->writeAt(1, historyTop - 1, headAttr, "Earlier events:");
     screen->writeAt(1, typedRow, textAttr, "Typed: ");
@@ -100,8 +108,8 @@ void showEvent(int number, const Event& e, std::vector<std::string>& history) {
         screen->fill(1, historyTop + i, 80, historyTop + i, textAttr, ' ');
         screen->writeAt(1, historyTop + i, textAttr, text);
     }
-    screen->fill(1, eventRow, 80, eventRow, headAttr, ' ');
-    screen->writeAt(1, eventRow, headAttr, line);
+    screen->fill(1, eventRow, 80, eventRow, eventAttr, ' ');
+    screen->writeAt(1, eventRow, eventAttr, line);
 }
 
 // Printable characters go on the typed row at the cursor, which moves on.
@@ -118,6 +126,7 @@ void echo(KeyCode code) {
 
 int main(int argc, char** argv) {
     const bool echoOnly = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
+    const bool abortKey = argc > 1 && std::strcmp(argv[1], "--abort-key") == 0;
     std::string error;
     std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
     if (!terminal) {
@@ -156,8 +165,12 @@ int main(int argc, char** argv) {
             showEvent(static_cast<int>(events.size()), e, history);
             screen->gotoXY(column, row);
         }
+        if (e.code == 2) beep();
+        if (e.code == 14) bleep();
+        if (abortKey && e.code == '!') std::abort();
         echo(e.code);
     }
+    platform().consoleWrite("keyview: " + std::to_string(events.size()) + " events\n");
 
     mouse->hide();
     terminal->leaveScreen();

@@ -2,6 +2,7 @@
 // through libvterm, keys and mouse reports written as xterm sends them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -107,6 +108,33 @@ TEST_F(KeyviewTest, NamedKeysArriveWithTheirCodes) {
     EXPECT_NE(output.find("\n324 "), std::string::npos) << output;
 }
 
+TEST_F(KeyviewTest, KeysTypedBeforeThePictureAreKept) {
+    session = std::make_unique<PtySession>(keyview());
+    session->key("Ctrl-F5");
+    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    EXPECT_TRUE(session->waitForText("Event 1: key 354 ")) << session->screenText();
+}
+
+TEST_F(KeyviewTest, TheTerminalsOwnKeyStringsAreKnown) {
+    start(keyview("linux"));
+    expectEvent("\x1b[[A", 315);  // F1 on the Linux console
+    expectEvent("\x1b[[E", 319);  // F5
+    expectEvent("\x1b[1~", 327);  // Home
+    expectEvent("\x1b[4~", 335);  // End
+}
+
+TEST_F(KeyviewTest, BlankCellsKeepTheirBackground) {
+    start();
+    expectEvent("q", 'q');
+    // The event line is white on blue to its end, also where the writer erased the blanks.
+    for (int column : {40, 79, 80}) {
+        SCOPED_TRACE(column);
+        const Cell cell = session->cell(column, eventRow);
+        EXPECT_EQ(cell.character, U' ');
+        EXPECT_EQ(cell.background, Colour{4});
+    }
+}
+
 TEST_F(KeyviewTest, ALeftClickGives513AtTheClickedCell) {
     start();
     session->press(10, 12);
@@ -138,9 +166,9 @@ TEST_F(KeyviewTest, AStyleFourBoxShowsItsLinesInItsColours) {
         char32_t character;
     };
     const Case cases[] = {
-        {styleFourLeft, styleFourTop, U'╒'},     {styleFourLeft + 1, styleFourTop, U'═'},
-        {styleFourRight, styleFourTop, U'╕'},    {styleFourLeft, styleFourTop + 1, U'│'},
-        {styleFourRight, styleFourTop + 2, U'│'}, {styleFourLeft, styleFourBottom, U'╘'},
+        {styleFourLeft, styleFourTop, U'╒'},        {styleFourLeft + 1, styleFourTop, U'═'},
+        {styleFourRight, styleFourTop, U'╕'},       {styleFourLeft, styleFourTop + 1, U'│'},
+        {styleFourRight, styleFourTop + 2, U'│'},   {styleFourLeft, styleFourBottom, U'╘'},
         {styleFourLeft + 4, styleFourBottom, U'═'}, {styleFourRight, styleFourBottom, U'╛'},
     };
     for (const auto& c : cases) {
@@ -152,8 +180,7 @@ TEST_F(KeyviewTest, AStyleFourBoxShowsItsLinesInItsColours) {
         EXPECT_EQ(cell.background, Colour{4});
         EXPECT_FALSE(cell.bold);
     }
-    EXPECT_EQ(session->rowText(styleFourTop + 1, styleFourLeft + 2, styleFourLeft + 8),
-              "style 4");
+    EXPECT_EQ(session->rowText(styleFourTop + 1, styleFourLeft + 2, styleFourLeft + 8), "style 4");
 }
 
 TEST_F(KeyviewTest, EightColourTerminalsShowBrightAsBold) {
@@ -267,6 +294,38 @@ TEST_F(KeyviewTest, CtrlZGivesTheTerminalBackAndTheResumeRedrawsIt) {
     expectEvent("z", 'z');
 }
 
+TEST_F(KeyviewTest, CtrlZUnderAShellStopsAndFgRedrawsEverything) {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for job control";
+    SessionOptions shell;
+    shell.program = "/bin/bash";
+    shell.arguments = {"--norc", "--noprofile", "-i"};
+    shell.environment = {{"PS1", "READY$ "}};
+    shell.standardErrorToTerminal = true;  // the prompt and the job messages
+    session = std::make_unique<PtySession>(shell);
+    ASSERT_TRUE(session->waitForText("READY$")) << session->screenText();
+    session->keys(std::string(KEYVIEW_PATH) + "\r");
+    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    expectEvent("x", 'x');
+
+    session->write("\x1a");
+    ASSERT_TRUE(session->waitForText("Stopped")) << session->screenText();
+    EXPECT_FALSE(session->altScreen());
+    EXPECT_TRUE(session->cursorVisible());
+    EXPECT_FALSE(session->mouseReporting());
+
+    session->keys("fg\r");
+    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    EXPECT_TRUE(session->waitForText("Event 1: key 120")) << session->screenText();
+    EXPECT_TRUE(session->altScreen());
+    expectEvent("y", 'y');
+
+    session->key("F10");
+    ASSERT_TRUE(session->waitUntil([&] { return !session->altScreen(); }));
+    ASSERT_TRUE(session->waitForQuiet());
+    session->keys("exit\r");
+    EXPECT_EQ(session->waitForExit(), 0);
+}
+
 TEST_F(KeyviewTest, ATerminalWithoutColoursGivesAMonochromeDisplay) {
     start(keyview("vt100"));
     EXPECT_TRUE(session->waitForText("display: monochrome")) << session->screenText();
@@ -291,6 +350,51 @@ TEST_F(KeyviewTest, WithoutAUtf8LocaleBoxesUseTheLineDrawingSet) {
     EXPECT_EQ(session->cell(styleFourRight, styleFourBottom).character, U'┘');
 }
 
+TEST_F(KeyviewTest, EachSoundRingsTheBellOnceAndUntypableTextRingsIt) {
+    start();
+    const int before = session->bells();
+    expectEvent(harness::xtermKey("Ctrl-b"), 2);  // the beep
+    EXPECT_TRUE(session->waitUntil([&] { return session->bells() == before + 1; }));
+    expectEvent(harness::xtermKey("Ctrl-n"), 14);  // the bleep: two tones, one bell
+    EXPECT_TRUE(session->waitUntil([&] { return session->bells() == before + 2; }));
+    // The euro sign has no code page 437 form: refused with the bell, no event.
+    session->write("\xE2\x82\xAC");
+    EXPECT_TRUE(session->waitUntil([&] { return session->bells() == before + 3; }));
+    expectEvent("q", 'q');
+    EXPECT_EQ(session->bells(), before + 3);
+}
+
+TEST_F(KeyviewTest, ConsoleTextShowsOnStandardErrorAfterTheTerminalIsBack) {
+    start();
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0);
+    EXPECT_EQ(session->standardError(), "keyview: 1 events\n");
+    EXPECT_EQ(session->screenText().find("keyview: 1 events"), std::string::npos);
+}
+
+TEST_F(KeyviewTest, ACrashStillGivesTheTerminalBack) {
+    SessionOptions options = keyview();
+    options.arguments = {"--abort-key"};
+    start(options);
+    session->keys("!");
+    EXPECT_EQ(session->waitForExit(), 128 + SIGABRT);
+    EXPECT_FALSE(session->altScreen());
+    EXPECT_TRUE(session->cursorVisible());
+    EXPECT_FALSE(session->mouseReporting());
+}
+
+TEST_F(KeyviewTest, AContinueAfterAStopFromOutsideRedrawsEverything) {
+    start();
+    session->signal(SIGSTOP);
+    const std::size_t before = session->bytesFromProgram();
+    session->signal(SIGCONT);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->terminalOutput().find("Esc Esc or F10 ends", before) != std::string::npos;
+    })) << session->screenText();
+    EXPECT_TRUE(session->altScreen());
+    expectEvent("k", 'k');
+}
+
 TEST(KeyviewWithoutTerminal, SaysSoAndFails) {
     SessionOptions options = keyview();
     options.withTerminal = false;
@@ -306,10 +410,18 @@ TEST(XtermKey, NamesGiveTheBytesXtermSends) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"F10", "\x1b[21~"},       {"Shift-Tab", "\x1b[Z"},  {"Ctrl-F5", "\x1b[15;5~"},
-        {"Alt-u", "\x1bu"},        {"Alt-U", "\x1bU"},       {"Ctrl-PgUp", "\x1b[5;5~"},
-        {"Shift-Up", "\x1b[1;2A"}, {"Alt-Home", "\x1b[1;3H"}, {"F1", "\x1bOP"},
-        {"Ctrl-F1", "\x1b[1;5P"},  {"Ctrl-a", "\x01"},        {"Backspace", "\x7f"},
+        {"F10", "\x1b[21~"},
+        {"Shift-Tab", "\x1b[Z"},
+        {"Ctrl-F5", "\x1b[15;5~"},
+        {"Alt-u", "\x1bu"},
+        {"Alt-U", "\x1bU"},
+        {"Ctrl-PgUp", "\x1b[5;5~"},
+        {"Shift-Up", "\x1b[1;2A"},
+        {"Alt-Home", "\x1b[1;3H"},
+        {"F1", "\x1bOP"},
+        {"Ctrl-F1", "\x1b[1;5P"},
+        {"Ctrl-a", "\x01"},
+        {"Backspace", "\x7f"},
         {"Shift-Ctrl-Right", "\x1b[1;6C"},
     };
     for (const auto& c : cases) {

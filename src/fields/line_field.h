@@ -67,7 +67,7 @@ public:
 protected:
     bool hasFlag(uint8_t bit) const { return (flags_ & bit) != 0; }
     int length() const { return static_cast<int>(value_.size()); }
-    // Makes the character of the key table's Ins the other mode.
+    // Ins: between inserting and overtyping, and the cursor shape with it.
     void toggleInsert();
 
     bool insertMode_;

@@ -78,8 +78,8 @@ MemoField::~MemoField() = default;
 // ---- the line store ----
 
 void MemoField::attach(uint8_t* array, int count, int width) {
-    if (array == nullptr || count < 2 || count > std::numeric_limits<int16_t>::max() ||
-        width < 1 || width > 254) {
+    if (array == nullptr || count < 2 || count > std::numeric_limits<int16_t>::max() || width < 1 ||
+        width > 254) {
         return;
     }
     lines_ = array;
@@ -201,8 +201,9 @@ void MemoField::drawBarColumn(DrawState state) {
 // ---- focus ----
 
 void MemoField::drawBody(DrawState state) {
-    // The rows are drawn from the array, so the cursor's newest text must be there first.
-    store();
+    // The rows are drawn from the array; while the memo has the focus the cursor's newest
+    // text may be only in the working copy, so it goes there first.
+    if (state == DrawState::focused) store();
     drawFrame(state);
     for (int i = 1; i <= rows; ++i) drawRow(i, state);
     drawBarColumn(state);

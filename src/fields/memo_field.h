@@ -13,8 +13,7 @@
 class MemoField : public FramedItem {
 public:
     // The box covers width x height cells from (column, row); see FramedItem.
-    MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height,
-              const std::string& title);
+    MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height, const std::string& title);
 
     // Slots 7-11 of the item.
     void drawBody(DrawState state) override;

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fields/memo_field.h"
 #include "form/form_look.h"
+#include "input/key_codes.h"
+#include "platform/platform.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 
@@ -19,7 +22,8 @@ public:
     static constexpr uint8_t guardValue = 0xA5;
 
     GuardedLines(int count, int width, const std::vector<std::string>& initial = {})
-        : count(count), width(width),
+        : count(count),
+          width(width),
           bytes(2 * guardBytes + static_cast<std::size_t>(count) * (width + 1), guardValue) {
         for (int i = 1; i <= count; ++i) {
             uint8_t* line = record(i);
@@ -50,11 +54,12 @@ public:
         return all;
     }
     bool guardsIntact() const {
-        const auto intact = [](auto from, auto to) {
-            return std::all_of(from, to, [](uint8_t b) { return b == guardValue; });
-        };
-        return intact(bytes.begin(), bytes.begin() + guardBytes) &&
-               intact(bytes.end() - guardBytes, bytes.end());
+        const uint8_t* before = bytes.data();
+        const uint8_t* after = bytes.data() + bytes.size() - guardBytes;
+        for (std::size_t i = 0; i < guardBytes; ++i) {
+            if (before[i] != guardValue || after[i] != guardValue) return false;
+        }
+        return true;
     }
 
     int count;
@@ -64,11 +69,26 @@ public:
 
 // The text as the reader sees it: the lines of a paragraph joined (they carry their own
 // spaces), each empty line a line break, trailing breaks dropped.
-inline std::string paragraphText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line.empty() ? std::string("\n") : line;
+inline std::string withoutTrailingBreaks(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
+}
+inline std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line.empty() ? std::string("\n") : line;
+    return text;
+}
+inline std::string paragraphText(const std::vector<std::string>& lines) {
+    return withoutTrailingBreaks(joinedLines(lines));
+}
+// Where column 1 of line l (1-based) stands in joinedLines.
+inline std::size_t textOffset(const std::vector<std::string>& lines, int l) {
+    std::size_t offset = 0;
+    for (int i = 1; i < l; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i - 1)];
+        offset += line.empty() ? 1 : line.size();
+    }
+    return offset;
 }
 
 // The lines as the user has them: the array, with the cursor's line from the working copy.
@@ -85,8 +105,8 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
     if (!lines.guardsIntact()) return "bytes outside the array changed";
     for (int i = 1; i <= lines.count; ++i) {
         if (lines.storedLength(i) > lines.width) {
-            return "line " + std::to_string(i) + " holds " +
-                   std::to_string(lines.storedLength(i)) + " characters";
+            return "line " + std::to_string(i) + " holds " + std::to_string(lines.storedLength(i)) +
+                   " characters";
         }
     }
     const int rows = memo.rows;
@@ -104,35 +124,104 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
                std::to_string(length);
     }
     if (length > lines.width) return "working line of " + std::to_string(length);
-    const std::vector<std::string> all = editedLines(memo, lines);
+    // Straight from the array and the visible cells, without copies: this runs after every
+    // one of many thousand keys.
     const int columns = memo.innerX2 - memo.innerX1;
     const Attr focused = formLook->fieldColour(2);
     for (int row = 1; row <= rows; ++row) {
         const int index = memo.topLine() + row - 1;
-        std::string expected =
-            index <= lines.count ? all[static_cast<std::size_t>(index - 1)] : std::string();
-        expected.resize(static_cast<std::size_t>(columns), ' ');
-        std::string shown;
-        for (int x = 0; x < columns; ++x) {
-            const Cell cell = screen->readCell(memo.innerX1 + x, memo.innerY1 + row - 1);
-            shown += cell.character;
-            if (cell.attr != focused) return "row " + std::to_string(row) + " not focused";
+        const char* text = "";
+        int textLength = 0;
+        if (index == memo.cursorLine()) {
+            text = memo.currentLine().data();
+            textLength = length;
+        } else if (index <= lines.count) {
+            text = reinterpret_cast<const char*>(lines.record(index) + 1);
+            textLength = lines.storedLength(index);
         }
-        if (shown != expected) {
-            return "row " + std::to_string(row) + " shows '" + shown + "' for '" + expected +
-                   "'";
+        const uint8_t* cells = platform().videoCells() +
+                               ((memo.innerY1 + row - 2) * screenColumns + memo.innerX1 - 1) * 2;
+        for (int x = 0; x < columns; ++x) {
+            const char expected = x < textLength ? text[x] : ' ';
+            if (static_cast<char>(cells[2 * x]) != expected || cells[2 * x + 1] != focused) {
+                return "row " + std::to_string(row) + " column " + std::to_string(x + 1) +
+                       " differs from line " + std::to_string(index);
+            }
         }
     }
     if (memo.showScrollBar()) {
-        if (screen->readCell(memo.innerX2, memo.innerY1).character != scrollBarChars->up ||
+        // With one row the down arrow is drawn over the up arrow.
+        if ((memo.innerY2 > memo.innerY1 &&
+             screen->readCell(memo.innerX2, memo.innerY1).character != scrollBarChars->up) ||
             screen->readCell(memo.innerX2, memo.innerY2).character != scrollBarChars->down) {
             return "no scroll bar";
         }
     }
-    if (screen->whereX() != memo.innerX1 + memo.cursorColumn() - 1 ||
+    // A line wider than the screen puts the cursor past its edge, where it cannot be shown.
+    const int cursorX = memo.innerX1 + memo.cursorColumn() - 1;
+    if ((cursorX <= screen->width() && screen->whereX() != cursorX) ||
         screen->whereY() != memo.innerY1 + memo.cursorRow() - 1) {
         return "screen cursor at " + std::to_string(screen->whereX()) + "," +
                std::to_string(screen->whereY());
     }
     return {};
+}
+
+// Keys that only move the cursor or the window; they never change the text.
+inline bool movesOnly(KeyCode key) {
+    return key != keyEnter && key != keyDel && key != keyBackspace && key != keyIns &&
+           (key < 32 || key > 255);
+}
+
+// The text a key must leave, when the key has nothing to drop at the end of the array by
+// design: the same after a movement, a letter typed into a line, a character or an empty line
+// deleted (a line whose only character goes stays as an empty line), a paragraph break put in. A
+// push down a tightly packed paragraph may still run past the last line; then only the end is lost.
+struct Expected {
+    std::string text;
+    bool mayLoseEnd;
+};
+
+inline std::optional<Expected> expectedText(const MemoField& memo,
+                                            const std::vector<std::string>& before, KeyCode key) {
+    const int count = static_cast<int>(before.size());
+    const auto lastEmpty = [&](int k) {
+        for (int i = std::max(count - k, 0); i < count; ++i) {
+            if (!before[static_cast<std::size_t>(i)].empty()) return false;
+        }
+        return true;
+    };
+    if (movesOnly(key)) return Expected{paragraphText(before), false};
+    const std::string& line = memo.currentLine();
+    std::string text = joinedLines(before);
+    const std::size_t at =
+        textOffset(before, memo.cursorLine()) + static_cast<std::size_t>(memo.cursorColumn() - 1);
+    if (key >= 32 && key <= 255 && memo.insertMode() && !line.empty() && lastEmpty(1)) {
+        text.insert(at, 1, static_cast<char>(key));
+        return Expected{withoutTrailingBreaks(text), true};
+    }
+    if (key == keyDel && !(line.empty() && memo.cursorLine() == 1)) {
+        if (line.size() == 1 && memo.cursorColumn() == 1) {
+            text[at] = '\n';  // the emptied line stays, as an empty line
+        } else if (line.empty() || memo.cursorColumn() <= static_cast<int>(line.size())) {
+            if (at < text.size()) text.erase(at, 1);
+        }
+        return Expected{withoutTrailingBreaks(text), false};  // Del only pulls up
+    }
+    if (key == keyEnter && memo.cursorLine() < count - 1 && lastEmpty(2)) {
+        // At the start of a line its first part is empty too: a second empty line.
+        const bool emptiesLine = !line.empty() && memo.cursorColumn() == 1;
+        text.insert(at, emptiesLine ? 2 : 1, '\n');
+        return Expected{withoutTrailingBreaks(text), true};
+    }
+    return std::nullopt;
+}
+
+// How the text a key left differs from the text it should have left, or the empty text.
+inline std::string textFault(const Expected& expected, const std::vector<std::string>& after) {
+    // Text pushed past the last line leaves that line filled.
+    const bool lostEnd = expected.mayLoseEnd && !after.empty() && !after.back().empty();
+    const std::string text = paragraphText(after);
+    if (lostEnd ? expected.text.starts_with(text) : text == expected.text) return {};
+    return "the text is '" + text + "' where '" + expected.text + "' was due";
 }

@@ -109,12 +109,11 @@ void MemoField::splitLine() {
     load();
     const bool onSeparator = currentLine_.empty();
     currentLine_ = tail + currentLine_;
-    // The tail landed on the empty line that ended its paragraph: without another empty line
-    // the next paragraph would be pulled up and glued to it. Opened only when the array's
-    // last line is empty, so that no text is lost for it.
+    // The tail landed on the empty line that ended its paragraph: that line is opened again
+    // below it, or the next paragraph would be pulled up and glued to the tail. Opened only
+    // when the array's last line is empty, so that no text is lost for it.
     const int newLine = cursorLine();
-    if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty() &&
-        getLine(lineCount_).empty()) {
+    if (onSeparator && !tail.empty() && newLine < lineCount_ && getLine(lineCount_).empty()) {
         insertLine(newLine + 1);
     }
     rewrap(newLine);
@@ -234,7 +233,16 @@ int MemoField::pullSpaces(std::string& p, std::string& q, bool& done) {
 void MemoField::pullWords(std::string& p, std::string& q, bool& done, int a) {
     int moved = 0;
     for (;;) {
-        moved += pullSpaces(p, q, done);
+        const int spaces = pullSpaces(p, q, done);
+        moved += spaces;
+        if (spaces > 0 && q.empty()) {
+            // A line of nothing but spaces moved up whole: removed like any line a pull
+            // empties, or it would stand as an empty line splitting the paragraph.
+            deleteLine(a + 1);
+            q = getLine(a + 1);
+            done = q.empty();
+            continue;
+        }
         const int room = lineWidth_ - length(p);
         if (room <= 0) break;
         const int space = firstSpace(q);
@@ -262,8 +270,6 @@ void MemoField::pullWords(std::string& p, std::string& q, bool& done, int a) {
 
 void MemoField::reflow() {
     if (!attached_) return;
-    // The cursor's newest text may be only in the working copy.
-    store();
     int i = 1;
     std::string p = getLine(1);
     std::string q = getLine(2);

@@ -68,6 +68,8 @@ TEST_F(StringFieldTest, KeyScripts) {
          11, forty.substr(10, 30), 40, "0", 1},
         {"autoAdvance moves on at the second digit", 2, 2, advance, "", false, "12", "12", 3, 1,
          "12", 12, "01", 0},
+        {"autoAdvance waits for the cursor to pass the end", 2, 2, advance, "12", false, "{Home}3",
+         "32", 2, 1, "32", 11, "00", 0},
         {"autoAdvance refuses a third digit", 2, 2, advance, "", false, "123", "12", 3, 1, "12", 12,
          "011", 1},
         {"Enter is done and keeps the value", 10, 10, erase, "abc", false, "{Enter}", "abc", 4, 1,

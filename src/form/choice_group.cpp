@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t maxEntries = 255;
 
 // The radio mark's middle character is code page 437's small centred dot.
-const std::string radioOn = "(\xF9)";
+constexpr char radioOn[] = "(\xF9)";
 
 }  // namespace
 

@@ -257,6 +257,29 @@ TEST_F(ChoiceGroupTest, RadioGroupWithNothingChecked) {
     EXPECT_EQ(machine.rows(10, 6, 18, 8), (Rows{"(\xF9) One  ", "( ) Two  ", "( ) Three"}));
 }
 
+TEST_F(ChoiceGroupTest, RadioGroupRunAloneAsADialog) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;
+        int selected;
+    };
+    const Case cases[] = {
+        {"ended at once: the last entry", {keyEnter}, 3},
+        {"Esc ends it the same way", {keyEsc}, 3},
+        {"Down from the last checks the first", {keyDown, keyEnter}, 1},
+        {"Up from the last checks the one above", {keyUp, keyEsc}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadioGroup group(10, 5, 15, 8, "~FAILED~");
+        for (const char* reason : {"One", "Two", "Three"}) group.addEntry(reason, 0, false);
+        for (KeyCode key : c.keys) machine.key(key);
+        group.runAlone();
+        EXPECT_EQ(group.selectedIndex(), c.selected);
+        EXPECT_TRUE(machine.scriptDone());
+    }
+}
+
 TEST_F(ChoiceGroupTest, RadioEvents) {
     struct Case {
         const char* name;

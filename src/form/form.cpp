@@ -35,27 +35,33 @@ void clearFlags() {
 
 // ---- Form ----
 
-Form::Form()
-    : keyHook([](KeyCode&, uint8_t&, uint8_t&, ItemId&) { return actionNone; }),
-      leaveHook([](ItemId&) { return actionNone; }),
-      enterHook([](ItemId&, ItemId) { return actionNone; }),
-      helpHook([](ItemId) { beep(); }) {}
+Form::Form() = default;
 
 Form::~Form() = default;
 
 void Form::mapMouse(KeyCode&, uint8_t&, uint8_t&) {}
 
-void Form::callHelpHook(ItemId id) { helpHook(id); }
-
-FormAction Form::callKeyHook(KeyCode& key, uint8_t& column, uint8_t& row, ItemId& id) {
-    return keyHook(key, column, row, id);
+// An empty hook is the default one: the three answer 0, help beeps.
+void Form::callHelpHook(ItemId id) {
+    if (helpHook) {
+        helpHook(id);
+    } else {
+        beep();
+    }
 }
 
-FormAction Form::callEnterHook(ItemId& id, ItemId previousId) { return enterHook(id, previousId); }
+FormAction Form::callKeyHook(KeyCode& key, uint8_t& column, uint8_t& row, ItemId& id) {
+    return keyHook ? keyHook(key, column, row, id) : actionNone;
+}
 
-FormAction Form::callLeaveHook(ItemId& id) { return leaveHook(id); }
+FormAction Form::callEnterHook(ItemId& id, ItemId previousId) {
+    return enterHook ? enterHook(id, previousId) : actionNone;
+}
+
+FormAction Form::callLeaveHook(ItemId& id) { return leaveHook ? leaveHook(id) : actionNone; }
 
 void Form::addItem(FormItem* item) {
+    if (!item) return;
     nodes.push_back(std::make_unique<FormNode>());
     FormNode* node = nodes.back().get();
     node->item = item;

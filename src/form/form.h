@@ -64,6 +64,7 @@ public:
     // Offers a message to every item after source in ring order.
     void broadcast(const FormMessage& message, FormNode* source);
 
+    // An empty hook gives the default back: 0 from the three, a beep for help.
     void setKeyHook(KeyHook hook) { keyHook = std::move(hook); }
     void setLeaveHook(LeaveHook hook) { leaveHook = std::move(hook); }
     void setEnterHook(EnterHook hook) { enterHook = std::move(hook); }
@@ -86,7 +87,7 @@ private:
     FormNode* ringNext(FormNode* node) const;
     FormNode* ringPrevious(FormNode* node) const;
     FormNode* firstActiveFrom(FormNode* node, bool forwards) const;
-    // Steps 8 and 9 of a step: leave the current item, then enter or trigger target.
+    // The second half of a step: leave the current item, then enter or trigger target.
     void moveFocus();
 
     std::vector<std::unique_ptr<FormNode>> nodes;

@@ -37,6 +37,14 @@ public:
     void setId(ItemId id) { id_ = id; }
 
     bool canFocus() override { return focusable; }
+    bool hitTest(uint8_t column, uint8_t row) override {
+        if (logQueries) log.push_back("hit " + name);
+        return LabelledItem::hitTest(column, row);
+    }
+    bool matchesHotKey(KeyCode key) override {
+        if (logQueries) log.push_back("match " + name);
+        return LabelledItem::matchesHotKey(key);
+    }
     void drawBody(DrawState state) override { bodyStates.push_back(state); }
     FormAction enter(KeyCode key, uint8_t, uint8_t) override {
         log.push_back("enter " + name + " " + std::to_string(key));
@@ -73,6 +81,7 @@ public:
     std::function<void()> onLeave;
     FormMessage outgoing;
     bool takesMessages = false;
+    bool logQueries = false;  // also write down hitTest and matchesHotKey
     std::vector<DrawState> bodyStates;
     uint8_t lastColumn = 0;
     uint8_t lastRow = 0;
@@ -343,6 +352,36 @@ TEST_F(FormTest, DefaultHelpHookBeeps) {
     EXPECT_EQ(p.tones.front().second, 2000);
 }
 
+TEST_F(FormTest, AnItemAskingForHelpIsLeftAndEnteredAgain) {
+    StandardForm f(log);
+    f.alpha.setId(5);
+    f.beta.setId(6);
+    f.beta.enterKeyAnswer = actionHelp;
+    std::vector<ItemId> asked;
+    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
+    p.key(keyTab);
+    p.key(keyEnter);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(asked, std::vector<ItemId>{6});
+    EXPECT_EQ(log,
+              (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter B 0"}));
+}
+
+TEST_F(FormTest, AnEmptyHookIsTheDefault) {
+    StandardForm f(log);
+    HotKeyItem help(keyF1, actionHelp);
+    f.form.addItem(&help);
+    f.form.setHelpHook([](ItemId) {});
+    f.form.setHelpHook(nullptr);
+    f.form.setKeyHook(nullptr);
+    p.key(keyF1);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    ASSERT_FALSE(p.tones.empty());
+    EXPECT_EQ(p.tones.front().second, 2000);
+}
+
 TEST_F(FormTest, HooksAreCalledAtTheirPoints) {
     StandardForm f(log);
     f.alpha.setId(1);
@@ -515,6 +554,230 @@ TEST_F(FormTest, NoMessageIsOfferedWhenTheItemHasNone) {
     EXPECT_EQ(log, (Log{"enter A 0", "handle A 13"}));
 }
 
+TEST_F(FormTest, HookAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(StandardForm&, Log&)> setUp;
+        std::vector<Input> inputs;
+        FormAction result;
+        Log log;
+        std::string focus;
+        std::vector<DrawState> alphaStates;  // every drawBody of Alpha, first redraw included
+        std::vector<DrawState> betaStates;
+    };
+    using S = std::vector<DrawState>;
+    constexpr DrawState n = DrawState::normal;
+    constexpr DrawState f = DrawState::focused;
+    // clang-format off
+    const Case cases[] = {
+        {"a leave hook's end code ends the form; finishing still asks leave",
+         [](StandardForm& s, Log& log) {
+             s.form.setLeaveHook([&log](ItemId&) { log.push_back("leave hook"); return FormAction{9}; });
+         },
+         {{keyTab}}, 9, {"enter A 0", "leave A", "leave hook", "leave A"}, "A", S{n}, S{n}},
+        {"an enter hook's end code ends the form on the new item, never entered",
+         [](StandardForm& s, Log& log) {
+             s.form.setEnterHook([&log](ItemId&, ItemId) { log.push_back("enter hook"); return FormAction{10}; });
+         },
+         {{keyTab}}, 10, {"enter A 0", "leave A", "enter hook", "leave B"}, "B", S{n}, S{n}},
+        {"a leave hook's redraw draws everything, then the leaving item as normal",
+         [](StandardForm& s, Log&) {
+             s.form.setLeaveHook([](ItemId&) { return actionRedrawAll; });
+         },
+         {{keyTab}, {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 9"}, "B",
+         S{n, f, n}, S{n, n}},
+        {"an enter hook's redraw draws the new item focused",
+         [](StandardForm& s, Log&) {
+             s.form.setEnterHook([](ItemId&, ItemId) { return actionRedrawAll; });
+         },
+         {{keyTab}, {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 9"}, "B",
+         S{n, n}, S{n, f}},
+        {"a key hook's redraw comes before the key is dispatched",
+         [](StandardForm& s, Log&) {
+             s.form.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+                 return key == 'x' ? actionRedrawAll : actionNone;
+             });
+         },
+         {{'x'}, {keyEsc}}, actionEscape, {"enter A 0", "handle A 120"}, "A", S{n, f}, S{n, n}},
+        {"a key hook may change the key",
+         [](StandardForm& s, Log&) {
+             s.form.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+                 if (key == 'x') key = keyTab;
+                 return actionNone;
+             });
+         },
+         {{'x'}, {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 9"}, "B", S{n}, S{n}},
+        {"an item asking for a redraw gets one",
+         [](StandardForm& s, Log&) { s.alpha.enterKeyAnswer = actionRedrawAll; },
+         {{keyEnter}, {keyEsc}}, actionEscape, {"enter A 0", "handle A 13"}, "A", S{n, f},
+         S{n, n}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        p = ScriptedPlatform();
+        SetUp();
+        StandardForm s(log);
+        c.setUp(s, log);
+        for (const Input& input : c.inputs) p.key(input.key);
+        EXPECT_EQ(s.form.run(), c.result);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(s.focusName(), c.focus);
+        EXPECT_EQ(s.alpha.bodyStates, c.alphaStates);
+        EXPECT_EQ(s.beta.bodyStates, c.betaStates);
+        EXPECT_TRUE(p.scriptDone());
+    }
+}
+
+// The previous id that the enter hook is given: the last item entered whose id means
+// something, where -1 counts only when it was reached by neither a click nor its hot key.
+TEST_F(FormTest, EnterHookSeesTheLastEnteredId) {
+    struct Case {
+        const char* name;
+        ItemId betaId;
+        std::vector<Input> inputs;  // the last one moves on to Gamma
+        std::vector<std::string> calls;
+    };
+    const std::string altB = std::to_string(altLetter('B'));
+    const Case cases[] = {
+        {"an id is remembered", 6, {{keyTab}, {keyTab}}, {"2 after 5", "0 after 2"}},
+        {"id 0 is never remembered", 0, {{keyTab}, {keyTab}}, {"0 after 5", "0 after 5"}},
+        {"-1 reached by Tab is remembered", -1, {{keyTab}, {keyTab}}, {"2 after 5", "0 after -1"}},
+        {"-1 reached by a click is not", -1, {click(22, 6), {keyTab}}, {"2 after 5", "0 after 5"}},
+        {"-1 reached by its hot key is not",
+         -1,
+         {{altLetter('B')}, {keyTab}},
+         {"2 after 5", "0 after 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        p = ScriptedPlatform();
+        SetUp();
+        StandardForm s(log);
+        s.alpha.setId(5);
+        s.beta.setId(c.betaId);
+        std::vector<std::string> calls;
+        // Ids shown as the hook sees them, Beta's as 2 so that the rows stay short.
+        s.form.setEnterHook([&](ItemId& id, ItemId previous) {
+            calls.push_back(std::to_string(id == c.betaId && id != 0 ? 2 : id) + " after " +
+                            std::to_string(previous == c.betaId && previous > 0 ? 2 : previous));
+            return actionNone;
+        });
+        for (const Input& input : c.inputs) {
+            if (input.key == keyLeftClick) {
+                p.click(input.column, input.row);
+            } else {
+                p.key(input.key);
+            }
+        }
+        p.key(keyEsc);
+        EXPECT_EQ(s.form.run(), actionEscape);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(s.focusName(), "C");
+    }
+}
+
+TEST_F(FormTest, HelpFromAnItemReturnsToTheItemEnteredLastWithAnId) {
+    StandardForm f(log);
+    f.alpha.setId(5);
+    f.beta.enterKeyAnswer = actionHelp;  // Beta keeps id 0: help goes back to Alpha
+    std::vector<ItemId> asked;
+    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
+    p.key(keyTab);
+    p.key(keyEnter);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(asked, std::vector<ItemId>{5});
+    EXPECT_EQ(log,
+              (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter A 0"}));
+    EXPECT_EQ(f.focusName(), "A");
+}
+
+TEST_F(FormTest, HelpWithoutAnIdEntersTheCurrentItemAgainWithoutLeaving) {
+    StandardForm f(log);
+    f.beta.enterKeyAnswer = actionHelp;
+    std::vector<ItemId> asked;
+    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
+    p.key(keyTab);
+    p.key(keyEnter);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(asked, std::vector<ItemId>{0});
+    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "enter B 0"}));
+}
+
+TEST_F(FormTest, AClickOnAHelpButtonAsksForHelpAndKeepsTheFocus) {
+    StandardForm f(log);
+    f.alpha.setId(5);
+    Button help(40, 14, "~H~elp", actionHelp);
+    f.form.addItem(&help);
+    std::vector<ItemId> asked;
+    bool flagDuringHook = true;
+    f.form.setHelpHook([&](ItemId id) {
+        asked.push_back(id);
+        flagDuringHook = helpFlag;
+    });
+    p.click(41, 14);
+    p.key(keyEsc);
+    EXPECT_EQ(f.form.run(), actionEscape);
+    EXPECT_EQ(asked, std::vector<ItemId>{5});
+    EXPECT_TRUE(flagDuringHook);  // cleared only after the hook has run
+    EXPECT_EQ(log, Log{"enter A 0"});
+    EXPECT_EQ(f.focusName(), "A");
+}
+
+// The current item is asked first, then every item in list order (the current one again).
+TEST_F(FormTest, TheCurrentItemIsAskedFirst) {
+    StandardForm f(log);
+    p.key(keyTab);
+    p.keys("q");
+    p.pause(50);  // a waiting click would be read before the keys
+    p.click(70, 20);
+    p.pause(50);
+    p.key(keyEsc);
+    f.alpha.logQueries = f.beta.logQueries = f.gamma.logQueries = true;
+    EXPECT_EQ(f.form.run(), actionEscape);
+    // Tab and Esc: the current item, then the control keys (first in the list) claim them.
+    EXPECT_EQ(log, (Log{"enter A 0", "match A", "leave A", "enter B 9", "match B", "match A",
+                        "match B", "match C", "handle B 113", "match B", "match A", "match B",
+                        "match C", "hit B", "hit A", "hit B", "hit C", "match B"}));
+}
+
+TEST_F(FormTest, ANestedRunClearsTheFlagsItSharesAndTheOuterMoveGoesOn) {
+    ProbeItem outer(log, "O", 10, 3, 5);
+    ProbeItem other(log, "P", 10, 4, 5);
+    ControlKeys keys;
+    Form form;
+    form.addItem(&keys);
+    form.addItem(&outer);
+    form.addItem(&other);
+
+    ProbeItem inner(log, "I", 10, 10, 5);
+    Button cancel(10, 12, "~C~ancel", actionEscape);
+    cancel.setHotKey(altLetter('C'));
+    Form nested;
+    nested.addItem(&inner);
+    nested.addItem(&cancel);
+    bool flagAfterNested = true;
+    FormAction nestedResult = actionNone;
+    outer.onLeave = [&] {
+        if (nestedResult != actionNone) return;
+        nestedResult = nested.run();
+        flagAfterNested = escapeFlag;
+    };
+
+    p.key(keyTab);          // the outer item shows the nested form while it is left
+    p.key(altLetter('C'));  // Cancel: escape, flagged by its hot key
+    p.key(keyTab);          // a flag left over would turn this Tab into an escape
+    p.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(nestedResult, actionEscape);
+    EXPECT_FALSE(flagAfterNested);
+    EXPECT_EQ(log, (Log{"enter O 0", "enter I 0", "leave O", "enter P 9", "leave P", "enter O 9"}));
+}
+
 // ---- The windowed form ----
 
 class WindowedFormTest : public FormTest {
@@ -539,6 +802,58 @@ TEST_F(WindowedFormTest, ClickOnTheCloseMarkEndsWithEscape) {
     p.click(23, 5);
     EXPECT_EQ(form().run(), actionEscape);
     EXPECT_EQ(log, Log{"enter W 0"});
+}
+
+TEST_F(WindowedFormTest, TheKeyHookIsNotAskedAboutTheCloseMark) {
+    build();
+    int asked = 0;
+    form().setKeyHook([&](KeyCode&, uint8_t&, uint8_t&, ItemId&) {
+        ++asked;
+        return actionFinish;
+    });
+    p.click(23, 5);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(form().window().shown());  // the click took the window away
+}
+
+TEST_F(WindowedFormTest, ADragReachesTheCurrentItemAsMovedWithNoCell) {
+    build();
+    p.press(30, 5);
+    p.moveTo(33, 6);
+    p.release(33, 6);
+    p.key(keyEsc);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter W 0", "handle W 601"}));
+    EXPECT_EQ(item.lastColumn, 0);
+    EXPECT_EQ(item.lastRow, 0);
+    EXPECT_EQ(form().window().left(), 23);
+    EXPECT_EQ(form().window().top(), 6);
+}
+
+TEST_F(WindowedFormTest, TheInteriorOfEachBorderStyleStartsAtOneOne) {
+    struct Case {
+        BorderStyle style;
+        uint8_t column, row;  // the interior's top-left cell for a window at (20, 5)
+    };
+    const Case cases[] = {{0, 20, 5}, {1, 21, 6}, {2, 21, 6}, {5, 21, 6}, {6, 21, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        WindowedForm windowed;
+        windowed.window().setPosition(20, 5, 50, 15, c.style);
+        KeyCode key = keyLeftDoubleClick;
+        uint8_t column = c.column;
+        uint8_t row = c.row;
+        windowed.mapMouse(key, column, row);
+        EXPECT_EQ(column, 1);
+        EXPECT_EQ(row, 1);
+        column = static_cast<uint8_t>(c.column - 1);
+        row = static_cast<uint8_t>(c.row - 1);
+        windowed.mapMouse(key, column, row);
+        // One cell up and left: outside the window (style 0) or on the frame, both 0.
+        EXPECT_EQ(column, 0);
+        EXPECT_EQ(row, 0);
+    }
 }
 
 TEST_F(WindowedFormTest, ClicksAreMappedIntoTheInterior) {

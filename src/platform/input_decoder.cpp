@@ -85,14 +85,16 @@ Match characterMatch(std::size_t length, int character, uint8_t modifiers) {
         case 27: return namedMatch(length, TerminalKey::escape, modifiers);
         default: break;
     }
-    if (character >= 1 && character <= 26) {
-        return keyMatch(length, pcCharacterStroke(static_cast<uint8_t>('a' + character - 1),
+    if (character >= 0 && character < 0x20) {
+        return keyMatch(length, pcCharacterStroke(static_cast<uint8_t>(character + 0x40),
                                                   modifiers | shiftCtrl));
     }
     if (character >= 0x20 && character <= 0x7E) {
         return keyMatch(length, pcCharacterStroke(static_cast<uint8_t>(character), modifiers));
     }
-    if (character >= 0x80 && character <= 0x10FFFF && !(modifiers & (shiftAlt | shiftCtrl))) {
+    const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+    if (character >= 0x80 && character <= 0x10FFFF && !surrogate &&
+        !(modifiers & (shiftAlt | shiftCtrl))) {
         const auto code = unicodeToCodePage(static_cast<char32_t>(character));
         if (code && *code >= 0x20) return keyMatch(length, {*code, 0, modifiers});
         return {.status = Status::complete,
@@ -103,23 +105,20 @@ Match characterMatch(std::size_t length, int character, uint8_t modifiers) {
     return ignored(length);
 }
 
-// A single byte that is not ESC and not part of UTF-8.
+// A single byte that is not ESC and not part of UTF-8. A control code is its key with Ctrl
+// (1 is Ctrl-A, 1Ch Ctrl-backslash), but for the four keys of their own; 0 comes from
+// Ctrl-Space far more often than from Ctrl-2, and is a space as on the PC.
 Match controlOrAscii(unsigned char c) {
     switch (c) {
-        case 0x00: return keyMatch(1, pcCharacterStroke('@', shiftCtrl));
         case 0x08:
         case 0x7F: return namedMatch(1, TerminalKey::backspace);
         case 0x09: return namedMatch(1, TerminalKey::tab);
         case 0x0A:
         case 0x0D: return namedMatch(1, TerminalKey::enter);
-        case 0x1C: return keyMatch(1, pcCharacterStroke('\\', shiftCtrl));
-        case 0x1D: return keyMatch(1, pcCharacterStroke(']', shiftCtrl));
-        case 0x1E: return keyMatch(1, pcCharacterStroke('^', shiftCtrl));
-        case 0x1F: return keyMatch(1, pcCharacterStroke('_', shiftCtrl));
+        case 0x00: return keyMatch(1, pcCharacterStroke(' ', shiftCtrl));
         default: break;
     }
-    if (c < 0x20)
-        return keyMatch(1, pcCharacterStroke(static_cast<uint8_t>('a' + c - 1), shiftCtrl));
+    if (c < 0x20) return keyMatch(1, pcCharacterStroke(static_cast<uint8_t>(c + 0x40), shiftCtrl));
     return keyMatch(1, pcCharacterStroke(c));
 }
 
@@ -305,10 +304,10 @@ Match interpretControlSequence(const ControlSequence& s, std::size_t length) {
 
 // ESC [ M and three bytes, each 32 + a value: the button byte, the column, the row.
 Match matchX10Mouse(std::string_view bytes, bool final) {
-    for (std::size_t i = 3; i < 6; ++i) {
-        if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
-        if (static_cast<unsigned char>(bytes[i]) < 0x20) return dropBytes(3);
-    }
+    // The button byte is never below 32; a coordinate byte below 33 is a cell beyond what
+    // the form can tell (some terminals send 0 there), and the report is dropped whole.
+    if (bytes.size() > 3 && static_cast<unsigned char>(bytes[3]) < 0x20) return dropBytes(3);
+    if (bytes.size() < 6) return final ? dropBytes(bytes.size()) : waitForMore();
     const auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
     return mouseMatch(6, {value(3), value(4), value(5), false});
 }
@@ -407,9 +406,14 @@ bool keypadCharacter(char final, KeyStroke& key) {
 Match matchSs3(std::string_view bytes, bool final) {
     const auto altO = [] { return keyMatch(2, pcCharacterStroke('O', shiftAlt)); };
     if (bytes.size() == 2) return final ? altO() : waitForMore();
+    // Older terminals put the modifier in: ESC O 5 A, or ESC O 1 ; 5 A. It is the last number.
+    constexpr std::size_t longest = 8;
     std::size_t i = 2;
-    int modifier = 1;
-    if (bytes[i] >= '1' && bytes[i] <= '9') modifier = bytes[i++] - '0';
+    int modifier = 0;
+    for (; i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';'); ++i) {
+        if (i + 1 >= longest) return {.status = Status::overlong, .length = i + 1};
+        modifier = bytes[i] == ';' ? 0 : modifier * 10 + (bytes[i] - '0');
+    }
     if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20 || c > 0x7E) return i == 2 ? altO() : dropBytes(i);
@@ -432,12 +436,24 @@ Match matchSs3(std::string_view bytes, bool final) {
     return dropBytes(length);
 }
 
-Match matchAt(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
-              bool final);
+// What the decoder was told about the terminal.
+struct Setup {
+    const std::vector<TerminalKeyString>& terminalKeys;
+    TextEncoding textEncoding;
+};
+
+// Typed text beyond ASCII.
+Match matchText(const Setup& setup, std::string_view bytes, bool final) {
+    if (setup.textEncoding == TextEncoding::utf8) return matchUtf8(bytes, final);
+    const auto c = static_cast<unsigned char>(bytes[0]);
+    if (c < 0xA0) return dropBytes(1);  // control codes of the 8-bit set
+    return characterMatch(1, c, 0);
+}
+
+Match matchAt(const Setup& setup, std::string_view bytes, bool final);
 
 // ESC and what follows it.
-Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
-                  bool final) {
+Match matchEscape(const Setup& setup, std::string_view bytes, bool final) {
     const auto escapeKey = [] { return namedMatch(1, TerminalKey::escape); };
     if (bytes.size() == 1) return final ? escapeKey() : waitForMore();
     const auto second = static_cast<unsigned char>(bytes[1]);
@@ -445,7 +461,7 @@ Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::strin
         Match m = second == '[' ? matchControlSequence(bytes, final) : matchSs3(bytes, final);
         if (m.status == Status::drop || m.status == Status::overlong) {
             // A sequence we do not know may be one of the terminal's own.
-            const Match own = matchTerminalString(terminalKeys, bytes, final);
+            const Match own = matchTerminalString(setup.terminalKeys, bytes, final);
             if (own.status == Status::incomplete || own.length > 0) return own;
         }
         return m;
@@ -454,7 +470,7 @@ Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::strin
         // ESC before a whole key sequence is that key with Alt; otherwise two Escs.
         if (bytes.size() == 2) return final ? escapeKey() : waitForMore();
         if (bytes[2] != '[' && bytes[2] != 'O') return escapeKey();
-        Match inner = matchAt(terminalKeys, bytes.substr(1), final);
+        Match inner = matchAt(setup, bytes.substr(1), final);
         if (inner.status == Status::incomplete) return inner;
         if (inner.status == Status::complete && inner.what == Match::What::namedKey) {
             inner.length += 1;
@@ -463,7 +479,7 @@ Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::strin
         }
         return escapeKey();
     }
-    const Match own = matchTerminalString(terminalKeys, bytes, final);
+    const Match own = matchTerminalString(setup.terminalKeys, bytes, final);
     if (own.status == Status::incomplete || own.length > 0) return own;
     switch (second) {
         case 0x08:
@@ -473,19 +489,24 @@ Match matchEscape(const std::vector<TerminalKeyString>& terminalKeys, std::strin
         case 0x0D: return namedMatch(2, TerminalKey::enter, shiftAlt);
         default: break;
     }
-    if (second >= 1 && second <= 26) {
-        return keyMatch(
-            2, pcCharacterStroke(static_cast<uint8_t>('a' + second - 1), shiftAlt | shiftCtrl));
-    }
     if (second >= 0x20 && second <= 0x7E) return keyMatch(2, pcCharacterStroke(second, shiftAlt));
+    if (second < 0x20) {
+        return keyMatch(
+            2, pcCharacterStroke(static_cast<uint8_t>(second + 0x40), shiftAlt | shiftCtrl));
+    }
+    if (second >= 0x80) {
+        // Alt with a character the PC keyboard had no Alt code for: nothing, as there.
+        const Match typed = matchText(setup, bytes.substr(1), final);
+        if (typed.status == Status::incomplete) return typed;
+        if (typed.status == Status::complete) return ignored(1 + typed.length);
+    }
     return escapeKey();  // Esc, and the byte after it is read afresh
 }
 
-Match matchAt(const std::vector<TerminalKeyString>& terminalKeys, std::string_view bytes,
-              bool final) {
+Match matchAt(const Setup& setup, std::string_view bytes, bool final) {
     const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first == escapeByte) return matchEscape(terminalKeys, bytes, final);
-    if (first >= 0x80) return matchUtf8(bytes, final);
+    if (first == escapeByte) return matchEscape(setup, bytes, final);
+    if (first >= 0x80) return matchText(setup, bytes, final);
     return controlOrAscii(first);
 }
 
@@ -576,7 +597,7 @@ void InputDecoder::decode(bool final) {
         }
         if (used >= pending.size()) break;
         const std::string_view rest = std::string_view(pending).substr(used);
-        Match m = matchAt(terminalKeys, rest, final);
+        Match m = matchAt(Setup{terminalKeys, textEncoding}, rest, final);
         if (m.status == Status::incomplete) break;
         m.length = std::clamp<std::size_t>(m.length, 1, rest.size());
         used += m.length;

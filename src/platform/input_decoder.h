@@ -19,6 +19,12 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 
+// How the terminal sends typed text beyond ASCII.
+enum class TextEncoding {
+    utf8,
+    latin1,  // one byte per character, ISO 8859-1 (a locale that is not UTF-8)
+};
+
 struct InputEvent {
     enum class Kind {
         key,      // `key` holds the keystroke, its modifiers in key.shift
@@ -46,10 +52,13 @@ public:
     static constexpr std::size_t maxSequenceBytes = 48;
 
     InputDecoder() = default;
-    // The terminal's own key strings from terminfo; they are used for sequences the decoder
-    // does not know by itself. Empty strings and strings longer than a sequence can be are
-    // ignored.
+    // The terminal's own key strings from terminfo. They are used for sequences the decoder
+    // does not know by itself, and before it takes ESC + a key for Alt (the Linux console's
+    // Shift-Tab is ESC Tab). Strings not led by ESC, single bytes and strings longer than
+    // maxSequenceBytes are ignored.
     explicit InputDecoder(std::vector<TerminalKeyString> terminalKeys);
+    // UTF-8 unless told otherwise.
+    void setTextEncoding(TextEncoding encoding) { textEncoding = encoding; }
 
     // Bytes read from the terminal at nowMs. Never expires a waiting ESC by itself: bytes
     // that sat in the terminal's buffer still complete the sequence they belong to.
@@ -79,7 +88,8 @@ private:
     void push(const InputEvent& event);
 
     std::vector<TerminalKeyString> terminalKeys;
-    std::string pending;    // an unfinished sequence, never longer than maxSequenceBytes
+    TextEncoding textEncoding = TextEncoding::utf8;
+    std::string pending;    // an unfinished sequence, at most maxSequenceBytes + 1
     bool skipping = false;  // inside an overlong control sequence, dropping to its end
     int64_t lastFeedMs = 0;
     std::deque<InputEvent> events;

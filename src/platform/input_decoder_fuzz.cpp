@@ -77,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1 + controlSize),
                                  size - 1 - controlSize);
 
+    const TextEncoding encoding = (data[0] & 0x80) ? TextEncoding::latin1 : TextEncoding::utf8;
+
     // One read against reads cut where the control bytes say, all at the same moment.
     InputDecoder whole(ownStrings);
+    whole.setTextEncoding(encoding);
     whole.feed(bytes, 0);
     checkBounds(whole);
     whole.expire(InputDecoder::escapeDelayMs);
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(expected.size() <= InputDecoder::maxQueuedEvents);
 
     InputDecoder cut(ownStrings);
+    cut.setTextEncoding(encoding);
     std::size_t at = 0;
     for (std::size_t i = 0; i < controlSize && at < bytes.size(); ++i) {
         const std::size_t n = std::min<std::size_t>(control[i] % 16, bytes.size() - at);
@@ -102,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // The clock moving and expiries in between: any events, but well-formed and bounded.
     InputDecoder timed;
+    timed.setTextEncoding(encoding);
     int64_t now = 0;
     at = 0;
     for (std::size_t i = 0; i < controlSize && at < bytes.size(); ++i) {
@@ -111,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 const std::size_t n = std::min<std::size_t>(c % 32 + 1, bytes.size() - at);
                 timed.feed(bytes.substr(at, n), now);
                 at += n;
+                // Whatever waits, waits for the delay from this read.
+                if (auto due = timed.deadline()) check(*due == now + InputDecoder::escapeDelayMs);
                 break;
             }
             case 1: now += c % 64; break;

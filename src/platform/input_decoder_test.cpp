@@ -246,7 +246,7 @@ TEST(InputDecoder, ControlCharacters) {
                   Events{"key " + std::to_string(c) + " C"});
     }
     checkCases({
-        {std::string(1, '\0'), {"key 259 C"}},  // Ctrl-2, the extended 03h
+        {std::string(1, '\0'), {"key 32 C"}},  // Ctrl-Space
         {"\x1c", {"key 28 C"}},
         {"\x1d", {"key 29 C"}},
         {"\x1e", {"key 30 C"}},
@@ -281,6 +281,8 @@ TEST(InputDecoder, OtherTerminalsForms) {
         {"\x1bO2P", {"key 340 S"}},
         {"\x1bO5A", {"key 397 C"}},
         {"\x1bO3H", {"key 407 A"}},
+        {"\x1bO1;2P", {"key 340 S"}},
+        {"\x1bO1;5D", {"key 371 C"}},
         // Shift-Tab with more modifiers; the extended key reports.
         {"\x1b[1;2Z", {"key 271 S"}},
         {"\x1b[27;5;9~", {"key 404 C"}},
@@ -306,6 +308,32 @@ TEST(InputDecoder, TypedTextInCodePage437) {
         {"😀", {"refused U+1F600"}},
         {"☺", {"refused U+263A"}},  // would read as Ctrl-A
     });
+}
+
+TEST(InputDecoder, TypedTextInLatin1) {
+    const Case cases[] = {
+        {"\xe9", {"key 130"}},
+        {"\xa0", {"key 255"}},
+        {"\xbd"
+         "a",
+         {"key 171", "key 97"}},
+        {"\xa4", {"refused U+00A4"}},
+        {"\x85"
+         "a",
+         {"key 97"}},  // a control code of the 8-bit set
+        {"\x1b\xe9"
+         "a",
+         {"key 97"}},
+        {"\xc4\xa9", {"key 142", "refused U+00A9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        InputDecoder d;
+        d.setTextEncoding(TextEncoding::latin1);
+        d.feed(c.bytes, 0);
+        d.expire(1000);
+        EXPECT_EQ(drain(d), c.expected);
+    }
 }
 
 TEST(InputDecoder, InvalidUtf8IsDroppedAndWhatFollowsSurvives) {
@@ -373,7 +401,9 @@ TEST(InputDecoder, OlderMouseReports) {
         {x10(64, 1, 1), {}},
         {"\x1b[M\xff\xff\xff", {}},                // wheel
         {"\x1b[M \xff\xfe", {"press L 223,222"}},  // the largest cells of the form
-        {"\x1b[32;10;5M", {"press L 10,5"}},       // rxvt's decimal form
+        {"\x1b[32;10;5M", {"press L 10,5"}},
+        {std::string("\x1b[M \0%x", 7),
+         {"key 120"}},  // a cell the form cannot tell       // rxvt's decimal form
         {"\x1b[M\x01"
          "ab",
          {"key 1 C", "key 97", "key 98"}},  // not a report after all
@@ -485,11 +515,13 @@ TEST(InputDecoder, SplitReadsGiveTheSameEvents) {
 
 TEST(InputDecoder, TheTerminalsOwnStrings) {
     const std::vector<TerminalKeyString> own = {
-        {"\x1b[[F", {0, 0x40, 0}},    // F6 somewhere
-        {"\x1bN1", {0, 0x85, 0}},     // F11 led by a letter
-        {"\x1b[211z", {0, 0x3B, 0}},  // F1 as a Sun terminal sends it
-        {"\x1b[A", {0, 0x3B, 0}},     // the decoder's own forms win
-        {"x", {0, 0x3B, 0}},          // typed text is never a key string
+        {"\x1b[[F", {0, 0x40, 0}},           // F6 somewhere
+        {"\x1bN1", {0, 0x85, 0}},            // F11 led by a letter
+        {"\x1b[211z", {0, 0x3B, 0}},         // F1 as a Sun terminal sends it
+        {"\x1b[A", {0, 0x3B, 0}},            // the decoder's own forms win
+        {"\x1b[25~", {0, 0x54, shiftLeft}},  // the Linux console's kf13 is Shift-F3
+        {"\x1b\t", {0, 0x0F, shiftLeft}},    // and its Shift-Tab is ESC Tab
+        {"x", {0, 0x3B, 0}},                 // typed text is never a key string
         {"", {0, 0x3B, 0}},
     };
     struct OwnCase {
@@ -497,8 +529,15 @@ TEST(InputDecoder, TheTerminalsOwnStrings) {
         Events expected;
     };
     const OwnCase cases[] = {
-        {"\x1b[[F", {"key 320"}}, {"\x1bN1", {"key 389"}},    {"\x1bNx", {"key 305 A", "key 120"}},
-        {"\x1bN", {"key 305 A"}}, {"\x1b[211z", {"key 315"}}, {"\x1b[A", {"key 328"}},
+        {"\x1b[[F", {"key 320"}},
+        {"\x1bN1", {"key 389"}},
+        {"\x1bNx", {"key 305 A", "key 120"}},
+        {"\x1bN", {"key 305 A"}},
+        {"\x1b[211z", {"key 315"}},
+        {"\x1b[A", {"key 328"}},
+        {"\x1b[25~", {"key 342 S"}},
+        {"\x1b\t", {"key 271 S"}},
+        {"\x1b\x7f", {"key 270 A"}},
         {"x", {"key 120"}},
     };
     for (const auto& c : cases) {
@@ -522,11 +561,13 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
         {"\x1bO\x01", {"key 280 A", "key 1 C"}},
         {"\x1bOZ", {"key 271 S"}},
         {"\x1bO~x", {"key 120"}},
+        {"\x1bO1;2;3;4;5Px", {"key 120"}},
         {"\x1b[[Zx", {"key 90", "key 120"}},
         {"\x1b\x80x", {"key 27", "key 120"}},
-        {"\x1b"
-         "é",
-         {"key 27", "key 130"}},
+        {"\x1b\xc3\xa9x", {"key 120"}},  // Alt-é: no such key on a PC
+        {"\x1b\xe4\xb8\xadx", {"key 120"}},
+        {"\x1b\x01", {"key 286 C A"}},
+        {"\x1b\x1d", {"key 283 C A"}},
         {overlong + "~x", {"key 120"}},
         {overlong + ";;;;\x1b[B", {"key 336"}},
         {overlong, {}},

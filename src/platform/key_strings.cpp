@@ -113,7 +113,9 @@ struct NameRow {
 
 // kf13 ... are the function keys with modifiers in twelves (Shift, Ctrl, Ctrl-Shift, Alt,
 // Alt-Shift) as xterm and its descendants number them; the extended names carry xterm's
-// modifier digit (3 Alt, 4 Shift-Alt, 5 Ctrl, 6 Ctrl-Shift, 7 Ctrl-Alt).
+// modifier digit (3 Alt, 4 Shift-Alt, 5 Ctrl, 6 Ctrl-Shift, 7 Ctrl-Alt). The Linux console
+// and rxvt call their Shift-F3 ... kf13 ...; the decoder knows those sequences itself, and
+// its own reading comes before the terminal's strings.
 constexpr NameRow nameRows[] = {
     {"kf1", TerminalKey::f1, 0},
     {"kf2", TerminalKey::f2, 0},

@@ -47,19 +47,12 @@ void TerminalConsole::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSAFLUSH, &raw);
+    // TCSANOW keeps what was typed ahead: it becomes the first keys read.
+    tcsetattr(fd_, TCSANOW, &raw);
 }
 
 void TerminalConsole::restoreModes() const {
     if (haveOriginal) tcsetattr(fd_, TCSADRAIN, &original);
-}
-
-void TerminalConsole::rememberModes() {
-    termios now{};
-    if (tcgetattr(fd_, &now) == 0) {
-        original = now;
-        haveOriginal = true;
-    }
 }
 
 void TerminalConsole::size(int& columns, int& rows) const {

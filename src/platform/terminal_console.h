@@ -23,8 +23,6 @@ public:
     void enterRawMode();
     // The modes the terminal had when the program started. Safe in a signal handler.
     void restoreModes() const;
-    // Reads the modes anew (after a job-control stop the shell may have changed them).
-    void rememberModes();
 
     // Columns and rows; 80 x 25 when the terminal does not say.
     void size(int& columns, int& rows) const;

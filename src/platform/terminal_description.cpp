@@ -8,11 +8,12 @@
 namespace {
 
 // tigetstr answers (char*)-1 for a name that is not a string capability and nullptr for an
-// absent one; both mean "the terminal has none".
+// absent one; both mean "the terminal has none". Padding ("$<5>", for hardware terminals
+// of old) is dropped: the strings are written as they stand, never through tputs.
 std::string stringCapability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
+    return withoutPadding(value);
 }
 
 int numberCapability(const char* name) {
@@ -23,6 +24,23 @@ int numberCapability(const char* name) {
 bool flagCapability(const char* name) { return tigetflag(name) > 0; }
 
 }  // namespace
+
+std::string withoutPadding(std::string_view capability) {
+    std::string out;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+            const std::size_t end = capability.find('>', i + 2);
+            if (end != std::string_view::npos &&
+                capability.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") ==
+                    std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out += capability[i];
+    }
+    return out;
+}
 
 std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& error) {
     const char* term = std::getenv("TERM");
@@ -40,6 +58,7 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.colors = numberCapability("colors");
     d.canSetColour = !stringCapability("setaf").empty() || !stringCapability("setf").empty();
     d.backColourErase = flagCapability("bce");
+    d.eraseCharacters = stringCapability("ech") == "\x1b[%p1%dX";
     d.enterAltScreen = stringCapability("smcup");
     d.leaveAltScreen = stringCapability("rmcup");
     d.hideCursor = stringCapability("civis");
@@ -56,6 +75,11 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
         std::string bytes = stringCapability(known.capability);
         if (!bytes.empty()) d.keys.push_back(TerminalKeyString{std::move(bytes), known.key});
     }
+    // DECSCUSR numbers: 3 a blinking underline, 1 a blinking block, as the PC cursor blinks.
+    d.underlineCursor = formatCapability(d.cursorStyle, 3);
+    d.blockCursor = formatCapability(d.cursorStyle, 1);
+    // Everything is copied out: the loaded description is not needed any more.
+    del_curterm(cur_term);
     return d;
 }
 

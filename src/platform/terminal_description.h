@@ -4,33 +4,40 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_strings.h"
 
 struct TerminalDescription {
-    std::string name;        // TERM
-    int colors = -1;         // terminfo `colors`; -1 when absent
+    std::string name;           // TERM
+    int colors = -1;            // terminfo `colors`; -1 when absent
     bool canSetColour = false;  // `setaf` (or `setf`) is there
-    bool backColourErase = false;
-    std::string enterAltScreen;  // smcup
-    std::string leaveAltScreen;  // rmcup
-    std::string hideCursor;      // civis
-    std::string showCursor;      // cnorm
-    std::string cursorStyle;     // Ss, one numeric parameter (DECSCUSR)
-    std::string cursorReset;     // Se
-    std::string lineDrawingPairs;  // acsc
-    std::string enterLineDrawing;  // smacs
-    std::string leaveLineDrawing;  // rmacs
-    std::string keypadOn;          // smkx
-    std::string keypadOff;         // rmkx
-    std::string ringBell;          // bel
+    bool backColourErase = false;  // bce
+    bool eraseCharacters = false;  // ech, in its ANSI form
+    std::string enterAltScreen;           // smcup
+    std::string leaveAltScreen;           // rmcup
+    std::string hideCursor;               // civis
+    std::string showCursor;               // cnorm
+    std::string cursorStyle;              // Ss, one numeric parameter (DECSCUSR)
+    std::string cursorReset;              // Se
+    std::string underlineCursor;          // Ss formatted for the underline shape
+    std::string blockCursor;              // Ss formatted for the block shape
+    std::string lineDrawingPairs;         // acsc
+    std::string enterLineDrawing;         // smacs
+    std::string leaveLineDrawing;         // rmacs
+    std::string keypadOn;                 // smkx
+    std::string keypadOff;                // rmkx
+    std::string ringBell;                 // bel
     std::vector<TerminalKeyString> keys;  // the terminal's own key strings
 };
 
 // Reads the description of TERM for the terminal on fd. On failure answers nothing and
 // sets error to a sentence the user can act on.
 std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& error);
+
+// The capability without its padding delays ("$<2>", "$<5*/>").
+std::string withoutPadding(std::string_view capability);
 
 // A parameterised capability (such as Ss) with its one numeric parameter filled in; empty
 // when the capability is.

@@ -48,8 +48,8 @@ void restoreAtExit() {
 bool localeIsUtf8() {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                  std::strcmp(codeset, "utf8") == 0);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
@@ -59,9 +59,9 @@ WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours)
     s.leaveLineDrawing = d.leaveLineDrawing;
     s.hideCursor = d.hideCursor;
     s.showCursor = d.showCursor;
-    // DECSCUSR numbers: 3 a blinking underline, 1 a blinking block, as the PC cursor blinks.
-    s.underlineCursor = formatCapability(d.cursorStyle, 3);
-    s.blockCursor = formatCapability(d.cursorStyle, 1);
+    s.underlineCursor = d.underlineCursor;
+    s.blockCursor = d.blockCursor;
+    s.eraseCharacters = d.backColourErase && d.eraseCharacters;
     return s;
 }
 
@@ -152,6 +152,11 @@ void TerminalPlatform::giveTerminalBack() {
     terminal_signals::setEmergencyRestore(nullptr);
     std::string restore = writer.finish();
     restore += emergencyRestoreBytes();
+    if (description.leaveAltScreen.empty()) {
+        // The picture stays on a terminal without an alternate screen: the shell goes on
+        // below it.
+        restore += "\x1b[" + std::to_string(terminalRows) + "H\r\n";
+    }
     console.writeAll(restore);
     // A click made just now may still be on its way; it must not land in the shell.
     console.drainInput(drainSettleMs);
@@ -252,7 +257,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
     if ((fds[1].revents & POLLIN) != 0) handleSignals();
     if ((fds[0].revents & POLLIN) != 0) {
         readInput();
-    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && active) {
+    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The terminal has gone away, as if the line had been hung up.
         giveTerminalBack();
         flushConsoleText();
@@ -304,7 +309,6 @@ void TerminalPlatform::handleSignals() {
     }
     if (pending.resumed && active) {
         // Continued after a stop we did not see coming: the shell may have reset the modes.
-        console.enterRawMode();
         takeTerminal();
         return;
     }
@@ -312,8 +316,7 @@ void TerminalPlatform::handleSignals() {
         console.size(terminalColumns, terminalRows);
         const std::string bytes =
             writer.update(cells.data(), cursorColumn_, cursorRow_,
-                          cursorLookFor(cursorTop_, cursorBottom_), terminalColumns,
-                          terminalRows);
+                          cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
         if (!bytes.empty()) console.writeAll(bytes);
     }
 }
@@ -322,8 +325,7 @@ void TerminalPlatform::handleSignals() {
 
 int64_t TerminalPlatform::milliseconds() {
     using namespace std::chrono;
-    return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch())
-        .count();
+    return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void TerminalPlatform::waitForInput(int timeoutMs) {

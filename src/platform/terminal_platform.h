@@ -106,7 +106,7 @@ private:
     int cursorBottom_ = 14;
     uint8_t shift_ = 0;
     bool pointerVisible = false;
-    bool active = false;  // the terminal is set up as ours
+    bool active = false;   // the terminal is set up as ours
     bool soundOn = false;  // one bell per sound: a tone sequence rings once
     std::string consoleText;
 };

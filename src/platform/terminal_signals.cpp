@@ -20,7 +20,9 @@ std::atomic<bool> resizeFlag{false};
 std::atomic<EmergencyRestore> emergency{nullptr};
 
 constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ctrl-\ (SIGQUIT) ends the program with a core dump, as it should, but gives the
+// terminal back first.
+constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 void wake() {
     const int saved = errno;

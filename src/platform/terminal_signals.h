@@ -5,8 +5,8 @@
 #include <csignal>
 
 struct PendingSignals {
-    int terminate = 0;  // SIGINT, SIGTERM or SIGHUP: restore the terminal, exit 128 + it
-    bool stop = false;  // SIGTSTP: give the terminal back and stop
+    int terminate = 0;     // SIGINT, SIGTERM or SIGHUP: restore the terminal, exit 128 + it
+    bool stop = false;     // SIGTSTP: give the terminal back and stop
     bool resumed = false;  // SIGCONT: set the terminal up again and redraw
     bool resized = false;  // SIGWINCH
 };

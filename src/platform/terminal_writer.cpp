@@ -109,6 +109,11 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
             if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
+            if (const int run = erasableRun(cells, column, row); run > 0) {
+                eraseRun(out, cells, column, row, run, place);
+                column += run - 1;
+                continue;
+            }
             sendCell(out, cells, column, row, place);
         }
     }
@@ -155,6 +160,40 @@ void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, i
     ++terminalColumn;
     // At the right margin terminals differ in where the cursor is: look it up no more.
     if (terminalColumn >= terminalWidth) terminalRow = terminalColumn = -1;
+}
+
+bool FrameWriter::erasesAsBlank(uint8_t character, uint8_t attr) const {
+    // Erased cells take only the background colour: a space looks the same unless it is
+    // underlined or in reverse video.
+    if (character != ' ') return false;
+    const Pen looks = penFor(attr, strings.colours);
+    return !looks.reverse && !looks.underline;
+}
+
+int FrameWriter::erasableRun(const uint8_t* cells, int column, int row) const {
+    if (!strings.eraseCharacters) return 0;
+    const std::size_t first = static_cast<std::size_t>((row * screenColumns + column) * 2);
+    if (!erasesAsBlank(cells[first], cells[first + 1])) return 0;
+    int run = 1;
+    while (column + run < screenColumns) {
+        const std::size_t at = first + static_cast<std::size_t>(run * 2);
+        if (cells[at] != cells[first] || cells[at + 1] != cells[first + 1]) break;
+        ++run;
+    }
+    // Erasing costs the erase and a move past the run; sending the spaces costs a byte each.
+    const int cost = 2 * static_cast<int>(csi(run, 'X').size());
+    return run > cost ? run : 0;
+}
+
+void FrameWriter::eraseRun(std::string& out, const uint8_t* cells, int column, int row, int run,
+                           const Placement& place) {
+    const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+    moveTo(out, place.top + row, place.left + column, cells, place);
+    const Pen wanted = penFor(cells[at + 1], strings.colours);
+    out += sgrChange(pen, wanted, penKnown);
+    pen = wanted;
+    penKnown = true;
+    out += csi(run, 'X');  // the cursor stays where it is
 }
 
 bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,

@@ -38,6 +38,9 @@ struct WriterStrings {
     std::string showCursor;
     std::string underlineCursor;  // empty: the terminal cannot change the shape
     std::string blockCursor;
+    // The terminal erases characters (ECH) in the current background colour: long runs of
+    // blanks are erased instead of sent.
+    bool eraseCharacters = false;
 };
 
 class FrameWriter {
@@ -60,6 +63,11 @@ private:
     void moveTo(std::string& out, int row, int column, const uint8_t* cells,
                 const Placement& place);
     void setLook(std::string& out, CursorLook look);
+    bool erasesAsBlank(uint8_t character, uint8_t attr) const;
+    // How many blanks from this cell on are cheaper erased than sent; 0 when none.
+    int erasableRun(const uint8_t* cells, int column, int row) const;
+    void eraseRun(std::string& out, const uint8_t* cells, int column, int row, int run,
+                  const Placement& place);
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
 

@@ -144,6 +144,30 @@ TEST_F(FrameWriterTest, WithoutUnicodeBoxesUseTheLineDrawingSet) {
     EXPECT_EQ(plain.finish(), "\x1b[m");
 }
 
+TEST_F(FrameWriterTest, LongRunsOfBlanksAreErasedWhereTheTerminalCan) {
+    WriterStrings erasing = xtermStrings();
+    erasing.eraseCharacters = true;
+    FrameWriter eraser{glyphs, erasing};
+    eraser.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+    for (int column = 1; column <= 80; ++column) put(column, 5, ' ', 0x1F);
+    for (int column = 1; column <= 5; ++column) put(column, 7, ' ', 0x1F);
+    EXPECT_EQ(eraser.update(cells.data(), 1, 1, CursorLook::underline, 80, 25),
+              "\x1b[5H\x1b[97;44m\x1b[80X"  // a whole row erased in blue
+              "\x1b[7H     "                // five blanks are cheaper sent
+              "\x1b[H");
+    // Reverse video would not survive an erase.
+    FrameWriter mono{glyphs, [] {
+                         WriterStrings s = xtermStrings(ColourSupport::monochrome);
+                         s.eraseCharacters = true;
+                         return s;
+                     }()};
+    mono.update(cells.data(), 1, 1, CursorLook::hidden, 80, 25);
+    for (int column = 1; column <= 80; ++column) put(column, 9, ' ', 0x70);
+    const std::string reversed = mono.update(cells.data(), 1, 1, CursorLook::hidden, 80, 25);
+    EXPECT_EQ(reversed.find('X'), std::string::npos);
+    EXPECT_NE(reversed.find(std::string(80, ' ')), std::string::npos);
+}
+
 TEST(Placement, CentredWhenLargerAndRefusedWhenSmaller) {
     struct Case {
         int columns;

@@ -39,6 +39,8 @@ Screen::~Screen() { releaseGrid(); }
 void Screen::releaseGrid() {
     std::vector<uint8_t>().swap(ownGrid);
     grid_ = nullptr;
+    // The engine must not keep cells that are gone.
+    engine_->setGrid(nullptr, 0, 0);
 }
 
 void Screen::create(int width, int depth, Attr attr) {
@@ -66,6 +68,8 @@ void Screen::create(int width, int depth, Attr attr) {
     ownGrid.assign(bytes, 0);
     grid_ = ownGrid.empty() ? nullptr : ownGrid.data();
     engine_->setGrid(grid_, width, depth);
+    // A grid made afresh has no window, even when this object held a snapshot before.
+    engine_->resetWindow();
     engine_->setCorners({1, 1, width, depth});
     clear(attr, ' ');
     resetCursor();

@@ -369,6 +369,24 @@ TEST_F(ScreenWriterTest, AnOffScreenGridStartsClearedAndLeavesTheDisplayAlone) {
     EXPECT_EQ(p.rowText(1, 1, 6), "......");
 }
 
+TEST_F(ScreenWriterTest, AGridMadeAfterASnapshotHasNoWindow) {
+    screen->setWindow(10, 5, 30, 8);
+    Screen s;
+    s.captureVisible();
+    ASSERT_TRUE(s.hasWindow());
+    s.create(4, 2, 0x1E);
+    EXPECT_FALSE(s.hasWindow());
+    EXPECT_EQ(s.getWindow(), (Corners{1, 1, 4, 2}));
+    s.writeAt(3, 1, 0x1F, "abcdef");  // no window: runs on into the second row
+    Rows seen;
+    for (int y = 1; y <= 2; ++y) {
+        std::string row;
+        for (int x = 1; x <= 4; ++x) row += s.readCell(x, y).character;
+        seen.push_back(row);
+    }
+    EXPECT_EQ(seen, (Rows{"  ab", "cdef"}));
+}
+
 TEST_F(ScreenWriterTest, NotEnoughMemoryForAGridEndsTheProgram) {
     Screen s;
     p.setLargestFreeBlock(200);

@@ -134,6 +134,12 @@ TEST_F(SnapshotTest, CaptureWithoutMemoryEndsTheProgram) {
     EXPECT_THROW(copy.captureVisible(), ProgramEnded);
     EXPECT_EQ(p.consoleText, "zebFAST error: Not enough memory to initialize screen\n");
     EXPECT_EQ(copy.grid(), nullptr);  // the old grid went first
+    // Whatever a caller does with the object afterwards touches no released cells.
+    copy.writeAt(1, 1, 0x1F, "gone");
+    EXPECT_EQ(copy.readCell(1, 1), (Cell{' ', 0}));
+    std::vector<uint8_t> buffer(rectBytes(1, 1, 4, 1), 0xEE);
+    copy.saveRect(1, 1, 4, 1, buffer);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0xEE));
 }
 
 TEST_F(SnapshotTest, CopyingASnapshotBackOntoTheScreen) {

@@ -62,6 +62,7 @@ void MessageBox::registerItem(FormItem* item) {
 }
 
 void MessageBox::layout() {
+    if (!form_) return;
     // Lines that would push the box past the top or bottom of the screen are dropped.
     const int fitting = std::max(0, display->depth() - 2 - borderRows(borderStyle) - extraRows - 1);
     if (textLineCount_ > fitting) {
@@ -97,6 +98,7 @@ void MessageBox::layout() {
 }
 
 FormAction MessageBox::displayAndRun() {
+    if (!form_) return actionNone;
     for (std::size_t i = 0; i < itemCount; ++i) form_->addItem(items[i]);
     form_->drawWindow();
 

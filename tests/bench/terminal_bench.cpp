@@ -33,6 +33,15 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// Time on the CPU in nanoseconds (the scheduler's own count, finer than ticks); -1 if the
+// kernel does not keep it.
+long long cpuNanoseconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long onCpu = -1;
+    if (!(stat >> onCpu)) return -1;
+    return onCpu;
+}
+
 std::string visible(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {
@@ -64,20 +73,27 @@ int main() {
     {
         const auto start = std::chrono::steady_clock::now();
         harness::PtySession session(keyview(false));
-        if (!session.waitForText("Esc Esc or F10 ends") || !session.waitForQuiet(300ms)) {
+        if (!session.waitForText("Typed:")) {
             std::fprintf(stderr, "keyview did not draw its picture\n");
             return 1;
         }
         const auto drawn = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
+        session.waitForQuiet(300ms);
         std::printf("%-44s %9zu B %12s\n", "first frame", session.bytesFromProgram(), "-");
-        std::printf("%-44s %9lld ms %11s\n", "time to first frame (with 300 ms quiet)",
+        std::printf("%-44s %9lld ms %11s\n", "time to first frame",
                     static_cast<long long>(drawn.count()), "-");
         const long before = cpuTicks(session.pid());
+        const long long beforeNs = cpuNanoseconds(session.pid());
         session.waitUntil([] { return false; }, 3000ms);  // the program waits for a key
         const long after = cpuTicks(session.pid());
+        const long long afterNs = cpuNanoseconds(session.pid());
         std::printf("%-44s %6ld ticks %12s\n", "CPU while waiting 3 s for a key", after - before,
                     "0 ticks");
+        if (beforeNs >= 0 && afterNs >= 0) {
+            std::printf("%-44s %9lld us\n", "  (on the CPU meanwhile)",
+                        (afterNs - beforeNs) / 1000);
+        }
         std::printf("%-44s %9ld Hz\n", "  (clock ticks per second)", sysconf(_SC_CLK_TCK));
         session.key("F10");
         session.waitForExit();

@@ -38,15 +38,15 @@ struct KeyName {
 
 // As xterm sends them in its default (normal cursor key) mode.
 constexpr KeyName namedKeys[] = {
-    {"F1", "\x1bOP", 1, 'P'},       {"F2", "\x1bOQ", 1, 'Q'},       {"F3", "\x1bOR", 1, 'R'},
-    {"F4", "\x1bOS", 1, 'S'},       {"F5", "\x1b[15~", 15, '~'},    {"F6", "\x1b[17~", 17, '~'},
-    {"F7", "\x1b[18~", 18, '~'},    {"F8", "\x1b[19~", 19, '~'},    {"F9", "\x1b[20~", 20, '~'},
-    {"F10", "\x1b[21~", 21, '~'},   {"F11", "\x1b[23~", 23, '~'},   {"F12", "\x1b[24~", 24, '~'},
-    {"Up", "\x1b[A", 1, 'A'},       {"Down", "\x1b[B", 1, 'B'},     {"Right", "\x1b[C", 1, 'C'},
-    {"Left", "\x1b[D", 1, 'D'},     {"Home", "\x1b[H", 1, 'H'},     {"End", "\x1b[F", 1, 'F'},
-    {"Ins", "\x1b[2~", 2, '~'},     {"Del", "\x1b[3~", 3, '~'},     {"PgUp", "\x1b[5~", 5, '~'},
-    {"PgDn", "\x1b[6~", 6, '~'},    {"Enter", "\r", 0, 0},          {"Tab", "\t", 0, 0},
-    {"Esc", "\x1b", 0, 0},          {"Backspace", "\x7f", 0, 0},    {"Space", " ", 0, 0},
+    {"F1", "\x1bOP", 1, 'P'},     {"F2", "\x1bOQ", 1, 'Q'},     {"F3", "\x1bOR", 1, 'R'},
+    {"F4", "\x1bOS", 1, 'S'},     {"F5", "\x1b[15~", 15, '~'},  {"F6", "\x1b[17~", 17, '~'},
+    {"F7", "\x1b[18~", 18, '~'},  {"F8", "\x1b[19~", 19, '~'},  {"F9", "\x1b[20~", 20, '~'},
+    {"F10", "\x1b[21~", 21, '~'}, {"F11", "\x1b[23~", 23, '~'}, {"F12", "\x1b[24~", 24, '~'},
+    {"Up", "\x1b[A", 1, 'A'},     {"Down", "\x1b[B", 1, 'B'},   {"Right", "\x1b[C", 1, 'C'},
+    {"Left", "\x1b[D", 1, 'D'},   {"Home", "\x1b[H", 1, 'H'},   {"End", "\x1b[F", 1, 'F'},
+    {"Ins", "\x1b[2~", 2, '~'},   {"Del", "\x1b[3~", 3, '~'},   {"PgUp", "\x1b[5~", 5, '~'},
+    {"PgDn", "\x1b[6~", 6, '~'},  {"Enter", "\r", 0, 0},        {"Tab", "\t", 0, 0},
+    {"Esc", "\x1b", 0, 0},        {"Backspace", "\x7f", 0, 0},  {"Space", " ", 0, 0},
 };
 
 constexpr int modShift = 1;
@@ -259,7 +259,8 @@ PtySession::PtySession(const SessionOptions& options)
     const char* inputPath =
         options.standardInputPath.empty() ? nullptr : options.standardInputPath.c_str();
     const char* outputPath = outputPath_.c_str();
-    const char* errorPath = errorPath_.c_str();
+    const char* errorPath =
+        options.standardErrorToTerminal && options.withTerminal ? nullptr : errorPath_.c_str();
 
     if (options.withTerminal) {
         winsize size{};
@@ -367,8 +368,18 @@ bool PtySession::readOutput(int timeoutMs) {
 }
 
 void PtySession::pump() {
+    // While a wait's condition looks at the screen, the screen stays as it is: output read
+    // half-way through the look would go unseen until the next output.
+    if (holdScreen_) return;
     while (readOutput(0)) {
     }
+}
+
+bool PtySession::holds(const std::function<bool()>& condition) {
+    holdScreen_ = true;
+    const bool result = condition();
+    holdScreen_ = false;
+    return result;
 }
 
 Cell PtySession::cell(int column, int row) {
@@ -462,14 +473,14 @@ bool PtySession::waitUntil(const std::function<bool()>& condition,
     const auto deadline = Clock::now() + timeout;
     pump();
     for (;;) {
-        if (condition()) return true;
+        if (holds(condition)) return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         if (master_ < 0 || !running()) {
             // No more output can come once the program has gone and its output is read.
             pump();
-            return condition();
+            return holds(condition);
         }
         readOutput(static_cast<int>(std::min<int64_t>(left.count(), 1000)));
     }

@@ -32,6 +32,8 @@ struct SessionOptions {
     // (e.g. "/dev/full").
     std::string standardOutputPath;
     std::string standardErrorPath;
+    // true: standard error stays on the terminal (a shell's prompt and job messages show).
+    bool standardErrorToTerminal = false;
     // Standard input: empty means the pseudo-terminal; otherwise a path opened for reading.
     std::string standardInputPath;
     // false: no pseudo-terminal at all, the child in a new session without a controlling
@@ -72,7 +74,8 @@ std::string sgrMouseDrag(int column, int row, int button = 0);
 
 class PtySession {
 public:
-    // Starts the program. Throws std::runtime_error when it cannot be started.
+    // Starts the program. Throws std::runtime_error when no process can be made; a program
+    // that cannot be executed exits with status 127 and the reason on its standard error.
     explicit PtySession(const SessionOptions& options);
     ~PtySession();  // kills the program if it still runs, removes the session's files
     PtySession(const PtySession&) = delete;
@@ -82,8 +85,10 @@ public:
     void write(std::string_view bytes);
     void key(std::string_view name) { write(xtermKey(name)); }
     void keys(std::string_view text) { write(text); }  // typed as it stands (UTF-8)
-    // A left click: press and release as two writes (the press read back first unless
-    // together is true, when both go in one write).
+    // A click: press and release as two writes, or in one write when together is true
+    // (as a click often arrives over a network link). A program that is slow to read may
+    // still find both waiting at once; press() and release() with a wait between them
+    // keep them apart.
     void click(int column, int row, int button = 0, bool together = false);
     void press(int column, int row, int button = 0) { write(sgrMousePress(column, row, button)); }
     void release(int column, int row, int button = 0) {
@@ -99,8 +104,8 @@ public:
     int cursorColumn();
     int cursorRow();
     bool cursorVisible();
-    bool altScreen();  // the alternate screen is shown
-    int bells();       // BEL characters the program sent so far
+    bool altScreen();       // the alternate screen is shown
+    int bells();            // BEL characters the program sent so far
     bool mouseReporting();  // the program has asked for mouse reports (and not switched off)
     int columns() const { return columns_; }
     int rows() const { return rows_; }
@@ -141,6 +146,7 @@ public:
 private:
     struct Emulator;
     bool readOutput(int timeoutMs);  // true if any bytes came
+    bool holds(const std::function<bool()>& condition);
     void feed(const char* bytes, std::size_t length);
 
     std::unique_ptr<Emulator> emulator_;
@@ -150,8 +156,9 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = -1;
-    int exitWatch_ = -1;  // a pidfd that becomes readable when the program ends
-    std::string directory_;  // the session's own temporary folder
+    int exitWatch_ = -1;
+    bool holdScreen_ = false;  // a pidfd that becomes readable when the program ends
+    std::string directory_;    // the session's own temporary folder
     std::string outputPath_;
     std::string errorPath_;
     std::string received_;

@@ -1,0 +1,189 @@
+#include "measure.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "harness/pty_session.h"
+#include "process_stats.h"
+#include "screen_cost.h"
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto firstFrameQuiet = 300ms;  // no output for this long: the frame is complete
+constexpr auto stepQuiet = 100ms;
+constexpr auto startLimit = 10s;
+constexpr auto stepLimit = 3s;
+
+// QC_BENCH_SHOW=1 shows the screen after each phase on standard error.
+void show(harness::PtySession& session, const char* phase) {
+    static const bool wanted = std::getenv("QC_BENCH_SHOW") != nullptr;
+    if (!wanted) return;
+    std::fprintf(stderr, "--- %s (%zu B so far, %s)\n%s\n", phase, session.bytesFromProgram(),
+                 session.running() ? "running" : "ended", session.screenText().c_str());
+}
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Reads output until none has come for `quiet` and ready() holds; answers when the last
+// byte came, or nothing when that did not happen within the limit.
+std::optional<Clock::time_point> settle(harness::PtySession& session,
+                                        std::chrono::milliseconds quiet,
+                                        std::chrono::milliseconds limit,
+                                        const std::function<bool()>& ready) {
+    const auto deadline = Clock::now() + limit;
+    std::size_t seen = session.bytesFromProgram();
+    std::optional<Clock::time_point> last;
+    if (seen > 0) last = Clock::now();
+    auto note = [&] {
+        const std::size_t bytes = session.bytesFromProgram();
+        if (bytes != seen) {
+            seen = bytes;
+            last = Clock::now();
+        }
+        return false;
+    };
+    while (Clock::now() < deadline) {
+        session.waitUntil(note, quiet);  // reads output for `quiet`, noting each batch
+        const bool isReady = ready();    // may read output too
+        note();
+        if (last && isReady && Clock::now() - *last >= quiet) return last;
+        if (!session.running()) return last && isReady ? last : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct StepCost {
+    std::size_t bytes = 0;
+    std::size_t fewest = 0;
+};
+
+// Writes the input, waits until the screen changes and settles, and counts what it cost.
+std::optional<StepCost> step(harness::PtySession& session, const std::string& input) {
+    const Snapshot before = takeSnapshot(session);
+    const std::size_t bytesBefore = session.bytesFromProgram();
+    session.write(input);
+    if (!session.waitUntil([&] { return !(takeSnapshot(session) == before); }, stepLimit)) {
+        return std::nullopt;
+    }
+    if (!settle(session, stepQuiet, stepLimit, [] { return true; })) return std::nullopt;
+    const Snapshot after = takeSnapshot(session);
+    return StepCost{session.bytesFromProgram() - bytesBefore,
+                    fewestBytes(before, after, std::nullopt).bytes};
+}
+
+std::string makeWorkingDirectory() {
+    char folder[] = "/tmp/qc-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    return folder;
+}
+
+Figures run(const Subject& subject, const std::string& directory) {
+    Figures f;
+    harness::SessionOptions options;
+    // The program runs in a folder of its own: a relative path is made absolute first.
+    options.program = std::filesystem::absolute(subject.program).string();
+    options.arguments = subject.arguments;
+    options.term = subject.term;
+    options.workingDirectory = directory;
+    options.standardOutputPath = subject.standardOutputPath;
+
+    const auto started = Clock::now();
+    harness::PtySession session(options);
+    const auto drawn = settle(session, firstFrameQuiet, startLimit, [&] {
+        return subject.readyText.empty() ||
+               session.screenText().find(subject.readyText) != std::string::npos;
+    });
+    if (!drawn) {
+        f.failure = "no first frame showing \"" + subject.readyText + "\" (" +
+                    std::to_string(session.bytesFromProgram()) + " B; " +
+                    (session.running() ? "running" : "ended") + "); the screen:\n" +
+                    session.screenText() + "\nstandard error:\n" + session.standardError();
+        return f;
+    }
+    f.firstFrameMs = millisecondsBetween(started, *drawn);
+    f.firstFrameBytes = static_cast<double>(session.bytesFromProgram());
+    show(session, "first frame");
+    const Snapshot first = takeSnapshot(session);
+    f.firstFrameFewest = static_cast<double>(
+        fewestBytes(blankSnapshot(session.columns(), session.rows()), first, Pen{}).bytes);
+
+    std::size_t typedBytes = 0;
+    std::size_t typedFewest = 0;
+    for (int i = 0; i < typedCharacters; ++i) {
+        const auto cost = step(session, std::string(1, static_cast<char>('a' + i)));
+        if (!cost) {
+            f.failure = "typed character " + std::to_string(i + 1) + " did not show";
+            return f;
+        }
+        typedBytes += cost->bytes;
+        typedFewest += cost->fewest;
+    }
+    show(session, "typed");
+    f.typedBytes = static_cast<double>(typedBytes) / typedCharacters;
+    f.typedFewest = static_cast<double>(typedFewest) / typedCharacters;
+
+    const auto next = step(session, harness::xtermKey(subject.nextFieldKey));
+    if (!next) {
+        f.failure = subject.nextFieldKey + " changed nothing";
+        return f;
+    }
+    show(session, "next field");
+    f.nextFieldBytes = static_cast<double>(next->bytes);
+    f.nextFieldFewest = static_cast<double>(next->fewest);
+
+    const long ticksBefore = cpuTicks(session.pid());
+    const std::size_t bytesBefore = session.bytesFromProgram();
+    session.waitUntil([] { return false; }, std::chrono::seconds(idleSeconds));
+    const long ticksAfter = cpuTicks(session.pid());
+    f.idleTicks = static_cast<double>(ticksAfter - ticksBefore);
+    f.idleBytes = static_cast<double>(session.bytesFromProgram() - bytesBefore);
+    f.peakKb = static_cast<double>(peakResidentKb(session.pid()));
+    show(session, "waited");
+
+    const Snapshot beforeEscape = takeSnapshot(session);
+    const auto escapeSent = Clock::now();
+    session.key("Esc");
+    const bool acted = session.waitUntil(
+        [&] { return !session.running() || !(takeSnapshot(session) == beforeEscape); }, 5s);
+    const auto actedAt = Clock::now();
+    if (!acted) {
+        f.failure = "Esc did nothing within 5 s";
+        return f;
+    }
+    f.escapeMs = millisecondsBetween(escapeSent, actedAt);
+    f.exitStatus = session.waitForExit(5s);
+    f.ok = true;
+    return f;
+}
+
+}  // namespace
+
+Figures measure(const Subject& subject) {
+    const std::string directory = makeWorkingDirectory();
+    Figures figures;
+    try {
+        figures = run(subject, directory);
+    } catch (const std::exception& e) {
+        figures.ok = false;
+        figures.failure = e.what();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return figures;
+}
+
+}  // namespace bench

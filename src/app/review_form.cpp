@@ -1,0 +1,261 @@
+#include "app/review_form.h"
+
+#include <memory>
+
+#include "app/choice_tables.h"
+#include "fields/integer_field.h"
+#include "fields/memo_field.h"
+#include "fields/picture_field.h"
+#include "fields/string_field.h"
+#include "form/button.h"
+#include "form/choice_group.h"
+#include "form/form.h"
+#include "form/form_look.h"
+#include "form/key_items.h"
+#include "screen/boxes.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "util/strings.h"
+
+namespace {
+
+// Where the form stands on the 80 x 25 screen.
+constexpr int originColumn = 5;
+constexpr int originRow = 1;
+constexpr int bottomColumn = 75;
+constexpr int bottomRow = 24;
+constexpr int fieldColumn = 24;
+constexpr int rightColumn = 63;
+constexpr int baseRow = 2;
+constexpr int helpColumn = 8;
+constexpr int helpRow = 25;
+
+constexpr Attr lightCyanOnBlue = 0x1B;
+constexpr Attr yellowOnBlue = 0x1E;
+constexpr Attr whiteOnBlue = 0x1F;
+constexpr Attr lightGreenOnBlack = 0x0A;
+constexpr Attr lightBlueOnBlue = 0x19;
+constexpr Attr lightRedOnBlack = 0x0C;
+constexpr Attr whiteOnBlack = 0x0F;
+constexpr Attr blackOnGrey = 0x70;
+constexpr Attr redOnGrey = 0x74;
+constexpr Attr whiteOnGrey = 0x7F;
+
+constexpr KeyCode keyAltU = altLetter('U');
+constexpr KeyCode keyAltZ = altLetter('Z');
+constexpr KeyCode keyAltD = altLetter('D');
+constexpr KeyCode keyAltN = altLetter('N');
+constexpr KeyCode keyAltR = altLetter('R');
+constexpr KeyCode keyAltP = altLetter('P');
+constexpr KeyCode keyAltF = altLetter('F');
+constexpr KeyCode keyAltC = altLetter('C');
+constexpr KeyCode keyAltO = altLetter('O');
+constexpr KeyCode keyAltA = altLetter('A');
+
+constexpr BorderStyle doubleLines = 2;
+constexpr BorderStyle doubleAcrossSingleDown = 4;
+
+constexpr const char* frameTitle = " QUORVANDEL QUALITY CONTROL REVIEW form ";
+constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish ";
+constexpr const char* zipMask = "!!!!!!!!.ZIP";
+constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::autoAdvance;
+
+// The thirteen items, built once and destroyed once.
+struct ReviewItems {
+    std::unique_ptr<ControlKeys> controlKeys;
+    std::unique_ptr<StringField> userName;
+    std::unique_ptr<PictureField> zipName;
+    std::unique_ptr<StringField> description;
+    std::unique_ptr<IntegerField> numberOfDisks;
+    std::unique_ptr<IntegerField> rating;
+    std::unique_ptr<RadioGroup> passFail;
+    std::unique_ptr<RadioGroup> programType;
+    std::unique_ptr<CheckBoxGroup> systems;
+    std::unique_ptr<CheckBoxGroup> hardware;
+    std::unique_ptr<MemoField> comments;
+    std::unique_ptr<Button> ok;
+    std::unique_ptr<Button> abort;
+};
+
+ReviewItems items;
+// The form ends with the process; a later run (the tests make many) replaces it.
+std::unique_ptr<Form> reviewForm;
+
+void makeFormLookSettings() {
+    formLook->setJustification(justifyLeft);
+    formLook->setFieldFlags(LineField::eraseOnFirstChar);
+    formLook->setLabelColours(lightCyanOnBlue, yellowOnBlue, whiteOnBlue, yellowOnBlue);
+    formLook->setFieldColours(lightCyanOnBlue, lightGreenOnBlack, lightGreenOnBlack,
+                              lightBlueOnBlue);
+    formLook->setEntryColours(lightCyanOnBlue, yellowOnBlue, whiteOnBlue, yellowOnBlue);
+    formLook->setFillChar(' ');
+}
+
+void labelAndHelp(LabelledItem& item, const std::string& label, KeyCode hotKey,
+                  const std::string& help) {
+    if (!label.empty()) item.setLabel(label);
+    if (hotKey != 0) item.setHotKey(hotKey);
+    item.setHelp(helpColumn, helpRow, help);
+}
+
+template <std::size_t N>
+void addNames(ChoiceGroup& group, const std::array<std::string_view, N>& names,
+              std::size_t checked = 0) {
+    for (std::size_t i = 1; i <= N; ++i)
+        group.addEntry(choiceName(names, static_cast<int>(i)), 0, i == checked);
+}
+
+void buildFields(const std::optional<std::string>& argument) {
+    items.controlKeys = std::make_unique<ControlKeys>();
+    items.controlKeys->setKeys(keyTab, keyShiftTab, keyF10, keyEsc);
+
+    items.userName = std::make_unique<StringField>(fieldColumn, baseRow + 1, 30, 40);
+    labelAndHelp(*items.userName, "   ~U~ser Name: ", keyAltU, "- ENTER YOUR VOXA USER HANDLE");
+
+    items.zipName = std::make_unique<PictureField>(fieldColumn, baseRow + 2, zipMask);
+    labelAndHelp(*items.zipName, "    ~Z~ip Name: ", keyAltZ, "- ENTER NAME OF FIRST ZIP FILE");
+    if (argument) items.zipName->setValue(upperCase(nameOfPath(*argument)));
+
+    items.description = std::make_unique<StringField>(fieldColumn, baseRow + 3, 30, 40);
+    labelAndHelp(*items.description, "~D~escription: ", keyAltD,
+                 "- ENTER A BRIEF DESCRIPTION OF FILE");
+
+    items.numberOfDisks = std::make_unique<IntegerField>(fieldColumn, baseRow + 4, 2);
+    labelAndHelp(*items.numberOfDisks, "~N~um Disks: ", keyAltN,
+                 "- ENTER THE TOTAL NUMBER OF FILES");
+    items.numberOfDisks->setRange(1, 99);
+    items.numberOfDisks->setOptions(eraseAndAdvance);
+    items.numberOfDisks->setNumber(1);
+
+    items.rating = std::make_unique<IntegerField>(fieldColumn, baseRow + 5, 2);
+    labelAndHelp(*items.rating, " ~R~ating: ", keyAltR, "- RATE THIS RELEASE ON A SCALE OF 0-10");
+    items.rating->setOptions(eraseAndAdvance);
+    items.rating->setRange(0, 10);
+}
+
+void buildGroups(ReviewRecord& record) {
+    items.passFail = std::make_unique<RadioGroup>(originColumn + 4, baseRow + 10, 11, 4, "");
+    items.passFail->addEntry("~P~ass ", keyAltP, true);
+    items.passFail->addEntry("~F~ail ", keyAltF, false);
+    items.passFail->setBorder(true);
+    items.passFail->setHelp(helpColumn, helpRow, "- SPECIFY WHETHER THIS RELEASE PASSES OR FAILS");
+
+    items.programType =
+        std::make_unique<RadioGroup>(fieldColumn, baseRow + 8, 19, 8, "~PROGRAM TYPE:");
+    addNames(*items.programType, programTypeNames, programTypeNames.size());
+    items.programType->setHelp(helpColumn, helpRow, "- CHOOSE ONE ONLY");
+
+    items.systems =
+        std::make_unique<CheckBoxGroup>(fieldColumn + 21, baseRow + 8, 14, 9, "~SYSTEM:");
+    addNames(*items.systems, systemNames);
+    items.systems->setHelp(helpColumn, helpRow,
+                           "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE");
+
+    items.hardware =
+        std::make_unique<CheckBoxGroup>(rightColumn - 3, baseRow + 4, 12, 13, "~HARDWARE:");
+    addNames(*items.hardware, hardwareNames);
+    items.hardware->setHelp(helpColumn, helpRow, "- MARK ALL SPECIAL HARDWARE REQUIREMENTS");
+
+    items.comments =
+        std::make_unique<MemoField>(originColumn + 4, originRow + 16, 52, 7, "~C~omments:");
+    items.comments->setHotKey(keyAltC);
+    items.comments->setHelp(helpColumn, helpRow,
+                            "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
+    items.comments->setBorder(true);
+    record.comments.fill(0);
+    items.comments->attach(record.comments.data(), commentLineCount, commentLineWidth);
+
+    items.ok = std::make_unique<Button>(originColumn + 60, baseRow + 18, "  ~O~K   ", actionFinish);
+    items.ok->setHotKey(keyAltO);
+    items.abort =
+        std::make_unique<Button>(originColumn + 60, baseRow + 20, " ~A~bort ", actionEscape);
+    items.abort->setHotKey(keyAltA);
+}
+
+void drawFrame() {
+    display->resetTo25Lines();
+    // Row 25 keeps this colour, and the help messages shown there take it.
+    screen->clear(lightRedOnBlack, ' ');
+    drawTitledBox(originColumn, originRow, bottomColumn, bottomRow, lightCyanOnBlue, yellowOnBlue,
+                  lightCyanOnBlue, doubleAcrossSingleDown, frameTitle);
+    screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
+}
+
+void addItems(Form& form) {
+    for (FormItem* item : std::initializer_list<FormItem*>{
+             items.controlKeys.get(), items.userName.get(), items.zipName.get(),
+             items.description.get(), items.numberOfDisks.get(), items.rating.get(),
+             items.passFail.get(), items.programType.get(), items.systems.get(),
+             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get()}) {
+        form.addItem(item);
+    }
+}
+
+void collectAnswers(ReviewRun& run) {
+    ReviewRecord& r = run.record;
+    const std::string zip = items.zipName->value();
+    r.handle = items.userName->value();
+    r.title = zip + ".ZIP";
+    run.reportFileName = reportFileName(zip);
+    r.description = items.description->value().substr(0, maxDescriptionLength);
+    r.numberOfDisks = static_cast<int16_t>(items.numberOfDisks->number());
+    r.rating = static_cast<int16_t>(items.rating->number());
+    r.passed = items.passFail->selectedIndex() == 1;
+    run.statusText = statusText(r.passed);
+    r.programType = choiceName(programTypeNames, items.programType->selectedIndex());
+    for (int i = 1; i <= systemCount; ++i) r.systems[i] = items.systems->isChecked(i);
+    for (int i = 1; i <= hardwareCount; ++i) r.hardware[i] = items.hardware->isChecked(i);
+    if (!r.passed) r.reason = runFailureDialog();
+    items.comments->reflow();
+}
+
+}  // namespace
+
+void buildReviewForm(ReviewRecord& record, const std::optional<std::string>& argument) {
+    destroyReviewForm();
+    makeFormLookSettings();
+    buildFields(argument);
+    buildGroups(record);
+}
+
+FormOutcome runReviewForm(ReviewRun& run) {
+    if (!items.controlKeys) return FormOutcome::aborted;  // nothing built
+    drawFrame();
+    reviewForm = std::make_unique<Form>();
+    addItems(*reviewForm);
+    screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run.record.date);
+    if (reviewForm->run() != actionFinish) return FormOutcome::aborted;
+    collectAnswers(run);
+    screen->clear(whiteOnBlack, ' ');
+    return FormOutcome::finished;
+}
+
+void destroyReviewForm() {
+    items.userName.reset();
+    items.zipName.reset();
+    items.numberOfDisks.reset();
+    items.description.reset();
+    items.rating.reset();
+    items.passFail.reset();
+    items.systems.reset();
+    items.hardware.reset();
+    items.comments.reset();
+    items.programType.reset();
+    items.ok.reset();
+    items.abort.reset();
+    items.controlKeys.reset();
+}
+
+std::string runFailureDialog() {
+    formLook->setLabelColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
+    formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
+    drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
+                    doubleLines);
+    auto reasons = std::make_unique<RadioGroup>(originColumn + 5, originRow + 4, 15, 8,
+                                                "~FAILED WAREZ REPORT~");
+    addNames(*reasons, failureReasons);
+    reasons->setHelp(helpColumn, helpRow, "SELECT REASON FOR FAILURE");
+    // Enter and Esc both end the dialog; with no move, the last reason is the answer.
+    reasons->runAlone();
+    return choiceName(failureReasons, reasons->selectedIndex());
+}

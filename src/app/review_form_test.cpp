@@ -1,0 +1,532 @@
+#include "app/review_form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include <string>
+#include <vector>
+
+#include "app/review_run.h"
+#include "input/key_codes.h"
+#include "platform/code_page.h"
+#include "platform/scripted_platform.h"
+#include "screen/attr.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The screen in UTF-8, so that the expected pictures read as the reviewer sees them.
+std::string utf8(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437) out += utf8Of(static_cast<uint8_t>(c));
+    return out;
+}
+
+// Keeps the picture the program shows when it waits for a key the script does not hold, so
+// a test can see a box that unwinding takes away again.
+class SnapshotPlatform : public ScriptedPlatform {
+public:
+    void waitForInput(int timeoutMs) override {
+        if (scriptDone()) {
+            waiting = true;
+            for (int r = 1; r <= screenRows; ++r) picture[r - 1] = utf8(rowText(r));
+            for (int i = 0; i < screenCellBytes; i += 2) attrs[i / 2] = videoCells()[i + 1];
+        }
+        ScriptedPlatform::waitForInput(timeoutMs);
+    }
+    Attr attrWhenWaiting(int column, int row) const {
+        return attrs[(row - 1) * screenColumns + (column - 1)];
+    }
+    bool waiting = false;
+    std::array<std::string, screenRows> picture;
+    std::array<Attr, screenColumns * screenRows> attrs{};
+};
+
+class ReviewFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        installPlatform(&platform);
+        startUp();
+    }
+    void TearDown() override { destroyReviewForm(); }
+
+    // Builds the form as the run does and runs it on the script given so far.
+    FormOutcome review(std::optional<std::string> argument = std::nullopt) {
+        buildReviewForm(run.record, argument);
+        run.record.date = "12/25/97";
+        return runReviewForm(run);
+    }
+    void alt(char letter) { platform.key(altLetter(letter)); }
+
+    std::string row(int r, int from = 1, int to = screenColumns) {
+        return utf8(platform.rowText(r, from, to));
+    }
+    Rows rows(int x1, int y1, int x2, int y2) {
+        Rows out;
+        for (const std::string& r : platform.rows(x1, y1, x2, y2)) out.push_back(utf8(r));
+        return out;
+    }
+    // Every cell of columns from..to on the row has the attribute.
+    void expectAttr(int from, int to, int r, Attr attr) {
+        for (int c = from; c <= to; ++c) {
+            ASSERT_EQ(platform.attrAt(c, r), attr) << "column " << c << ", row " << r;
+        }
+    }
+
+    SnapshotPlatform platform;
+    ReviewRun run;
+};
+
+// ---- the opening screen
+
+TEST_F(ReviewFormTest, OpeningScreen) {
+    platform.key(keyEsc);
+    ASSERT_EQ(review(), FormOutcome::aborted);
+    // The form stays on the screen after Esc, exactly as it opened (nothing was focused
+    // but the user-name field).
+    EXPECT_EQ(
+        rows(1, 1, 80, 25),
+        (Rows{
+            "    ╒══════════════ QUORVANDEL QUALITY CONTROL REVIEW form ═══════════════╕     ",
+            "    │                                                                     │     ",
+            "    │      User Name:                                  Date:  12/25/97    │     ",
+            "    │       Zip Name:          .ZIP                                       │     ",
+            "    │    Description:                                                     │     ",
+            "    │      Num Disks:  1                                   HARDWARE:      │     ",
+            "    │         Rating:                                      [ ] 486        │     ",
+            "    │                                                      [ ] 386        │     ",
+            "    │                                                      [ ] NPU        │     ",
+            "    │                  PROGRAM TYPE:        SYSTEM:        [ ] 8MB        │     ",
+            "    │                  ( ) APPLICATION      [ ] DOS        [ ] 4MB        │     ",
+            "    │   ┌─────────┐    ( ) GAME             [ ] WINDOWS    [ ] SB         │     ",
+            "    │   │(∙) Pass │    ( ) UTILITY          [ ] NT         [ ] MIDI       │     ",
+            "    │   │( ) Fail │    ( ) ADD-ON           [ ] OS/2       [ ] CDROM      │     ",
+            "    │   └─────────┘    ( ) DATA/TEXT        [ ] CONSOLE    [ ] TAPE       │     ",
+            "    │                  (∙) OTHER            [ ] ANY        [ ] NET        │     ",
+            "    │   Comments:                                                         │     ",
+            "    │   ┌──────────────────────────────────────────────────┐              │     ",
+            "    │   │                                                  │              │     ",
+            "    │   │                                                  │      OK   ▄  │     ",
+            "    │   │                                                  │     ▀▀▀▀▀▀▀  │     ",
+            "    │   │                                                  │     Abort ▄  │     ",
+            "    │   └──────────────────────────────────────────────────┘     ▀▀▀▀▀▀▀  │     ",
+            "    ╘═════════════ Press Tab to change Fields. F10 to finish ═════════════╛     ",
+            "       - ENTER YOUR VOXA USER HANDLE                                            ",
+        }));
+}
+
+TEST_F(ReviewFormTest, OpeningScreenAttributes) {
+    platform.key(keyEsc);
+    ASSERT_EQ(review(), FormOutcome::aborted);
+    struct Span {
+        const char* what;
+        int from, to, row;
+        Attr attr;
+    };
+    const Span spans[] = {
+        {"outside the frame", 1, 4, 1, 0x0C},
+        {"frame left of the title", 5, 19, 1, 0x1B},
+        {"title", 20, 59, 1, 0x1E},
+        {"frame right of the title", 60, 75, 1, 0x1B},
+        {"right of the frame", 76, 80, 1, 0x0C},
+        {"frame side", 5, 5, 12, 0x1B},
+        {"footer", 19, 61, 24, 0x1F},
+        {"bottom border", 62, 75, 24, 0x1B},
+        {"help row", 1, 80, 25, 0x0C},
+        // The focused user-name field and its label.
+        {"user-name label", 9, 11, 3, 0x1F},
+        {"user-name hot letter", 12, 12, 3, 0x1E},
+        {"user-name label rest", 13, 22, 3, 0x1F},
+        {"column 23 blank", 23, 23, 3, 0x1B},
+        {"user-name field", 24, 53, 3, 0x0A},
+        {"date", 56, 70, 3, 0x1B},
+        // Items without the focus.
+        {"zip label", 9, 12, 4, 0x1B},
+        {"zip hot letter", 13, 13, 4, 0x1E},
+        {"zip field", 24, 35, 4, 0x1B},
+        {"description hot letter", 10, 10, 5, 0x1E},
+        {"description field", 24, 53, 5, 0x1B},
+        {"disks hot letter", 12, 12, 6, 0x1E},
+        {"disks field", 24, 25, 6, 0x1B},
+        {"rating hot letter", 15, 15, 7, 0x1E},
+        {"rating field", 24, 25, 7, 0x1B},
+        {"pass/fail border", 9, 19, 12, 0x1B},
+        {"Pass entry", 10, 13, 13, 0x1B},
+        {"Pass hot letter", 14, 14, 13, 0x1E},
+        {"Fail hot letter", 14, 14, 14, 0x1E},
+        {"program-type title", 24, 36, 10, 0x1E},
+        {"program-type entries", 24, 42, 11, 0x1B},
+        {"systems title", 45, 51, 10, 0x1E},
+        {"systems entries", 45, 58, 16, 0x1B},
+        {"hardware title", 60, 68, 6, 0x1E},
+        {"hardware entries", 60, 71, 16, 0x1B},
+        {"comments title C", 9, 9, 17, 0x1E},
+        {"comments title rest", 10, 18, 17, 0x1B},
+        {"comments border", 9, 60, 18, 0x1B},
+        {"comments interior", 10, 59, 19, 0x1B},
+        // The buttons keep the default button colours, their shadows black on blue.
+        {"OK face", 65, 66, 20, 0x20},
+        {"OK hot letter", 67, 67, 20, 0x2E},
+        {"OK face rest", 68, 71, 20, 0x20},
+        {"OK shadow end", 72, 72, 20, 0x10},
+        {"OK shadow below", 66, 72, 21, 0x10},
+        {"Abort face", 65, 65, 22, 0x20},
+        {"Abort hot letter", 66, 66, 22, 0x2E},
+        {"Abort face rest", 67, 71, 22, 0x20},
+        {"Abort shadow end", 72, 72, 22, 0x10},
+        {"Abort shadow below", 66, 72, 23, 0x10},
+    };
+    for (const auto& s : spans) {
+        SCOPED_TRACE(s.what);
+        expectAttr(s.from, s.to, s.row, s.attr);
+    }
+}
+
+TEST_F(ReviewFormTest, StartsInTheUserNameFieldWithItsHelp) {
+    platform.key(keyEsc);
+    ASSERT_EQ(review(), FormOutcome::aborted);
+    EXPECT_EQ(row(25, 8, 36), "- ENTER YOUR VOXA USER HANDLE");
+    EXPECT_EQ(platform.cursorColumn(), 24);
+    EXPECT_EQ(platform.cursorRow(), 3);
+}
+
+// ---- moving around
+
+TEST_F(ReviewFormTest, TabFromAbortGoesToUserNameAndShiftTabBack) {
+    // Shift-Tab from the user name reaches Abort; Tab from there comes back to the user name.
+    platform.key(keyShiftTab);
+    platform.key(keyTab);
+    platform.keys("Zed");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.handle, "Zed");
+}
+
+TEST_F(ReviewFormTest, ShiftTabFromUserNameFocusesAbort) {
+    platform.key(keyShiftTab);
+    platform.key(keyEnter);  // pressing the focused Abort button
+    EXPECT_EQ(review(), FormOutcome::aborted);
+}
+
+TEST_F(ReviewFormTest, AltFAndAltPFromAnywhere) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"Alt-F from the user name", {altLetter('F')}, false},
+        {"Alt-F from the memo", {altLetter('C'), altLetter('F')}, false},
+        {"Alt-F then Alt-P from the description",
+         {altLetter('F'), altLetter('D'), altLetter('P')},
+         true},
+        {"Alt-P from the hardware group",
+         {altLetter('F'), keyShiftTab, keyShiftTab, keyShiftTab, keyShiftTab, altLetter('P')},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform fresh;
+        installPlatform(&fresh);
+        startUp();
+        for (KeyCode k : c.keys) fresh.key(k);
+        fresh.key(keyF10);
+        if (!c.passed) fresh.key(keyEnter);  // the failure dialog
+        run = ReviewRun{};
+        buildReviewForm(run.record, std::nullopt);
+        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        EXPECT_EQ(run.record.passed, c.passed);
+        EXPECT_EQ(run.statusText, c.passed ? "PASSED" : "FAILED");
+        EXPECT_TRUE(fresh.scriptDone());
+        installPlatform(&platform);
+    }
+}
+
+TEST_F(ReviewFormTest, AltDReentersTheDescriptionField) {
+    // Re-entering starts a fresh edit: the first character typed replaces the old text.
+    alt('D');
+    platform.keys("abc");
+    alt('D');
+    platform.keys("x");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.description, "x");
+}
+
+TEST_F(ReviewFormTest, AnOutOfRangeRatingIsRefusedWithAMessage) {
+    alt('R');
+    platform.keys("11");                      // the field is full and tries to move on
+    EXPECT_THROW(review(), ScriptExhausted);  // the box waits for its OK
+    ASSERT_TRUE(platform.waiting);
+    std::string picture;
+    for (const std::string& r : platform.picture) picture += r + "\n";
+    EXPECT_NE(picture.find(" Invalid Input! "), std::string::npos) << picture;
+    EXPECT_NE(picture.find(" The number you entered is out of range. "), std::string::npos);
+    EXPECT_NE(picture.find("0 - 10"), std::string::npos) << picture;
+    // Unwinding took the box away and gave back what lay beneath it.
+    EXPECT_EQ(row(7, 15, 25), "Rating:  11");
+}
+
+TEST_F(ReviewFormTest, IntegerFieldsKeepTheFocusUntilTheirValueFits) {
+    alt('N');
+    platform.keys("0");
+    platform.key(keyTab);    // refused: 0 is not in 1..99
+    platform.key(keyEnter);  // the message box's OK
+    platform.key(keyBackspace);
+    platform.keys("7");
+    alt('R');
+    platform.keys("11");  // refused when the full field moves on
+    platform.key(keyEnter);
+    platform.key(keyBackspace);
+    platform.key(keyBackspace);
+    platform.keys("9");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.numberOfDisks, 7);
+    EXPECT_EQ(run.record.rating, 9);
+    EXPECT_TRUE(platform.scriptDone());
+}
+
+TEST_F(ReviewFormTest, EscAbortsEvenFromARefusedField) {
+    alt('N');
+    platform.keys("0");
+    platform.key(keyEsc);
+    EXPECT_EQ(review(), FormOutcome::aborted);
+    EXPECT_TRUE(platform.scriptDone());
+}
+
+// ---- what the finished form collects
+
+TEST_F(ReviewFormTest, F10AtOnceCollectsTheStartingValues) {
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    const ReviewRecord& r = run.record;
+    EXPECT_EQ(r.handle, "");
+    EXPECT_EQ(r.title, ".ZIP");
+    EXPECT_EQ(run.reportFileName, ".QC");
+    EXPECT_EQ(r.description, "");
+    EXPECT_EQ(r.numberOfDisks, 1);
+    EXPECT_EQ(r.rating, 0);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(run.statusText, "PASSED");
+    EXPECT_EQ(r.reason, "");
+    EXPECT_EQ(r.programType, "OTHER");
+    for (int i = 1; i <= systemCount; ++i) EXPECT_FALSE(r.systems[i]);
+    for (int i = 1; i <= hardwareCount; ++i) EXPECT_FALSE(r.hardware[i]);
+    for (int i = 1; i <= commentLineCount; ++i) EXPECT_EQ(r.commentLine(i), "");
+    // The finished form leaves a blank white-on-black screen.
+    for (int y = 1; y <= screenRows; ++y) {
+        EXPECT_EQ(platform.rowText(y), std::string(80, ' '));
+        expectAttr(1, 80, y, 0x0F);
+    }
+}
+
+TEST_F(ReviewFormTest, ArchiveArgumentFillsTheZipField) {
+    struct Case {
+        const char* argument;
+        std::string zip;
+    };
+    const Case cases[] = {
+        {"c:\\files\\abcdefghij.zip", "ABCDEFGH"},
+        {"game.tar.gz", "GAME"},
+        {"/tmp/dl/game12.zip", "GAME12"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ScriptedPlatform fresh;
+        installPlatform(&fresh);
+        startUp();
+        fresh.key(keyF10);
+        run = ReviewRun{};
+        buildReviewForm(run.record, std::string(c.argument));
+        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        EXPECT_EQ(run.record.title, c.zip + ".ZIP");
+        EXPECT_EQ(run.reportFileName, c.zip + ".QC");
+        installPlatform(&platform);
+    }
+}
+
+TEST_F(ReviewFormTest, ZipFieldShowsTheArgumentThroughItsMask) {
+    platform.key(keyEsc);
+    ASSERT_EQ(review("downloads/game.zip"), FormOutcome::aborted);
+    EXPECT_EQ(row(4, 24, 35), "GAME    .ZIP");
+}
+
+TEST_F(ReviewFormTest, EveryAnswerIsCollected) {
+    platform.keys("Zed");
+    platform.key(keyTab);
+    platform.keys("game12");  // upper-cased by the mask
+    platform.key(keyTab);
+    platform.keys("A fine game");
+    platform.key(keyTab);
+    platform.keys("12");  // full: moves on to the rating
+    platform.keys("8");
+    platform.key(keyTab);    // pass/fail: Pass stays
+    platform.key(keyTab);    // program type
+    platform.key(keyDown);   // from OTHER round to APPLICATION
+    platform.key(keyDown);   // GAME
+    platform.key(keyTab);    // systems: the cursor starts on DOS
+    platform.key(keySpace);  // DOS
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keySpace);  // OS/2
+    platform.key(keyTab);    // hardware
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keyDown);
+    platform.key(keySpace);  // SB
+    platform.key(keyTab);    // comments
+    platform.keys("Plays well.");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    const ReviewRecord& r = run.record;
+    EXPECT_EQ(r.handle, "Zed");
+    EXPECT_EQ(r.title, "GAME12.ZIP");
+    EXPECT_EQ(run.reportFileName, "GAME12.QC");
+    EXPECT_EQ(r.description, "A fine game");
+    EXPECT_EQ(r.numberOfDisks, 12);
+    EXPECT_EQ(r.rating, 8);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.programType, "GAME");
+    EXPECT_TRUE(r.systems[1]);
+    EXPECT_TRUE(r.systems[4]);
+    EXPECT_EQ(std::count(r.systems.begin(), r.systems.end(), true), 2);
+    EXPECT_TRUE(r.hardware[6]);
+    EXPECT_EQ(std::count(r.hardware.begin(), r.hardware.end(), true), 1);
+    EXPECT_EQ(r.commentLine(1), "Plays well.");
+    EXPECT_TRUE(platform.scriptDone());
+}
+
+TEST_F(ReviewFormTest, ClicksCheckEntries) {
+    platform.click(10, 14);  // Fail
+    platform.click(24, 12);  // GAME
+    platform.click(45, 11);  // DOS
+    platform.click(60, 16);  // NET
+    platform.pause(1000);
+    platform.click(66, 20);  // OK
+    platform.key(keyEnter);  // the failure dialog
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_FALSE(run.record.passed);
+    EXPECT_EQ(run.record.programType, "GAME");
+    EXPECT_TRUE(run.record.systems[1]);
+    EXPECT_TRUE(run.record.hardware[10]);
+}
+
+TEST_F(ReviewFormTest, LongDescriptionIsCutTo40) {
+    alt('D');
+    platform.keys(std::string(45, 'd'));
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.description, std::string(40, 'd'));
+}
+
+TEST_F(ReviewFormTest, CommentsAreRewrappedIntoTheRecord) {
+    alt('C');
+    platform.keys("one two three four five six seven eight nine ten eleven twelve");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    // Every wrapped line but a paragraph's last keeps the space it was broken at.
+    EXPECT_EQ(run.record.commentLine(1), "one two three four five six seven eight nine ten ");
+    EXPECT_EQ(run.record.commentLine(2), "eleven twelve");
+    EXPECT_EQ(run.record.commentLine(3), "");
+}
+
+// ---- the failure dialog
+
+TEST_F(ReviewFormTest, FailureDialogAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"ended at once", {keyEnter}, "JUSTLAME"},
+        {"ended at once with Esc", {keyEsc}, "JUSTLAME"},
+        {"one Down", {keyDown, keyEnter}, "OLDWAREZ"},
+        {"one Up", {keyUp, keyEnter}, "FOREIGN"},
+        {"two Down", {keyDown, keyDown, keyEnter}, "FAKE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform fresh;
+        installPlatform(&fresh);
+        startUp();
+        fresh.key(altLetter('F'));
+        fresh.key(keyF10);
+        for (KeyCode k : c.keys) fresh.key(k);
+        run = ReviewRun{};
+        buildReviewForm(run.record, std::nullopt);
+        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        EXPECT_FALSE(run.record.passed);
+        EXPECT_EQ(run.record.reason, c.reason);
+        EXPECT_TRUE(fresh.scriptDone());
+        installPlatform(&platform);
+    }
+}
+
+TEST_F(ReviewFormTest, FailureDialogPicture) {
+    alt('F');
+    platform.key(keyF10);
+    EXPECT_THROW(review(), ScriptExhausted);  // the dialog waits for a key
+    ASSERT_TRUE(platform.waiting);
+    EXPECT_EQ(rows(8, 5, 30, 12), (Rows{
+                                      "╔═FAILED WAREZ REPORT═╗",
+                                      "║ ( ) OLDWAREZ        ║",
+                                      "║ ( ) FAKE            ║",
+                                      "║ ( ) INCOMPLETE      ║",
+                                      "║ ( ) SHAREWARE       ║",
+                                      "║ ( ) FOREIGN         ║",
+                                      "║ ( ) JUSTLAME        ║",
+                                      "╚═════════════════════╝",
+                                  }));
+    EXPECT_EQ(row(25, 8, 32), "SELECT REASON FOR FAILURE");
+    struct Span {
+        const char* what;
+        int from, to, row;
+        Attr attr;
+    };
+    const Span spans[] = {
+        {"top border and title", 8, 30, 5, 0x74},
+        {"left border", 8, 9, 6, 0x74},
+        {"an entry", 10, 24, 6, 0x70},
+        {"right of the entries", 25, 30, 6, 0x74},
+        {"the cursor's entry, the last", 10, 24, 11, 0x7F},
+        {"bottom border", 8, 30, 12, 0x74},
+        {"shadow on the right", 31, 32, 6, 0x07},
+        {"shadow below", 10, 32, 13, 0x07},
+        {"the form left of the box", 7, 7, 6, 0x1B},
+    };
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.what);
+        expectAttr(span.from, span.to, span.row, span.attr);
+    }
+}
+
+// ---- Esc
+
+TEST_F(ReviewFormTest, EscLeavesTheFormWithoutReadingAnyItem) {
+    platform.keys("Zed");
+    alt('F');
+    platform.key(keyEsc);
+    ASSERT_EQ(review("game.zip"), FormOutcome::aborted);
+    EXPECT_EQ(run.record.handle, "");
+    EXPECT_EQ(run.record.title, "");
+    EXPECT_EQ(run.reportFileName, "");
+    EXPECT_FALSE(run.record.passed);
+    EXPECT_EQ(run.statusText, "");
+    EXPECT_EQ(row(3, 24, 26), "Zed");  // still on the screen
+}
+
+TEST_F(ReviewFormTest, AbortButtonAborts) {
+    platform.click(66, 22);
+    EXPECT_EQ(review(), FormOutcome::aborted);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "app/review_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/choice_tables.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t maxLineLength = 255;
+
+constexpr std::string_view headingLine = "-----Quorvandel Quality Control Review form-----";
+constexpr std::string_view completedByLabel = "Review Completed by:    ";
+constexpr std::string_view dateLabel = "Date:                   ";
+constexpr std::string_view titleLabel = "Title:                  ";
+constexpr std::string_view descriptionLabel = "Description:            ";
+constexpr std::string_view disksLabel = "Number of Disks:        ";
+constexpr std::string_view programTypeLabel = "Type of Program:        ";
+constexpr std::string_view statusLabel = "Status:                 ";
+constexpr std::string_view ratingLabel = "Rating:                 ";
+constexpr std::string_view reasonLabel = "Reason for Failure:     ";
+constexpr std::string_view systemsLabel = "Operating Systems:      ";
+constexpr std::string_view hardwareLabel = "Hardware Requirements:  ";
+// Shorter than the others: its value starts on the lines below.
+constexpr std::string_view commentsLabel = "Comments:            ";
+constexpr std::string_view commentIndent = "          ";
+constexpr std::string_view systemGap = "  ";
+constexpr std::string_view hardwareGap = "   ";
+
+// One labelled line, cut at 255 characters, with its line end, in one write.
+void writeLine(ReportStream& stream, std::string_view label, std::string_view value) {
+    std::string line(label);
+    line += value;
+    if (line.size() > maxLineLength) line.resize(maxLineLength);
+    line += reportLineEnd;
+    stream.write(line);
+}
+
+// The label, then each checked name with its gap, then the line end: the gaps stay at the
+// end of the line too, as readers of these reports expect.
+template <std::size_t N, std::size_t M>
+void writeList(ReportStream& stream, std::string_view label, const std::array<bool, M>& checked,
+               const std::array<std::string_view, N>& names, std::string_view gap) {
+    static_assert(M == N + 1, "the flags count from 1");
+    stream.write(label);
+    for (std::size_t i = 1; i <= N; ++i) {
+        if (!checked[i]) continue;
+        std::string entry(names[i - 1]);
+        entry += gap;
+        stream.write(entry);
+    }
+    stream.write(reportLineEnd);
+}
+
+}  // namespace
+
+void FdReportStream::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            platform().endProgram(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string ratingBar(int n) {
+    n = std::clamp(n, 0, 10);
+    std::string bar = "[";
+    bar.append(static_cast<std::size_t>(n), '*');
+    bar.append(static_cast<std::size_t>(10 - n), '-');
+    bar += "] (" + std::to_string(n) + " of 10)";
+    return bar;
+}
+
+void writeReport(const ReviewRun& run, ReportStream& stream) {
+    const ReviewRecord& r = run.record;
+    writeLine(stream, headingLine, "");
+    writeLine(stream, completedByLabel, r.handle);
+    writeLine(stream, dateLabel, r.date);
+    writeLine(stream, titleLabel, r.title);
+    writeLine(stream, descriptionLabel, r.description);
+    writeLine(stream, disksLabel, std::to_string(r.numberOfDisks));
+    writeLine(stream, programTypeLabel, r.programType);
+    writeLine(stream, statusLabel, run.statusText);
+    if (r.passed) {
+        writeLine(stream, ratingLabel, ratingBar(r.rating));
+    } else {
+        writeLine(stream, reasonLabel, r.reason);
+    }
+    writeList(stream, systemsLabel, r.systems, systemNames, systemGap);
+    writeList(stream, hardwareLabel, r.hardware, hardwareNames, hardwareGap);
+    writeLine(stream, commentsLabel, "");
+    for (int i = 1; i <= commentLineCount; ++i) {
+        const std::string line = r.commentLine(i);
+        if (!line.empty()) writeLine(stream, commentIndent, line);
+    }
+}

@@ -1,0 +1,45 @@
+// The plain-text review report: 12 to 17 lines ending in CR LF, the same bytes on standard
+// output and in the report file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/review_record.h"
+
+// Where the report goes. Every write is checked on its own: a write that fails ends the
+// program at once with the system's error number as status, so a full disk is never
+// mistaken for a written report.
+class ReportStream {
+public:
+    virtual ~ReportStream() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// An open file descriptor, written without any buffer in between.
+class FdReportStream : public ReportStream {
+public:
+    explicit FdReportStream(int fd) : fd_(fd) {}
+    void write(std::string_view bytes) override;
+
+private:
+    int fd_;
+};
+
+// In memory, for tests; `writes` counts the separate writes.
+class StringReportStream : public ReportStream {
+public:
+    void write(std::string_view bytes) override {
+        text += bytes;
+        ++writes;
+    }
+    std::string text;
+    int writes = 0;
+};
+
+inline constexpr std::string_view reportLineEnd = "\r\n";
+
+// "[", n asterisks, 10 - n hyphens, "] (n of 10)"; n is taken into 0 .. 10.
+std::string ratingBar(int n);
+// Writes the whole report for the run's record and status text.
+void writeReport(const ReviewRun& run, ReportStream& stream);

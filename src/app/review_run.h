@@ -1,0 +1,21 @@
+// One run of the program is one review: start every layer, let the reviewer fill in the
+// form, then write the report or say that the review was aborted.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Brings the layers up bottom first on the installed platform, creating their global
+// objects afresh.
+void startUp();
+
+// The whole review, the first command-line argument given as the archive. The report goes
+// to the file descriptor standardOutput and to the report file in the current directory.
+// Ends the program through the platform with the run's status: 0 after a written report or
+// an aborted review, 1 when the report file cannot be created, the error number of a
+// failed report write.
+[[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput);
+
+// Answers the report file's name in the form the file system expects: the locale's
+// encoding, so an accented letter typed in the zip field shows as that letter.
+std::string fileSystemName(const std::string& name, bool utf8Locale);

@@ -1,0 +1,213 @@
+#include "app/review_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/review_form.h"
+#include "form/form_look.h"
+#include "input/character_classes.h"
+#include "input/key_codes.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/scripted_platform.h"
+#include "screen/boxes.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "util/dates.h"
+#include "util/strings.h"
+#include "windows/window_look.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole program on the scripted platform, in a directory of its own: standard output
+// goes to a file beside that directory, the report file lands inside it.
+class ReviewRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        installPlatform(&platform);
+        std::string pattern = (fs::temp_directory_path() / "qcreview-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        fs::create_directory(base / "work");
+        previous = fs::current_path();
+        fs::current_path(base / "work");
+    }
+    void TearDown() override {
+        destroyReviewForm();
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    // Runs the review to its end and answers the exit status.
+    int runProgram(std::optional<std::string> argument = std::nullopt) {
+        const int fd = ::open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        int status = -1;
+        try {
+            runReview(argument, fd);
+        } catch (const ProgramEnded& ended) {
+            status = ended.status;
+        }
+        ::close(fd);
+        return status;
+    }
+    std::string standardOutput() { return readFile(base / "stdout"); }
+    fs::path work() { return base / "work"; }
+
+    ScriptedPlatform platform;
+    fs::path base;
+    fs::path previous;
+};
+
+const std::string emptyReviewOf1997 =
+    "-----Quorvandel Quality Control Review form-----\r\n"
+    "Review Completed by:    \r\n"
+    "Date:                   12/25/97\r\n"
+    "Title:                  .ZIP\r\n"
+    "Description:            \r\n"
+    "Number of Disks:        1\r\n"
+    "Type of Program:        OTHER\r\n"
+    "Status:                 PASSED\r\n"
+    "Rating:                 [----------] (0 of 10)\r\n"
+    "Operating Systems:      \r\n"
+    "Hardware Requirements:  \r\n"
+    "Comments:            \r\n";
+
+TEST_F(ReviewRunTest, FinishedAtOnceWritesTheSameReportTwice) {
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(standardOutput(), emptyReviewOf1997);
+    EXPECT_EQ(readFile(work() / ".QC"), emptyReviewOf1997);
+    EXPECT_TRUE(platform.screenLeft);
+    EXPECT_EQ(platform.consoleText, "");
+}
+
+TEST_F(ReviewRunTest, ACompleteFailedReview) {
+    platform.setToday({2000, 1, 2});
+    platform.keys("Zed");
+    platform.key(keyTab);  // the zip field holds the argument's name; typing replaces it
+    platform.keys("warez1");
+    platform.key(keyTab);
+    platform.keys("Not what it says");
+    platform.key(keyTab);
+    platform.keys("3");
+    platform.key(keyTab);
+    platform.keys("4");
+    platform.key(altLetter('F'));
+    platform.key(keyTab);
+    platform.key(keyDown);  // UTILITY... from OTHER round to APPLICATION
+    platform.key(keyTab);
+    platform.key(keySpace);  // DOS
+    platform.key(altLetter('C'));
+    platform.keys("Line one");
+    platform.key(keyEnter);
+    platform.key(keyEnter);
+    platform.keys("Line three");
+    platform.key(keyF10);
+    platform.key(keyDown);  // OLDWAREZ
+    platform.key(keyDown);  // FAKE
+    platform.key(keyEnter);
+    EXPECT_EQ(runProgram("c:\\dl\\game12.zip"), 0);
+    const std::string expected =
+        "-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   01/02/00\r\n"
+        "Title:                  WAREZ1.ZIP\r\n"
+        "Description:            Not what it says\r\n"
+        "Number of Disks:        3\r\n"
+        "Type of Program:        APPLICATION\r\n"
+        "Status:                 FAILED\r\n"
+        "Reason for Failure:     FAKE\r\n"
+        "Operating Systems:      DOS  \r\n"
+        "Hardware Requirements:  \r\n"
+        "Comments:            \r\n"
+        "          Line one\r\n"
+        "          Line three\r\n";
+    EXPECT_EQ(standardOutput(), expected);
+    EXPECT_EQ(readFile(work() / "WAREZ1.QC"), expected);
+    EXPECT_TRUE(platform.scriptDone());
+}
+
+TEST_F(ReviewRunTest, TheDateIsStampedInLayoutZero) {
+    platform.setToday({2001, 3, 5});
+    platform.key(keyEsc);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(platform.rowText(3, 56, 70), "Date:  03/05/01");
+}
+
+TEST_F(ReviewRunTest, AbortedReviewWritesNothing) {
+    platform.keys("Zed");
+    platform.key(keyEsc);
+    EXPECT_EQ(runProgram("game.zip"), 0);
+    EXPECT_EQ(platform.consoleText, "Operation Aborted!!\n");
+    EXPECT_EQ(platform.cursorRow(), 25);
+    EXPECT_EQ(platform.cursorColumn(), 1);
+    EXPECT_EQ(standardOutput(), "");
+    EXPECT_TRUE(fs::is_empty(work()));
+    // The form stays on the screen.
+    EXPECT_EQ(platform.rowText(3, 24, 26), "Zed");
+}
+
+TEST_F(ReviewRunTest, ReportFileThatCannotBeCreated) {
+    fs::create_directory(work() / "GAME.QC");
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram("game.zip"), 1);
+    EXPECT_NE(standardOutput().find("Title:                  GAME.ZIP\r\n"), std::string::npos);
+    EXPECT_EQ(platform.consoleText, "Error Opening File GAME.QC.\n");
+}
+
+TEST_F(ReviewRunTest, ASlashTypedInTheNameStaysInThisDirectory) {
+    platform.key(keyTab);
+    platform.keys("a/b");
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_NE(standardOutput().find("Title:                  A/B.ZIP\r\n"), std::string::npos);
+    EXPECT_EQ(readFile(work() / "A_B.QC"), standardOutput());
+}
+
+TEST_F(ReviewRunTest, AnExistingReportFileIsTruncated) {
+    {
+        std::ofstream old(work() / ".QC", std::ios::binary);
+        old << std::string(5000, 'x');
+    }
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(readFile(work() / ".QC"), emptyReviewOf1997);
+}
+
+TEST_F(ReviewRunTest, StartUpMakesEveryGlobalObjectAfresh) {
+    startUp();
+    const void* before[] = {display,  windowLook,   characterClasses, mouse,
+                            keyboard, screen,       scrollBarChars,   shadowSettings,
+                            formLook, dateSettings, numberFormat};
+    for (const void* object : before) EXPECT_NE(object, nullptr);
+    formLook->setFillChar('#');
+    dateSettings->setSeparator('-');
+    startUp();
+    EXPECT_EQ(formLook->fillChar(), 250);
+    EXPECT_EQ(dateSettings->separator(), '/');
+}
+
+TEST(FileSystemNameTest, InTheLocalesEncoding) {
+    EXPECT_EQ(fileSystemName("GAME.QC", true), "GAME.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90.QC", true), "CAFÉ.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90.QC", false), "CAF\x90.QC");
+    EXPECT_EQ(fileSystemName(std::string("A\0B.QC", 6), true), "A_B.QC");
+}
+
+}  // namespace

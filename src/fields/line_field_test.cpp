@@ -1,0 +1,63 @@
+#include "fields/line_field.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "fields/field_test_support.h"
+#include "fields/integer_field.h"
+#include "fields/picture_field.h"
+#include "fields/string_field.h"
+
+namespace {
+
+constexpr int fieldX = 10;
+constexpr int fieldY = 5;
+
+class LineFieldTest : public FieldTest {};
+
+// Whatever the user presses, the cursor stays within the value (or just after it), typing
+// never passes the maximum, and the screen cursor stays on the field or just right of it.
+TEST_F(LineFieldTest, RandomKeysKeepTheInvariants) {
+    constexpr KeyCode editingKeys[] = {keyBackspace, altLetter('D'), keyDel,   keyHome,
+                                       keyEnd,       keyLeft,        keyRight, keyIns,
+                                       keyEnter,     keyUp,          keyTab,   keyLeftDoubleClick};
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<LineField>()> make;
+        int screenWidth;  // columns the cursor may use, the one after the field included
+    };
+    const Case cases[] = {
+        {"string field", [] { return std::make_unique<StringField>(fieldX, fieldY, 5, 12); }, 6},
+        {"picture field",
+         [] { return std::make_unique<PictureField>(fieldX, fieldY, "(###)-@@!*"); }, 11},
+        {"integer field", [] { return std::make_unique<IntegerField>(fieldX, fieldY, 4); }, 5},
+    };
+    std::mt19937 random(20261222);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 20; ++round) {
+            std::unique_ptr<LineField> field = c.make();
+            field->setOptions(round % 2 == 0 ? LineField::eraseOnFirstChar : 0);
+            field->enter(0, 0, 0);
+            for (int n = 0; n < 200; ++n) {
+                const bool typing = random() % 3 != 0;
+                const KeyCode key = typing ? static_cast<KeyCode>(32 + random() % 224)
+                                           : editingKeys[random() % std::size(editingKeys)];
+                field->handleEvent(key, 0, 0);
+                const int length = static_cast<int>(field->value().size());
+                ASSERT_LE(length, field->maxLength());
+                ASSERT_GE(field->cursor(), 1);
+                ASSERT_LE(field->cursor(), length + 1);
+                ASSERT_GE(cursorColumn(), fieldX);
+                ASSERT_LT(cursorColumn(), fieldX + c.screenWidth);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+#include "fields/memo_field.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fields/memo_test_support.h"
+#include "form/form_look.h"
+#include "input/key_codes.h"
+#include "input/keyboard.h"
+#include "platform/scripted_platform.h"
+#include "screen/boxes.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "windows/window_look.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// 50 characters, so the last one is past the review memo's 49 visible columns.
+const std::string fullLine = "The memo shows forty-nine of these fifty letters.Z";
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+class MemoFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installPlatform(&machine);
+        startDisplay();
+        startWindowLook();
+        startKeyboard();
+        startScreen();
+        startFormEngine();
+        screen->clear(0x07, ' ');
+    }
+
+    // The review's comments box: interior columns 10-59, rows 19-22; five lines of 50.
+    MemoField& reviewMemo(const Lines& initial) {
+        lines = std::make_unique<GuardedLines>(5, 50, initial);
+        memo = std::make_unique<MemoField>(9, 17, 52, 7, "~C~omments:");
+        memo->setBorder(true);
+        memo->setHotKey(altLetter('C'));
+        memo->attach(lines->data(), 5, 50);
+        return *memo;
+    }
+
+    FormAction key(KeyCode code) { return memo->handleEvent(code, 0, 0); }
+    FormAction click(int column, int row) {
+        return memo->handleEvent(keyLeftClick, static_cast<uint8_t>(column),
+                                 static_cast<uint8_t>(row));
+    }
+    void keys(std::initializer_list<KeyCode> codes) {
+        for (KeyCode code : codes) key(code);
+    }
+    // Column and line of the cursor.
+    std::pair<int, int> cursor() const { return {memo->cursorColumn(), memo->cursorLine()}; }
+
+    ScriptedPlatform machine;
+    std::unique_ptr<GuardedLines> lines;
+    std::unique_ptr<MemoField> memo;
+};
+
+const Lines numbered = {"line 1", "line 2 is longer", "line 3", "line 4 is longer", "line 5"};
+
+TEST_F(MemoFieldTest, StartsWithTheDescribedValues) {
+    MemoField fresh(9, 17, 52, 7, "~C~omments:");
+    EXPECT_EQ(fresh.topLine(), 1);
+    EXPECT_EQ(fresh.lineCount(), 0);
+    EXPECT_FALSE(fresh.attached());
+    EXPECT_FALSE(fresh.showScrollBar());
+    EXPECT_EQ(fresh.cursorColumn(), 1);
+    EXPECT_EQ(fresh.cursorRow(), 1);
+    EXPECT_EQ(fresh.currentLine(), "");
+    EXPECT_EQ(fresh.insertMode(), formLook->insertMode());
+    EXPECT_EQ(fresh.endKey(), keyF10);
+    EXPECT_EQ(fresh.lines(), nullptr);
+    // Before an array is attached nothing is drawn and no key acts.
+    EXPECT_EQ(fresh.handleEvent('x', 0, 0), actionNone);
+    EXPECT_EQ(fresh.currentLine(), "");
+}
+
+TEST_F(MemoFieldTest, ReviewMemoGeometry) {
+    MemoField& m = reviewMemo({fullLine, "second"});
+    EXPECT_EQ(m.innerX1, 10);
+    EXPECT_EQ(m.innerX2, 59);
+    EXPECT_EQ(m.innerY1, 19);
+    EXPECT_EQ(m.innerY2, 22);
+    EXPECT_EQ(m.rows, 4);
+    EXPECT_EQ(m.currentLine(), fullLine);
+
+    m.enter(0, 0, 0);
+    EXPECT_TRUE(m.showScrollBar());
+    EXPECT_EQ(machine.rowText(17, 9, 18), "Comments: ");
+    // The 50th character of a full line is not shown; column 59 holds the bar.
+    EXPECT_EQ(machine.rowText(19, 10, 58), fullLine.substr(0, 49));
+    EXPECT_EQ(machine.rowText(20, 10, 58), padded("second", 49));
+    EXPECT_EQ(machine.rowText(22, 10, 58), padded("", 49));
+    const std::string bar = {scrollBarChars->up, scrollBarChars->thumb, scrollBarChars->track,
+                             scrollBarChars->down};
+    EXPECT_EQ(machine.rows(59, 19, 59, 22),
+              (Lines{bar.substr(0, 1), bar.substr(1, 1), bar.substr(2, 1), bar.substr(3, 1)}));
+    EXPECT_EQ(machine.attrAt(10, 19), formLook->fieldColour(2));
+    EXPECT_EQ(machine.attrAt(59, 20), formLook->fieldColour(2));
+    // A double border while focused.
+    EXPECT_EQ(machine.charAt(9, 18), 0xC9);
+    EXPECT_EQ(machine.charAt(60, 23), 0xBC);
+    EXPECT_EQ(machine.cursorColumn(), 10);
+    EXPECT_EQ(machine.cursorRow(), 19);
+
+    // Left: the bar column is blank, the rows in the normal field colour, a single border.
+    EXPECT_TRUE(m.leave());
+    EXPECT_FALSE(m.showScrollBar());
+    EXPECT_EQ(machine.rows(59, 19, 59, 22), (Lines{" ", " ", " ", " "}));
+    EXPECT_EQ(machine.attrAt(10, 19), formLook->fieldColour(1));
+    EXPECT_EQ(machine.attrAt(59, 19), formLook->fieldColour(1));
+    EXPECT_EQ(machine.charAt(9, 18), 0xDA);
+
+    m.drawBody(DrawState::inactive);
+    EXPECT_EQ(machine.attrAt(10, 19), formLook->fieldColour(4));
+}
+
+TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
+    lines = std::make_unique<GuardedLines>(4, 20, Lines{"a", "b", "c", "d"});
+    memo = std::make_unique<MemoField>(1, 1, 12, 6, "");
+    memo->setBorder(true);
+    memo->attach(lines->data(), 4, 20);
+    memo->enter(0, 0, 0);
+    EXPECT_FALSE(memo->showScrollBar());
+    // Focused: a double border; the text in columns 2-10, column 11 kept blank.
+    EXPECT_EQ(machine.rows(1, 1, 12, 6),
+              (Lines{"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+                     "\xBA"
+                     "a         \xBA",
+                     "\xBA"
+                     "b         \xBA",
+                     "\xBA"
+                     "c         \xBA",
+                     "\xBA"
+                     "d         \xBA",
+                     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"}));
+    // A click on the blank bar column is not a scroll-bar click and not in the text.
+    click(11, 3);
+    EXPECT_EQ(cursor(), (std::pair{1, 1}));
+}
+
+TEST_F(MemoFieldTest, IndexRulesOnFiveLines) {
+    reviewMemo({"a", "b", "c", "d", "e"});
+    EXPECT_EQ(memo->getLine(0), "");
+    EXPECT_EQ(memo->getLine(6), "");
+    EXPECT_EQ(memo->getLine(-3), "");
+    EXPECT_EQ(memo->getLine(5), "e");
+
+    memo->setLine(6, "x");
+    memo->setLine(0, "x");
+    EXPECT_EQ(lines->texts(), (Lines{"a", "b", "c", "d", "e"}));
+
+    memo->insertLine(2);
+    EXPECT_EQ(lines->texts(), (Lines{"a", "", "b", "c", "d"}));
+    memo->insertLine(6);
+    memo->deleteLine(0);
+    EXPECT_EQ(lines->texts(), (Lines{"a", "", "b", "c", "d"}));
+
+    for (int i = 1; i <= 5; ++i) memo->setLine(i, std::string(1, static_cast<char>('a' + i - 1)));
+    memo->deleteLine(2);
+    EXPECT_EQ(lines->texts(), (Lines{"a", "c", "d", "e", ""}));
+    memo->deleteLine(5);
+    memo->insertLine(5);
+    EXPECT_EQ(lines->texts(), (Lines{"a", "c", "d", "e", ""}));
+
+    // A text longer than the width is cut at the width, never written past the record.
+    memo->setLine(1, std::string(80, 'w'));
+    EXPECT_EQ(memo->getLine(1), std::string(50, 'w'));
+    EXPECT_EQ(memo->getLine(2), "c");
+    EXPECT_TRUE(lines->guardsIntact());
+}
+
+TEST_F(MemoFieldTest, DamagedLengthBytesReadOnlyTheirRecord) {
+    reviewMemo({"a", "b"});
+    lines->record(1)[0] = 200;
+    EXPECT_EQ(memo->getLine(1).size(), 50u);
+}
+
+TEST_F(MemoFieldTest, AttachRefusesWhatCannotBeEdited) {
+    std::vector<uint8_t> bytes(5 * 51, 0);
+    struct Case {
+        const char* name;
+        uint8_t* array;
+        int count;
+        int width;
+    };
+    const Case refused[] = {
+        {"no array", nullptr, 5, 50},
+        {"one line", bytes.data(), 1, 50},
+        {"no width", bytes.data(), 5, 0},
+        {"wider than 254", bytes.data(), 2, 255},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        MemoField m(1, 1, 20, 5, "");
+        m.attach(c.array, c.count, c.width);
+        EXPECT_FALSE(m.attached());
+        EXPECT_EQ(m.lineCount(), 0);
+    }
+    // The span form takes only the records that the bytes hold.
+    MemoField m(1, 1, 20, 5, "");
+    m.attach(std::span<uint8_t>(bytes.data(), 3 * 51 + 50), 5, 50);
+    EXPECT_TRUE(m.attached());
+    EXPECT_EQ(m.lineCount(), 3);
+}
+
+TEST_F(MemoFieldTest, AttachLoadsTheCursorsLine) {
+    reviewMemo(numbered);
+    EXPECT_EQ(memo->currentLine(), "line 1");
+    memo->enter(0, 0, 0);
+    keys({keyPgDn});
+    EXPECT_EQ(memo->topLine(), 5);
+    // Attached again, the window keeps its place and the working copy is its line.
+    GuardedLines other(6, 50, {"o1", "o2", "o3", "o4", "o5", "o6"});
+    memo->attach(other.data(), 6, 50);
+    EXPECT_EQ(memo->topLine(), 5);
+    EXPECT_EQ(cursor(), (std::pair{1, 5}));
+    EXPECT_EQ(memo->currentLine(), "o5");
+    memo->leave();
+    EXPECT_EQ(other.texts(), (Lines{"o1", "o2", "o3", "o4", "o5", "o6"}));
+    // An array too short for the window's place starts from the top.
+    GuardedLines small(2, 50, {"s1", "s2"});
+    memo->attach(small.data(), 2, 50);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(memo->currentLine(), "s1");
+}
+
+TEST_F(MemoFieldTest, ScrollingTheReviewMemo) {
+    reviewMemo(numbered);
+    memo->enter(0, 0, 0);
+
+    // Down on row 4 of line 4 scrolls; Down again does nothing.
+    keys({keyDown, keyDown, keyDown});
+    EXPECT_EQ(memo->cursorRow(), 4);
+    EXPECT_EQ(memo->topLine(), 1);
+    key(keyDown);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorRow(), 4);
+    EXPECT_EQ(memo->currentLine(), "line 5");
+    EXPECT_EQ(machine.rowText(22, 10, 58), padded("line 5", 49));
+    EXPECT_EQ(machine.rowText(19, 10, 58), padded("line 2 is longer", 49));
+    key(keyDown);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorLine(), 5);
+
+    // Up on row 1 scrolls back; Up at the very top does nothing.
+    keys({keyUp, keyUp, keyUp, keyUp});
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(memo->cursorRow(), 1);
+    key(keyUp);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(memo->cursorRow(), 1);
+}
+
+TEST_F(MemoFieldTest, PagingTheReviewMemo) {
+    reviewMemo(numbered);
+    memo->enter(0, 0, 0);
+    key(keyPgDn);
+    EXPECT_EQ(memo->topLine(), 5);
+    EXPECT_EQ(memo->cursorRow(), 1);
+    EXPECT_EQ(memo->currentLine(), "line 5");
+    EXPECT_EQ(machine.rows(10, 19, 58, 22),
+              (Lines{padded("line 5", 49), padded("", 49), padded("", 49), padded("", 49)}));
+    key(keyPgDn);
+    EXPECT_EQ(memo->topLine(), 5);
+    EXPECT_EQ(memo->cursorRow(), 1);
+    // The rows past the last line take no click: nothing typed there could be stored.
+    click(20, 21);
+    EXPECT_EQ(memo->cursorLine(), 5);
+    key(keyPgUp);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(memo->cursorRow(), 1);
+    EXPECT_EQ(memo->currentLine(), "line 1");
+
+    // PgUp at the top on row 3 goes to row 1, the column fitted to line 1.
+    keys({keyDown, keyDown, keyEnd});
+    EXPECT_EQ(cursor(), (std::pair{7, 3}));
+    key(keyDown);
+    keys({keyEnd, keyUp});
+    EXPECT_EQ(cursor(), (std::pair{7, 3}));
+    click(25, 21);  // line 3, past its end: fitted
+    EXPECT_EQ(cursor(), (std::pair{7, 3}));
+    key(keyPgUp);
+    EXPECT_EQ(memo->cursorRow(), 1);
+    EXPECT_EQ(cursor(), (std::pair{7, 1}));
+    click(40, 20);
+    key(keyPgUp);
+    EXPECT_EQ(cursor(), (std::pair{7, 1}));
+
+    // Ctrl-PgDn from the top: the last line on the last row.
+    key(keyCtrlPgDn);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorRow(), 4);
+    EXPECT_EQ(memo->cursorLine(), 5);
+    EXPECT_EQ(memo->cursorColumn(), 7);
+    // Ctrl-PgUp: the start of the text.
+    key(keyCtrlPgUp);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(cursor(), (std::pair{1, 1}));
+}
+
+TEST_F(MemoFieldTest, ClicksOnTheBarColumn) {
+    reviewMemo(numbered);
+    memo->enter(0, 0, 0);
+    key(keyDown);
+    // Row 21 of the track: the end of the text; row 20: its start.
+    click(59, 21);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorLine(), 5);
+    click(59, 20);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(cursor(), (std::pair{1, 1}));
+    // Row 22, the down arrow, acts as Down; row 19, the up arrow, as Up.
+    click(59, 22);
+    EXPECT_EQ(memo->cursorLine(), 2);
+    click(59, 22);
+    click(59, 22);
+    click(59, 22);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorLine(), 5);
+    click(59, 19);
+    EXPECT_EQ(memo->cursorLine(), 4);
+    EXPECT_EQ(memo->cursorRow(), 3);
+    // The thumb follows the cursor's line: line 4 of 5 is the bottom cell of the track.
+    EXPECT_EQ(machine.charAt(59, 21), static_cast<uint8_t>(scrollBarChars->thumb));
+    // A click in the text moves the cursor there; one outside the box does nothing.
+    click(12, 19);
+    EXPECT_EQ(cursor(), (std::pair{3, 2}));
+    click(60, 20);
+    click(9, 20);
+    click(12, 23);
+    EXPECT_EQ(cursor(), (std::pair{3, 2}));
+}
+
+TEST_F(MemoFieldTest, BarTrackJumpsInATallMemo) {
+    // Rows 2-11 and 20 lines: the track is rows 3-10; rows 4-9 jump in proportion.
+    Lines initial;
+    for (int i = 1; i <= 20; ++i) initial.push_back("line " + std::to_string(i));
+    lines = std::make_unique<GuardedLines>(20, 30, initial);
+    memo = std::make_unique<MemoField>(1, 1, 33, 12, "");
+    memo->setBorder(true);
+    memo->attach(lines->data(), 20, 30);
+    memo->enter(0, 0, 0);
+    click(32, 6);  // (6 - 2) * 20 / 8
+    EXPECT_EQ(memo->topLine(), 10);
+    EXPECT_EQ(cursor(), (std::pair{1, 10}));
+    EXPECT_EQ(memo->currentLine(), "line 10");
+    EXPECT_EQ(machine.rowText(2, 2, 9), "line 10 ");
+    click(32, 9);  // (9 - 2) * 20 / 8
+    EXPECT_EQ(memo->topLine(), 17);
+    click(32, 3);
+    EXPECT_EQ(memo->topLine(), 1);
+    click(32, 10);
+    EXPECT_EQ(memo->topLine(), 11);
+    EXPECT_EQ(memo->cursorLine(), 20);
+}
+
+TEST_F(MemoFieldTest, LeftAndRightCrossLineEnds) {
+    reviewMemo(numbered);
+    memo->enter(0, 0, 0);
+    key(keyDown);
+    key(keyEnd);
+    EXPECT_EQ(cursor(), (std::pair{17, 2}));
+    key(keyRight);
+    EXPECT_EQ(cursor(), (std::pair{1, 3}));
+    key(keyLeft);
+    EXPECT_EQ(cursor(), (std::pair{17, 2}));
+    key(keyHome);
+    EXPECT_EQ(cursor(), (std::pair{1, 2}));
+    key(keyPointerLeft);
+    EXPECT_EQ(cursor(), (std::pair{7, 1}));
+    key(keyCtrlPgUp);
+    key(keyLeft);
+    EXPECT_EQ(cursor(), (std::pair{1, 1}));
+    key(keyCtrlPgDn);
+    key(keyEnd);
+    key(keyRight);
+    key(keyPointerRight);
+    EXPECT_EQ(cursor(), (std::pair{7, 5}));
+    EXPECT_EQ(lines->texts(), numbered);
+}
+
+TEST_F(MemoFieldTest, OnlyTheEndKeyMovesOn) {
+    reviewMemo(numbered);
+    memo->enter(0, 0, 0);
+    EXPECT_EQ(key(keyF10), actionNext);
+    for (KeyCode other : {keyTab, keyShiftTab, keyEsc, keyDown, KeyCode{'a'}, keyF1,
+                          keyLeftDoubleClick, keyRightClick}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(key(other), actionNone);
+    }
+    memo->setEndKey(keyF1);
+    EXPECT_EQ(key(keyF1), actionNext);
+    EXPECT_EQ(key(keyF10), actionNone);
+}
+
+TEST_F(MemoFieldTest, TheCursorShapeFollowsTheMode) {
+    reviewMemo(numbered);
+    screen->cursorNormal();
+    const int normalTop = machine.cursorTop();
+    screen->cursorHalf();
+    const int halfTop = machine.cursorTop();
+    ASSERT_NE(normalTop, halfTop);
+    // The previous item left a half-block cursor; the memo is in overtype, the default.
+    memo->enter(0, 0, 0);
+    EXPECT_FALSE(memo->insertMode());
+    EXPECT_EQ(machine.cursorTop(), normalTop);
+    key(keyIns);
+    EXPECT_TRUE(memo->insertMode());
+    EXPECT_EQ(machine.cursorTop(), halfTop);
+    memo->leave();
+    screen->cursorNormal();
+    memo->enter(0, 0, 0);  // the mode is kept between focus periods
+    EXPECT_EQ(machine.cursorTop(), halfTop);
+}
+
+TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
+    reviewMemo({"", "", "", "", "tail"});
+    memo->setInsertMode(true);
+    machine.keys("Hello");
+    machine.key(keyEnter);  // line 1 is split: an empty line 2, the rest on line 3
+    machine.keys("world");
+    // Later than the keys, since a waiting click goes before waiting keystrokes.
+    machine.pause(100);
+    machine.click(12, 19);  // row 1, column 3
+    machine.pause(100);
+    machine.key('-');
+    machine.key(keyF10);
+    memo->runAlone();
+    EXPECT_EQ(lines->texts(), (Lines{"He-llo", "", "world", "", ""}));
+    EXPECT_FALSE(memo->showScrollBar());
+    EXPECT_TRUE(machine.scriptDone());
+}
+
+}  // namespace

@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fields/memo_field.h"
+#include "fields/memo_test_support.h"
+#include "form/form_look.h"
+#include "input/key_codes.h"
+#include "input/keyboard.h"
+#include "platform/scripted_platform.h"
+#include "screen/display.h"
+#include "screen/screen.h"
+#include "windows/window_look.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Characters stand for themselves; {Del} {BS} {Enter} {Ins} {Left} {Right} {Up} {Down}.
+std::vector<KeyCode> memoKeys(std::string_view script) {
+    struct Named {
+        std::string_view name;
+        KeyCode key;
+    };
+    static constexpr Named names[] = {
+        {"Del", keyDel},   {"BS", keyBackspace}, {"Enter", keyEnter}, {"Ins", keyIns},
+        {"Left", keyLeft}, {"Right", keyRight},  {"Up", keyUp},       {"Down", keyDown},
+    };
+    std::vector<KeyCode> codes;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script[i] != '{') {
+            codes.push_back(static_cast<uint8_t>(script[i]));
+            continue;
+        }
+        const std::size_t end = script.find('}', i);
+        const std::string_view name = script.substr(i + 1, end - i - 1);
+        KeyCode code = keyNone;
+        for (const Named& n : names) {
+            if (n.name == name) code = n.key;
+        }
+        EXPECT_NE(code, keyNone) << "unknown key {" << name << "}";
+        codes.push_back(code);
+        i = end;
+    }
+    return codes;
+}
+
+class MemoWrapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installPlatform(&machine);
+        startDisplay();
+        startWindowLook();
+        startKeyboard();
+        startScreen();
+        startFormEngine();
+        screen->clear(0x07, ' ');
+    }
+
+    // A memo of `count` lines of `width` characters in a bordered box whose text area is
+    // exactly `width` columns wide and `rows` rows high, focused.
+    MemoField& makeMemo(int count, int width, int rows, const Lines& initial) {
+        lines = std::make_unique<GuardedLines>(count, width, initial);
+        memo = std::make_unique<MemoField>(1, 1, static_cast<uint8_t>(width + 3),
+                                           static_cast<uint8_t>(rows + 2), "");
+        memo->setBorder(true);
+        memo->attach(lines->data(), count, width);
+        memo->enter(0, 0, 0);
+        return *memo;
+    }
+
+    // Puts the cursor on a visible line: a click on its first column, then Right.
+    void placeCursor(int line, int column) {
+        memo->handleEvent(keyLeftClick, memo->innerX1,
+                          static_cast<uint8_t>(memo->innerY1 + line - memo->topLine()));
+        for (int i = 1; i < column; ++i) memo->handleEvent(keyRight, 0, 0);
+    }
+
+    ScriptedPlatform machine;
+    std::unique_ptr<GuardedLines> lines;
+    std::unique_ptr<MemoField> memo;
+};
+
+// Ten characters a line, five lines, all visible.
+TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
+    struct Case {
+        const char* name;
+        Lines initial;
+        int line;
+        int column;
+        bool insert;
+        const char* keys;
+        Lines expected;
+        int expectedLine;
+        int expectedColumn;
+    };
+    const Case cases[] = {
+        {"the word that no longer fits goes down with the typed letter",
+         {},
+         1,
+         1,
+         true,
+         "aaaa bbbbbc",
+         {"aaaa ", "bbbbbc", "", "", ""},
+         2,
+         7},
+        {"a word longer than the line is cut at its width",
+         {},
+         1,
+         1,
+         true,
+         "xxxxxxxxxxx",
+         {"xxxxxxxxxx", "x", "", "", ""},
+         2,
+         2},
+        {"Del at the end of a line pulls the next one up",
+         {"ab ", "cd", "", "ef"},
+         1,
+         4,
+         false,
+         "{Del}",
+         {"ab cd", "", "ef", "", ""},
+         1,
+         4},
+        {"Backspace at the start of a line joins it to the one above",
+         {"ab ", "cd", "", "ef"},
+         2,
+         1,
+         false,
+         "{BS}",
+         {"ab cd", "", "ef", "", ""},
+         1,
+         4},
+        {"Del at a paragraph's end does not cross the empty line",
+         {"ab ", "", "cd"},
+         1,
+         4,
+         false,
+         "{Del}",
+         {"ab ", "", "cd", "", ""},
+         1,
+         4},
+        {"Del on an empty line removes it and re-wraps",
+         {"ab ", "", "cd"},
+         2,
+         1,
+         false,
+         "{Del}",
+         {"ab cd", "", "", "", ""},
+         1,
+         4},
+        {"Enter ends the paragraph with an empty line",
+         {"one two"},
+         1,
+         5,
+         false,
+         "{Enter}",
+         {"one ", "", "two", "", ""},
+         3,
+         1},
+        {"Enter on line 4 does nothing",
+         {"a", "b", "c", "dd", "e"},
+         4,
+         2,
+         false,
+         "{Enter}",
+         {"a", "b", "c", "dd", "e"},
+         4,
+         2},
+        {"Enter on line 5 does nothing",
+         {"a", "b", "c", "dd", "e"},
+         5,
+         1,
+         true,
+         "{Enter}",
+         {"a", "b", "c", "dd", "e"},
+         5,
+         1},
+        {"insert on a full last line drops its last character",
+         {"", "", "", "", "abcdefghij"},
+         5,
+         1,
+         true,
+         "x",
+         {"", "", "", "", "xabcdefghi"},
+         5,
+         2},
+        {"overtype after a full last line is ignored",
+         {"", "", "", "", "abcdefghij"},
+         5,
+         11,
+         false,
+         "x",
+         {"", "", "", "", "abcdefghij"},
+         5,
+         11},
+        {"an overflow opens a line before the next paragraph; the last line is lost",
+         {"aaaa ", "bbbb ", "cccc ddddd", "", "eeee"},
+         3,
+         11,
+         true,
+         "e",
+         {"aaaa ", "bbbb ", "cccc ", "ddddde", ""},
+         4,
+         7},
+        {"words join without a space",
+         {"abc", "def "},
+         1,
+         4,
+         false,
+         "{Del}",
+         {"abcdef ", "", "", "", ""},
+         1,
+         4},
+        {"a typed space pulls its word up to the line above",
+         {"aaaa ", "bb"},
+         2,
+         3,
+         true,
+         " ",
+         {"aaaa bb ", "", "", "", ""},
+         2,
+         1},
+        {"overtype replaces the character under the cursor",
+         {"abc"},
+         1,
+         2,
+         false,
+         "X",
+         {"aXc", "", "", "", ""},
+         1,
+         3},
+        {"overtype past the width wraps the word",
+         {"aaaa bbbbb"},
+         1,
+         11,
+         false,
+         "c",
+         {"aaaa ", "bbbbbc", "", "", ""},
+         2,
+         7},
+        {"back to overtype at a line's end steps onto its last character",
+         {"abc"},
+         1,
+         4,
+         true,
+         "{Ins}",
+         {"abc", "", "", "", ""},
+         1,
+         3},
+        {"Backspace deletes the character before the cursor",
+         {"abc"},
+         1,
+         3,
+         false,
+         "{BS}",
+         {"ac", "", "", "", ""},
+         1,
+         2},
+        {"Backspace at the very start does nothing",
+         {"ab"},
+         1,
+         1,
+         false,
+         "{BS}",
+         {"ab", "", "", "", ""},
+         1,
+         1},
+        {"Del in an empty text does nothing", {}, 1, 1, false, "{Del}", {"", "", "", "", ""}, 1, 1},
+        {"Del on one of two empty lines leaves the other",
+         {"ab", "", "", "cd"},
+         2,
+         1,
+         false,
+         "{Del}",
+         {"ab", "", "cd", "", ""},
+         1,
+         3},
+        {"a space after a word that fills its line goes down, the cursor with it",
+         {"aa ", "xxxxxxxxxx"},
+         2,
+         11,
+         true,
+         " ",
+         {"aa ", "xxxxxxxxxx", " ", "", ""},
+         3,
+         2},
+        {"Enter keeps the next paragraph apart",
+         {"one two", "", "three"},
+         1,
+         5,
+         false,
+         "{Enter}",
+         {"one ", "", "two", "", "three"},
+         3,
+         1},
+        {"... unless that would cost the text of the last line",
+         {"one two", "", "three", "four", "five"},
+         1,
+         5,
+         false,
+         "{Enter}",
+         {"one ", "", "twothree", "four", ""},
+         3,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 10, 5, c.initial);
+        memo->setInsertMode(c.insert);
+        placeCursor(c.line, c.column);
+        ASSERT_EQ(memo->cursorLine(), c.line);
+        ASSERT_EQ(memo->cursorColumn(), c.column);
+        for (KeyCode code : memoKeys(c.keys)) {
+            EXPECT_EQ(memo->handleEvent(code, 0, 0), actionNone);
+            EXPECT_EQ(memoFault(*memo, *lines), "");
+        }
+        memo->leave();
+        EXPECT_EQ(lines->texts(), c.expected);
+        EXPECT_EQ(memo->cursorLine(), c.expectedLine);
+        EXPECT_EQ(memo->cursorColumn(), c.expectedColumn);
+    }
+}
+
+TEST_F(MemoWrapTest, RowsFollowTheTyping) {
+    makeMemo(5, 10, 3, {});
+    memo->setInsertMode(true);
+    for (KeyCode code : memoKeys("aaaa bbbbbc{Enter}dd")) memo->handleEvent(code, 0, 0);
+    // Enter at the end of line 2, on row 2 of 3: the window scrolls by one for line 4.
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(machine.rows(2, 2, 11, 4), (Lines{"bbbbbc    ", "          ", "dd        "}));
+    EXPECT_EQ(memo->cursorLine(), 4);
+    EXPECT_EQ(machine.cursorColumn(), 4);
+    EXPECT_EQ(machine.cursorRow(), 4);
+}
+
+TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
+    makeMemo(5, 10, 1, {"aaaa ", "bb"});
+    memo->setInsertMode(true);
+    for (KeyCode code : memoKeys("{Down}{Right}{Right} ")) memo->handleEvent(code, 0, 0);
+    EXPECT_EQ(memo->topLine(), 2);
+    memo->leave();
+    EXPECT_EQ(lines->texts(), (Lines{"aaaa ", "bb ", "", "", ""}));
+}
+
+TEST_F(MemoWrapTest, EnterOnTheWindowsLowerRowsScrolls) {
+    struct Case {
+        const char* name;
+        int row;  // of three
+        int expectedTop;
+    };
+    const Case cases[] = {{"from row 1", 1, 1}, {"from row 2", 2, 2}, {"from row 3", 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(6, 10, 3, {"a", "b", "c", "d"});
+        placeCursor(c.row, 2);
+        memo->handleEvent(keyEnter, 0, 0);
+        EXPECT_EQ(memo->topLine(), c.expectedTop);
+        EXPECT_EQ(memo->cursorLine(), c.row + 2);
+        EXPECT_EQ(memoFault(*memo, *lines), "");
+    }
+}
+
+TEST_F(MemoWrapTest, ReflowExamples) {
+    struct Case {
+        const char* name;
+        Lines initial;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"a line without a trailing space joins the next word",
+         {"ab", "cd ef"},
+         {"abcd ef", "", "", "", ""}},
+        {"a word that does not fit stays", {"aaaa bbb ", "cc"}, {"aaaa bbb ", "cc", "", "", ""}},
+        {"words fill the lines above them",
+         {"a ", "b ", "c ", "d ", "e"},
+         {"a b c d e", "", "", "", ""}},
+        {"paragraphs stay apart", {"a ", "", "b ", "c"}, {"a ", "", "b c", "", ""}},
+        {"leading spaces move up with their word", {"abc", "  de"}, {"abc  de", "", "", "", ""}},
+        {"a full line takes nothing", {"abcdefghij", "k"}, {"abcdefghij", "k", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 10, 5, c.initial);
+        memo->leave();
+        memo->reflow();
+        EXPECT_EQ(lines->texts(), c.expected);
+        EXPECT_TRUE(lines->guardsIntact());
+    }
+}
+
+TEST_F(MemoWrapTest, ARedrawWhileFocusedShowsTheNewestText) {
+    makeMemo(5, 10, 5, {"ab ", "cd"});
+    memo->setInsertMode(true);
+    placeCursor(2, 3);
+    memo->handleEvent('e', 0, 0);  // only in the working copy so far
+    EXPECT_EQ(lines->line(2), "cd");
+    machine.rows(1, 1, 13, 7);
+    screen->clear(0x07, ' ');
+    memo->drawBody(DrawState::focused);  // the form redraws every item
+    EXPECT_EQ(machine.rowText(3, 2, 11), "cde       ");
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    // Drawn unfocused, the array is the owner's and is only read.
+    lines->record(1)[1] = 'A';
+    memo->drawBody(DrawState::normal);
+    EXPECT_EQ(machine.rowText(2, 2, 11), "Ab        ");
+    EXPECT_EQ(lines->line(1), "Ab ");
+}
+
+// Whether every word that fits was pulled up: the first word of each line (a leading space
+// counts as one) is too long for the room left on the line above it in the paragraph.
+std::string unpulledWord(const Lines& all, int width) {
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        const std::string& p = all[i];
+        const std::string& q = all[i + 1];
+        if (p.empty() || q.empty()) continue;
+        const auto space = q.find(' ');
+        const std::size_t word = space == std::string::npos ? q.size() : space + 1;
+        if (static_cast<int>(p.size() + word) <= width) {
+            return "line " + std::to_string(i + 2) + " '" + q + "' fits under '" + p + "'";
+        }
+    }
+    return {};
+}
+
+std::string randomText(std::mt19937& random, int maxLength) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
+    for (int i = 0; i < length; ++i) {
+        const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+        text += pick < 3 ? ' ' : static_cast<char>('a' + pick - 3);
+    }
+    return text;
+}
+
+TEST_F(MemoWrapTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
+    std::mt19937 random(20261222);
+    for (int run = 0; run < 3000; ++run) {
+        const int width = std::uniform_int_distribution<int>(1, 16)(random);
+        const int count = std::uniform_int_distribution<int>(2, 9)(random);
+        Lines initial;
+        for (int i = 0; i < count; ++i) {
+            initial.push_back(random() % 4 == 0 ? std::string() : randomText(random, width));
+        }
+        makeMemo(count, width, 3, initial);
+        memo->leave();
+        const std::string before = paragraphText(lines->texts());
+        memo->reflow();
+        const Lines after = lines->texts();
+        SCOPED_TRACE("run " + std::to_string(run) + " width " + std::to_string(width));
+        ASSERT_EQ(paragraphText(after), before);
+        ASSERT_EQ(unpulledWord(after, width), "");
+        ASSERT_EQ(memoFault(*memo, *lines).find("bytes"), std::string::npos);
+        for (int i = 1; i <= count; ++i) ASSERT_LE(lines->storedLength(i), width);
+    }
+}
+
+// Random keys of every kind the memo knows, biased towards text so that lines fill and wrap.
+KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, uint8_t& row) {
+    static constexpr KeyCode moves[] = {
+        keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
+        keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
+        keyPointerUp, keyPointerDown, keyPointerLeft, keyPointerRight};
+    const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+    column = 0;
+    row = 0;
+    if (pick < 40) return static_cast<KeyCode>('a' + random() % 3);
+    if (pick < 58) return keySpace;
+    if (pick < 62) return keyEnter;
+    if (pick < 69) return keyDel;
+    if (pick < 76) return keyBackspace;
+    if (pick < 79) return keyIns;
+    if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
+    if (pick < 93) return moves[random() % std::size(moves)];
+    column = static_cast<uint8_t>(memo.innerX1 - 1 + random() % (memo.innerX2 - memo.innerX1 + 3));
+    row = static_cast<uint8_t>(memo.innerY1 - 1 + random() % (memo.innerY2 - memo.innerY1 + 3));
+    return keyLeftClick;
+}
+
+TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
+    std::mt19937 random(1997);
+    int keysSent = 0;
+    int textChecks = 0;
+    for (int run = 0; run < 2000; ++run) {
+        // Half the runs on the review memo, half on narrow ones that wrap all the time.
+        const bool review = run % 2 == 0;
+        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
+        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
+        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        Lines initial;
+        for (int i = 0; i < count; ++i) {
+            initial.push_back(random() % 3 == 0 ? std::string() : randomText(random, width));
+        }
+        makeMemo(count, width, rows, initial);
+        memo->setInsertMode(random() % 2 == 0);
+        std::string history;
+        for (int step = 0; step < 60; ++step) {
+            uint8_t column = 0;
+            uint8_t row = 0;
+            const KeyCode key = randomKey(random, *memo, column, row);
+            history += " " + std::to_string(key);
+            if (key == keyLeftClick)
+                history += "@" + std::to_string(column) + "," + std::to_string(row);
+            const Lines before = editedLines(*memo, *lines);
+            const std::optional<Expected> expected = expectedText(*memo, before, key);
+            ASSERT_EQ(memo->handleEvent(key, column, row), actionNone);
+            ++keysSent;
+            const std::string fault = memoFault(*memo, *lines);
+            if (!fault.empty()) {
+                FAIL() << "run " << run << " width " << width << " lines " << count << " rows "
+                       << rows << ": " << fault << "\nkeys:" << history;
+            }
+            if (expected) {
+                const Lines after = editedLines(*memo, *lines);
+                const std::string textChange = textFault(*expected, after);
+                if (!textChange.empty()) {
+                    FAIL() << "run " << run << " width " << width << ": " << textChange
+                           << "\nkeys:" << history
+                           << "\nbefore: " << ::testing::PrintToString(before)
+                           << "\nafter:  " << ::testing::PrintToString(after);
+                }
+                ++textChecks;
+            }
+        }
+        // After the form: left, then re-wrapped once; nothing the user sees is lost.
+        memo->leave();
+        const std::string edited = paragraphText(lines->texts());
+        memo->reflow();
+        ASSERT_EQ(paragraphText(lines->texts()), edited) << "run " << run << " keys:" << history;
+        ASSERT_EQ(unpulledWord(lines->texts(), width), "") << "run " << run;
+        ASSERT_TRUE(lines->guardsIntact());
+    }
+    EXPECT_EQ(keysSent, 2000 * 60);
+    EXPECT_GT(textChecks, keysSent / 3);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "platform/terminal_description.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/terminal_colours.h"
+
+namespace {
+
+// Reads a description from this machine's terminfo database with TERM set to the name.
+class TerminalDescriptionTest : public ::testing::Test {
+protected:
+    TerminalDescriptionTest() {
+        if (const char* term = std::getenv("TERM")) savedTerm = term;
+        fd = ::open("/dev/null", O_RDWR);
+    }
+    ~TerminalDescriptionTest() override {
+        if (fd >= 0) ::close(fd);
+        if (savedTerm.empty()) {
+            unsetenv("TERM");
+        } else {
+            setenv("TERM", savedTerm.c_str(), 1);
+        }
+    }
+    std::optional<TerminalDescription> read(const char* term) {
+        if (term == nullptr) {
+            unsetenv("TERM");
+        } else {
+            setenv("TERM", term, 1);
+        }
+        error.clear();
+        return readTerminalDescription(fd, error);
+    }
+
+    std::string savedTerm;
+    std::string error;
+    int fd = -1;
+};
+
+bool hasKey(const TerminalDescription& d, const std::string& bytes, uint8_t scan) {
+    return std::any_of(d.keys.begin(), d.keys.end(), [&](const TerminalKeyString& k) {
+        return k.bytes == bytes && k.key.scan == scan;
+    });
+}
+
+TEST_F(TerminalDescriptionTest, ColourSupportOfCommonTerminals) {
+    struct Case {
+        const char* term;
+        ColourSupport colours;
+        bool altScreen;
+    };
+    const Case cases[] = {
+        {"xterm-256color", ColourSupport::sixteen, true},
+        {"xterm", ColourSupport::eight, true},
+        {"linux", ColourSupport::eight, false},
+        {"screen", ColourSupport::eight, true},
+        {"vt100", ColourSupport::monochrome, false},
+        {"dumb", ColourSupport::monochrome, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const auto d = read(c.term);
+        ASSERT_TRUE(d.has_value()) << error;
+        EXPECT_EQ(d->name, c.term);
+        EXPECT_EQ(colourSupportOf(*d), c.colours);
+        EXPECT_EQ(!d->enterAltScreen.empty(), c.altScreen);
+    }
+}
+
+TEST_F(TerminalDescriptionTest, TheTerminalsOwnKeyStringsAndCursorShapes) {
+    const auto console = read("linux");
+    ASSERT_TRUE(console.has_value()) << error;
+    EXPECT_TRUE(hasKey(*console, "\x1b[[A", 0x3B));  // F1 on the Linux console
+    const auto xterm = read("xterm-256color");
+    ASSERT_TRUE(xterm.has_value()) << error;
+    EXPECT_TRUE(hasKey(*xterm, "\x1bOP", 0x3B));
+    EXPECT_EQ(xterm->underlineCursor, "\x1b[3 q");
+    EXPECT_EQ(xterm->blockCursor, "\x1b[1 q");
+    EXPECT_FALSE(xterm->hideCursor.empty());
+    const auto vt100 = read("vt100");
+    ASSERT_TRUE(vt100.has_value()) << error;
+    EXPECT_EQ(vt100->underlineCursor, "");
+    EXPECT_EQ(vt100->ringBell, "\x07");
+    EXPECT_EQ(vt100->enterLineDrawing, "\x0e");
+}
+
+TEST_F(TerminalDescriptionTest, NoUsableTermIsAClearError) {
+    EXPECT_FALSE(read(nullptr).has_value());
+    EXPECT_NE(error.find("TERM"), std::string::npos);
+    EXPECT_FALSE(read("no-such-terminal-here").has_value());
+    EXPECT_NE(error.find("no-such-terminal-here"), std::string::npos);
+}
+
+TEST(TerminfoPadding, IsDropped) {
+    struct Case {
+        std::string capability;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"\x1b[K$<3>", "\x1b[K"},
+        {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+        {"$<5*/>\x1b[H", "\x1b[H"},
+        {"$<1.5>", ""},
+        {"cost $5", "cost $5"},
+        {"$<not padding>", "$<not padding>"},
+        {"$<", "$<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capability);
+        EXPECT_EQ(withoutPadding(c.capability), c.expected);
+    }
+}
+
+}  // namespace

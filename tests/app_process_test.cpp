@@ -1,0 +1,127 @@
+// The real qcreview as a process: its exit statuses, standard output against the report
+// file, and the informational options.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "harness/pty_session.h"
+
+namespace {
+
+using harness::PtySession;
+using harness::SessionOptions;
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class AppProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qcreview-app-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        session.reset();
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+
+    SessionOptions options(std::vector<std::string> arguments = {}) {
+        SessionOptions o;
+        o.program = QCREVIEW_PATH;
+        o.arguments = std::move(arguments);
+        o.workingDirectory = directory.string();
+        return o;
+    }
+
+    // Starts the program and finishes the review at once with F10, nothing typed.
+    int finishedRun(const SessionOptions& o) {
+        session = std::make_unique<PtySession>(o);
+        EXPECT_TRUE(session->waitForText("Press Tab to change Fields")) << session->screenText();
+        session->key("F10");
+        return session->waitForExit();
+    }
+
+    fs::path directory;
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(AppProcessTest, FinishedReviewWritesTheSameBytesToOutputAndFile) {
+    EXPECT_EQ(finishedRun(options()), 0) << session->standardError();
+    const std::string output = session->standardOutput();
+    EXPECT_EQ(output.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u)
+        << output;
+    EXPECT_NE(output.find("\r\nTitle:                  .ZIP\r\n"), std::string::npos) << output;
+    const std::string last = "\r\nComments:            \r\n";
+    ASSERT_GE(output.size(), last.size());
+    EXPECT_EQ(output.substr(output.size() - last.size()), last);
+    EXPECT_EQ(readFile(directory / ".QC"), output);
+    EXPECT_EQ(session->standardError(), "");
+}
+
+TEST_F(AppProcessTest, ReportFileThatCannotBeCreated) {
+    // A directory in the way of the report file (file permissions would not stop root).
+    fs::create_directory(directory / ".QC");
+    EXPECT_EQ(finishedRun(options()), 1);
+    const std::string output = session->standardOutput();
+    EXPECT_EQ(output.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u)
+        << output;
+    EXPECT_EQ(session->standardError(), "Error Opening File .QC.\n");
+    EXPECT_TRUE(fs::is_directory(directory / ".QC"));
+}
+
+TEST_F(AppProcessTest, FullStandardOutputEndsWithItsErrorNumber) {
+    SessionOptions o = options();
+    o.standardOutputPath = "/dev/full";
+    EXPECT_EQ(finishedRun(o), ENOSPC);
+    // Standard output is written first, so the file was never made.
+    EXPECT_FALSE(fs::exists(directory / ".QC"));
+    EXPECT_EQ(session->standardError(), "");
+}
+
+TEST_F(AppProcessTest, InformationalOptionsNeedNoTerminal) {
+    struct Case {
+        const char* argument;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"--help", "Usage: qcreview [ARCHIVE]\n"},
+        {"-h", "Usage: qcreview [ARCHIVE]\n"},
+        {"--version", "qcreview "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SessionOptions o = options({c.argument});
+        o.withTerminal = false;
+        session = std::make_unique<PtySession>(o);
+        EXPECT_EQ(session->waitForExit(), 0);
+        EXPECT_EQ(session->standardOutput().rfind(c.starts, 0), 0u) << session->standardOutput();
+        EXPECT_EQ(session->standardError(), "");
+        EXPECT_TRUE(fs::is_empty(directory));
+    }
+}
+
+TEST_F(AppProcessTest, NoTerminalIsSaidOnStandardError) {
+    SessionOptions o = options({"game.zip"});
+    o.withTerminal = false;
+    session = std::make_unique<PtySession>(o);
+    EXPECT_EQ(session->waitForExit(), 2);
+    EXPECT_NE(session->standardError().find("qcreview: "), std::string::npos);
+    EXPECT_NE(session->standardError().find("/dev/tty"), std::string::npos)
+        << session->standardError();
+    EXPECT_EQ(session->standardOutput(), "");
+    EXPECT_TRUE(fs::is_empty(directory));
+}
+
+}  // namespace
