@@ -66,6 +66,20 @@ std::optional<Clock::time_point> settle(harness::PtySession& session,
     return std::nullopt;
 }
 
+// A terminal in application cursor mode (DECCKM, which curses programs switch on with the
+// keypad) sends ESC O instead of ESC [ for the arrows, Home and End, as xterm does.
+std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
+    const std::string& output = session.terminalOutput();
+    const auto on = output.rfind("\x1b[?1h");
+    const auto off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
+        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
+        keyBytes[1] = 'O';
+    }
+    return keyBytes;
+}
+
 struct StepCost {
     std::size_t bytes = 0;
     std::size_t fewest = 0;
@@ -136,7 +150,8 @@ Figures run(const Subject& subject, const std::string& directory) {
     f.typedBytes = static_cast<double>(typedBytes) / typedCharacters;
     f.typedFewest = static_cast<double>(typedFewest) / typedCharacters;
 
-    const auto next = step(session, harness::xtermKey(subject.nextFieldKey));
+    const auto next =
+        step(session, asTheTerminalSends(session, harness::xtermKey(subject.nextFieldKey)));
     if (!next) {
         f.failure = subject.nextFieldKey + " changed nothing";
         return f;

@@ -8,6 +8,9 @@
 //   keyview --echo    a blank screen that only echoes typed characters at the cursor
 //                     (for measuring the bytes one keystroke costs)
 //   keyview --abort-key   as the first, and "!" makes the program abort (a crash)
+//   keyview --message-box the picture; the first key other than F10 opens the integer
+//                     field's out-of-range box over it (range 1 - 99), and once the box is
+//                     dismissed F10 ends the program (the picture stays as it was)
 //
 // Ctrl-B sounds the beep, Ctrl-N the two-tone bleep. At the end the number of events goes to
 // the console, which shows on standard error once the terminal is given back.
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "form/form_look.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -27,6 +31,8 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "util/message_box.h"
+#include "util/strings.h"
 #include "windows/sounds.h"
 #include "windows/window_look.h"
 
@@ -122,11 +128,41 @@ void echo(KeyCode code) {
     screen->gotoXY(column + 1, row);
 }
 
+// The box the number-of-disks field shows when its value is out of range, built line for
+// line as the field builds it.
+void showOutOfRangeBox() {
+    constexpr uint8_t doubleLine = 2;
+    const std::string l1 = " The number you entered is out of range. ";
+    const std::string l2 = " Enter a number in the following range: ";
+    const std::string l3;
+    const std::string l4 = intToStr(1) + " - " + intToStr(99);
+    MessageBox box(doubleLine, " Invalid Input! ");
+    box.addLine("");
+    box.addLine(" " + l1);
+    box.addLine(" " + l2);
+    box.addLine(" " + l3);
+    box.addLine(" " + l4);
+    box.addLine("");
+    box.showAndWait();
+}
+
+// Nothing on the screen changes for the keys read here, so that the picture before the box
+// and after it can be compared cell for cell.
+void runMessageBox() {
+    keyboard->getKey();
+    if (keyboard->lastKey() == keyF10) return;
+    showOutOfRangeBox();
+    do {
+        keyboard->getKey();
+    } while (keyboard->lastKey() != keyF10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool echoOnly = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
     const bool abortKey = argc > 1 && std::strcmp(argv[1], "--abort-key") == 0;
+    const bool messageBox = argc > 1 && std::strcmp(argv[1], "--message-box") == 0;
     std::string error;
     std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
     if (!terminal) {
@@ -138,6 +174,7 @@ int main(int argc, char** argv) {
     startWindowLook();
     startKeyboard();
     startScreen();
+    startFormEngine();
 
     if (echoOnly) {
         screen->clear(textAttr, ' ');
@@ -147,6 +184,14 @@ int main(int argc, char** argv) {
     }
     screen->cursorNormal();
     mouse->show();
+
+    if (messageBox) {
+        runMessageBox();
+        mouse->hide();
+        terminal->leaveScreen();
+        installPlatform(nullptr);
+        return 0;
+    }
 
     std::vector<Event> events;
     std::vector<std::string> history;

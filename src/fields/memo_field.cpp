@@ -174,7 +174,7 @@ void MemoField::fitCursor() {
 }
 
 void MemoField::drawRow(int i, DrawState state) {
-    if (!attached_ || i < 1 || i > rows) return;
+    if (!attached_ || i < 1 || i > textRows()) return;
     screen->writeAt(innerX1, innerY1 + i - 1, rowAttr(state),
                     padRight(getLine(topLine_ + i - 1), std::max(textColumns(), 0), ' '));
 }
@@ -185,7 +185,7 @@ void MemoField::drawCurrentRow() {
 }
 
 void MemoField::drawRows(DrawState state) {
-    for (int i = 1; i <= rows; ++i) drawRow(i, state);
+    for (int i = 1; i <= textRows(); ++i) drawRow(i, state);
     fitCursor();
 }
 
@@ -194,7 +194,7 @@ void MemoField::drawBarColumn(DrawState state) {
     if (showScrollBar_) {
         drawScrollBar(innerX2, innerY1, innerY2, attr, cursorLine(), lineCount_);
     } else {
-        screen->writeDown(innerX2, innerY1, attr, replicate(rows, ' '));
+        screen->writeDown(innerX2, innerY1, attr, replicate(textRows(), ' '));
     }
 }
 
@@ -205,12 +205,12 @@ void MemoField::drawBody(DrawState state) {
     // text may be only in the working copy, so it goes there first.
     if (state == DrawState::focused) store();
     drawFrame(state);
-    for (int i = 1; i <= rows; ++i) drawRow(i, state);
+    for (int i = 1; i <= textRows(); ++i) drawRow(i, state);
     drawBarColumn(state);
 }
 
 FormAction MemoField::enter(KeyCode, uint8_t, uint8_t) {
-    showScrollBar_ = rows < lineCount_;
+    showScrollBar_ = textRows() < lineCount_;
     drawBody(DrawState::focused);
     showHelp();
     // The cursor shows the memo's own mode, not the one the previous item left.
@@ -267,7 +267,7 @@ FormAction MemoField::handleEvent(KeyCode key, uint8_t column, uint8_t row) {
                 break;
         }
     }
-    showScrollBar_ = rows < lineCount_;
+    showScrollBar_ = textRows() < lineCount_;
     drawBarColumn(DrawState::focused);
     return key == endKey_ ? actionNext : actionNone;
 }
@@ -323,7 +323,7 @@ void MemoField::lineUp() {
 void MemoField::lineDown() {
     if (cursorLine() >= lineCount_) return;
     store();
-    if (cursorRow_ < rows) {
+    if (cursorRow_ < textRows()) {
         ++cursorRow_;
         load();
         fitCursor();
@@ -337,7 +337,7 @@ void MemoField::lineDown() {
 void MemoField::pageUp() {
     if (topLine_ > 1) {
         store();
-        topLine_ = static_cast<int16_t>(std::max(topLine_ - rows, 1));
+        topLine_ = static_cast<int16_t>(std::max(topLine_ - textRows(), 1));
         load();
         drawRows(DrawState::focused);
     } else if (cursorRow_ != 1) {
@@ -349,15 +349,15 @@ void MemoField::pageUp() {
 }
 
 void MemoField::pageDown() {
-    if (topLine_ + rows - 1 < lineCount_) {
+    if (topLine_ + textRows() - 1 < lineCount_) {
         store();
-        topLine_ = static_cast<int16_t>(topLine_ + rows);
+        topLine_ = static_cast<int16_t>(topLine_ + textRows());
         cursorRow_ = 1;
         load();
         drawRows(DrawState::focused);
     } else if (cursorLine() < lineCount_) {
         store();
-        cursorRow_ = std::min<int>(rows, lineCount_ - topLine_ + 1);
+        cursorRow_ = std::min<int>(textRows(), lineCount_ - topLine_ + 1);
         load();
         fitCursor();
     }
@@ -375,13 +375,13 @@ void MemoField::textStart() {
 }
 
 void MemoField::textEnd() {
-    if (topLine_ + rows - 1 >= lineCount_) {
+    if (topLine_ + textRows() - 1 >= lineCount_) {
         pageDown();
         return;
     }
     store();
-    topLine_ = static_cast<int16_t>(lineCount_ - rows + 1);
-    cursorRow_ = rows;
+    topLine_ = static_cast<int16_t>(lineCount_ - textRows() + 1);
+    cursorRow_ = textRows();
     load();
     drawRows(DrawState::focused);
 }

@@ -3,6 +3,7 @@
 // byte (W + 1) * (i - 1): a length byte 0..W, then the characters (code page 437).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -102,6 +103,8 @@ protected:
 
 private:
     int textColumns() const { return innerX2 - innerX1; }
+    // R: the interior's rows (none for a box too small to have an interior).
+    int textRows() const { return std::max(innerY2 - innerY1 + 1, 0); }
     uint8_t* record(int i) const;
     Attr rowAttr(DrawState state) const;
     // After a character moved the cursor's text on: follow it to the next line if it went.

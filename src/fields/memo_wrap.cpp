@@ -96,9 +96,9 @@ void MemoField::splitLine() {
     currentLine_.resize(at);
     store();
     insertLine(line + 1);
-    if (cursorRow_ + 2 > rows) {
-        topLine_ = static_cast<int16_t>(topLine_ + (cursorRow_ == rows ? 2 : 1));
-        cursorRow_ = rows;
+    if (cursorRow_ + 2 > textRows()) {
+        topLine_ = static_cast<int16_t>(topLine_ + (cursorRow_ == textRows() ? 2 : 1));
+        cursorRow_ = textRows();
         drawRows(DrawState::focused);
     } else {
         cursorRow_ += 2;
@@ -124,7 +124,7 @@ void MemoField::deleteChar() {
     if (currentLine_.empty()) {
         deleteLine(cursorLine());
         load();
-        for (int i = cursorRow_; i <= rows; ++i) drawRow(i, DrawState::focused);
+        for (int i = cursorRow_; i <= textRows(); ++i) drawRow(i, DrawState::focused);
         if (cursorRow_ != 1) {
             cursorLeft();
             rewrap(cursorLine());
@@ -199,7 +199,7 @@ void MemoField::rewrap(int a) {
     }
     load();
     if (cursorRow_ > 1 && a >= topLine_) drawRow(cursorRow_ - 1, DrawState::focused);
-    for (int i = cursorRow_; i <= rows; ++i) drawRow(i, DrawState::focused);
+    for (int i = cursorRow_; i <= textRows(); ++i) drawRow(i, DrawState::focused);
 }
 
 void MemoField::pushOverflow(std::string& p, std::string& q, bool& done, int a) {

@@ -34,7 +34,7 @@ TEST_F(CharacterClassesTest, Tests) {
         {"` before a", '`', false, false, false},
         {"{ after z", '{', false, false, false},
         {"extended key whose low byte is a", 353, false, false, false},
-        {"Ctrl-PgUp whose low byte is a comma", 256 + 44, false, false, false},
+        {"Alt-Z, whose low byte is a comma", 256 + 44, false, false, false},
         {"e acute", 130, false, false, false},
         {"space", ' ', false, false, true},
         {"comma", ',', false, false, true},

@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// xterm sends Alt-letter as one 8-bit character unless asked for ESC + letter; its own
+// setting is saved first and put back on the way out. Terminals without the mode ignore it.
+constexpr std::string_view altAsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view altAsEscapeOff = "\x1b[?1036r";
 // How long the terminal must stay quiet before the input in flight counts as drained.
 constexpr int drainSettleMs = 30;
 
@@ -50,6 +54,13 @@ bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr &&
            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// A Latin-1 terminal sends one byte per typed character.
+bool localeIsLatin1() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO8859-1") == 0);
 }
 
 WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
@@ -101,6 +112,7 @@ TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription 
       glyphs(utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {
+    if (!utf8 && localeIsLatin1()) decoder.setTextEncoding(TextEncoding::latin1);
     // The PC starts with a blank screen in light grey on black.
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         cells[i] = ' ';
@@ -121,6 +133,7 @@ void TerminalPlatform::takeTerminal() {
     std::string setup = description.enterAltScreen;
     setup += description.keypadOn;
     setup += mouseOn;
+    setup += altAsEscapeOn;
     console.writeAll(setup);
     console.size(terminalColumns, terminalRows);
     writer.invalidate();
@@ -139,6 +152,7 @@ std::string TerminalPlatform::emergencyRestoreBytes() const {
     std::string bytes = "\x1b[m";
     bytes += description.leaveLineDrawing;
     bytes += mouseOff;
+    bytes += altAsEscapeOff;
     bytes += description.cursorReset;
     bytes += description.showCursor;
     bytes += description.keypadOff;

@@ -290,6 +290,32 @@ TEST_F(WindowTest, DrawAndRemoveLeaveEverythingAsBefore) {
     }
 }
 
+TEST_F(WindowTest, NestedWindowsComeOffInTurn) {
+    pattern();
+    const Grid under = grid();
+    screen->gotoXY(7, 3);
+    Window outer;
+    outer.setPosition(5, 3, 60, 20, 2);
+    outer.draw();
+    screen->gotoXY(4, 2);
+    const Grid withOuter = grid();
+    Window inner;
+    inner.setPosition(20, 8, 40, 14, 1);
+    inner.draw();
+    EXPECT_EQ(screen->getWindow(), (Corners{21, 9, 39, 13}));
+    inner.remove();
+    EXPECT_EQ(grid(), withOuter);
+    EXPECT_TRUE(screen->hasWindow());
+    EXPECT_EQ(screen->getWindow(), (Corners{6, 4, 59, 19})) << "the outer interior again";
+    EXPECT_EQ(screen->whereX(), 4);
+    EXPECT_EQ(screen->whereY(), 2);
+    outer.remove();
+    EXPECT_EQ(grid(), under);
+    EXPECT_FALSE(screen->hasWindow());
+    EXPECT_EQ(p.cursorColumn(), 7);
+    EXPECT_EQ(p.cursorRow(), 3);
+}
+
 TEST_F(WindowTest, WritesAfterDrawLandInTheInterior) {
     struct Case {
         const char* name;
@@ -376,6 +402,27 @@ TEST_F(WindowTest, MoveByKeyboard) {
     EXPECT_EQ(p.cursorRow(), 6 + 1);
     w.remove();
     EXPECT_EQ(grid(), under) << "the background was rebuilt for the new place";
+}
+
+TEST_F(WindowTest, AWindowThatDoesNotClipLeavesTheScreenWithoutAWindow) {
+    pattern();
+    const Grid under = grid();
+    Window w;
+    w.setPosition(10, 5, 30, 12, 1);
+    w.setClipToInterior(false);
+    w.draw();
+    EXPECT_FALSE(screen->hasWindow());
+    p.key(keyCtrlF5);
+    p.key(keyDown);
+    p.key(keyEnter);
+    drive(w);
+    EXPECT_EQ(w.top(), 6);
+    EXPECT_FALSE(screen->hasWindow()) << "moving turns on no window either";
+    screen->writeAt(1, 1, 0x1F, "A");
+    EXPECT_EQ(p.charAt(1, 1), 'A');
+    screen->writeAt(1, 1, under[1], std::string(1, static_cast<char>(under[0])));
+    w.remove();
+    EXPECT_EQ(grid(), under);
 }
 
 TEST_F(WindowTest, MoveByKeyboardEndsOnEnterAndStopsAtTheBoundary) {
