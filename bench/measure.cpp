@@ -34,6 +34,30 @@ void show(harness::PtySession& session, const char* phase) {
                  session.running() ? "running" : "ended", session.screenText().c_str());
 }
 
+// The bytes with escapes made visible.
+std::string visible(std::string_view bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void showBytes(harness::PtySession& session, std::size_t from, const char* what) {
+    static const bool wanted = std::getenv("QC_BENCH_SHOW") != nullptr;
+    if (!wanted) return;
+    std::fprintf(stderr, "--- the bytes of %s:\n%s\n", what,
+                 visible(std::string_view(session.terminalOutput()).substr(from)).c_str());
+}
+
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -150,6 +174,7 @@ Figures run(const Subject& subject, const std::string& directory) {
     f.typedBytes = static_cast<double>(typedBytes) / typedCharacters;
     f.typedFewest = static_cast<double>(typedFewest) / typedCharacters;
 
+    const std::size_t beforeNext = session.bytesFromProgram();
     const auto next =
         step(session, asTheTerminalSends(session, harness::xtermKey(subject.nextFieldKey)));
     if (!next) {
@@ -157,6 +182,7 @@ Figures run(const Subject& subject, const std::string& directory) {
         return f;
     }
     show(session, "next field");
+    showBytes(session, beforeNext, "the next-field key");
     f.nextFieldBytes = static_cast<double>(next->bytes);
     f.nextFieldFewest = static_cast<double>(next->fewest);
 

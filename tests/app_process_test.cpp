@@ -1,6 +1,9 @@
 // The real qcreview as a process: its exit statuses, standard output against the report
 // file, and the informational options.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -88,6 +91,21 @@ TEST_F(AppProcessTest, FullStandardOutputEndsWithItsErrorNumber) {
     // Standard output is written first, so the file was never made.
     EXPECT_FALSE(fs::exists(directory / ".QC"));
     EXPECT_EQ(session->standardError(), "");
+}
+
+TEST_F(AppProcessTest, AReaderThatWentAwayEndsWithEpipe) {
+    const fs::path fifo = directory / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    SessionOptions o = options();
+    o.standardOutputPath = fifo.string();
+    session = std::make_unique<PtySession>(o);
+    ASSERT_TRUE(session->waitForText("Press Tab to change Fields")) << session->screenText();
+    ::close(reader);
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), EPIPE);
+    EXPECT_FALSE(fs::exists(directory / ".QC"));
 }
 
 TEST_F(AppProcessTest, InformationalOptionsNeedNoTerminal) {

@@ -61,6 +61,12 @@ std::string where(int column, int row) {
     return std::to_string(column) + "," + std::to_string(row);
 }
 
+std::string describe(const std::vector<std::string>& wrong) {
+    std::string text = std::to_string(wrong.size()) + " cells differ:";
+    for (std::size_t i = 0; i < wrong.size() && i < 10; ++i) text += " " + wrong[i];
+    return text;
+}
+
 bool sameCell(const Cell& a, const Cell& b) {
     return a.character == b.character && a.foreground == b.foreground &&
            a.background == b.background && a.bold == b.bold && a.underline == b.underline &&
@@ -70,7 +76,8 @@ bool sameCell(const Cell& a, const Cell& b) {
 class MessageBoxTest : public ::testing::Test {
 protected:
     // keyview draws its picture and waits; the picture is kept, then a key opens the box.
-    void SetUp() override {
+    void openBox() {
+        picture.clear();
         SessionOptions options;
         options.program = KEYVIEW_PATH;
         options.arguments = {"--message-box"};
@@ -139,12 +146,9 @@ protected:
             char32_t character;
         };
         const Corner corners[] = {
-            {box.left, box.top, U'╔'},
-            {box.right(), box.top, U'╗'},
-            {box.left, box.bottom(), U'╚'},
-            {box.right(), box.bottom(), U'╝'},
-            {box.left + 1, box.bottom(), U'═'},
-            {box.left, box.top + 1, U'║'},
+            {box.left, box.top, U'╔'},          {box.right(), box.top, U'╗'},
+            {box.left, box.bottom(), U'╚'},     {box.right(), box.bottom(), U'╝'},
+            {box.left + 1, box.bottom(), U'═'}, {box.left, box.top + 1, U'║'},
         };
         for (const Corner& c : corners) {
             SCOPED_TRACE(where(c.column, c.row));
@@ -160,34 +164,32 @@ protected:
         EXPECT_EQ(mark.background, red);
         EXPECT_EQ(session->cell(box.left + 2, box.top).foreground, brightRed);
 
-        const std::string top = session->rowText(box.top);
-        const std::size_t title = top.find(" Invalid Input! ");
-        ASSERT_NE(title, std::string::npos) << top;
-        // The row holds multi-byte frame characters before the title: count columns.
-        const int titleColumn =
-            1 + static_cast<int>(std::u8string_view(
-                                     reinterpret_cast<const char8_t*>(top.data()), title)
-                                     .size());
-        (void)titleColumn;
+        // The title, centred between the close mark and the right corner, in yellow on red.
+        EXPECT_EQ(session->rowText(box.top, box.left + 14, box.left + 29), " Invalid Input! ");
+        const Cell title = session->cell(box.left + 15, box.top);
+        EXPECT_EQ(title.character, U'I');
+        EXPECT_EQ(title.foreground, yellow);
+        EXPECT_EQ(title.background, red);
 
         struct TextRow {
             int row;
             std::string text;
         };
-        // Each line starts with two blanks: the field's own leading space and the box's.
+        // The message lines start with two blanks: the text's own and the one the field puts
+        // before each line; the range has only the latter.
         const TextRow texts[] = {
             {box.top + 1, std::string(boxWidth - 2, ' ')},
             {box.top + 2, "  The number you entered is out of range. "},
             {box.top + 3, "  Enter a number in the following range: "},
             {box.top + 4, std::string(boxWidth - 2, ' ')},
-            {box.top + 5, "  1 - 99"},
+            {box.top + 5, " 1 - 99 "},
             {box.top + 6, std::string(boxWidth - 2, ' ')},
         };
         for (const TextRow& t : texts) {
             SCOPED_TRACE("row " + std::to_string(t.row));
-            EXPECT_EQ(session->rowText(t.row, box.left + 1,
-                                       box.left + static_cast<int>(t.text.size())),
-                      t.text);
+            EXPECT_EQ(
+                session->rowText(t.row, box.left + 1, box.left + static_cast<int>(t.text.size())),
+                t.text);
             const Cell first = session->cell(box.left + 3, t.row);
             EXPECT_EQ(first.foreground, white);
             EXPECT_EQ(first.background, red);
@@ -196,9 +198,7 @@ protected:
         EXPECT_EQ(session->rowText(box.top + 7, box.left + 18, box.left + 23), "  OK  ");
 
         const std::vector<std::string> wrong = wrongOutside(box);
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells wrong, first at " << wrong.front()
-                                   << "\n"
-                                   << session->screenText();
+        EXPECT_TRUE(wrong.empty()) << describe(wrong) << "\n" << session->screenText();
     }
 
     // After the box is dismissed: the picture comes back cell for cell, the cursor where
@@ -208,7 +208,7 @@ protected:
             << session->screenText();
         ASSERT_TRUE(session->waitForQuiet());
         const std::vector<std::string> wrong = wrongAnywhere();
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells wrong, first at " << wrong.front();
+        EXPECT_TRUE(wrong.empty()) << describe(wrong);
         EXPECT_EQ(session->cursorColumn(), cursorColumn);
         EXPECT_EQ(session->cursorRow(), cursorRow);
         session->key("F10");
@@ -222,6 +222,7 @@ protected:
 };
 
 TEST_F(MessageBoxTest, AppearsCentredWithItsShadowFollowsADragAndLeavesThePictureOnO) {
+    ASSERT_NO_FATAL_FAILURE(openBox());
     expectBoxAt(centred);
 
     // Dragged by its top border, five columns right and two rows down.
@@ -229,25 +230,51 @@ TEST_F(MessageBoxTest, AppearsCentredWithItsShadowFollowsADragAndLeavesThePictur
     ASSERT_TRUE(session->waitForQuiet());
     session->write(harness::sgrMouseDrag(45, boxTop + 2));
     const Place dragged{boxLeft + 5, boxTop + 2};
-    ASSERT_TRUE(session->waitUntil(
-        [&] { return session->cell(dragged.left, dragged.top).character == U'╔'; }))
-        << session->screenText();
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cell(dragged.left, dragged.top).character == U'╔';
+    })) << session->screenText();
     session->release(45, boxTop + 2);
     ASSERT_TRUE(session->waitForQuiet());
     expectBoxAt(dragged);
+
+    // Then up and left in two steps of one drag, to the top left of the picture, where the
+    // shadow falls on the colour table and the style-4 box.
+    session->press(50, dragged.top);
+    ASSERT_TRUE(session->waitForQuiet());
+    session->write(harness::sgrMouseDrag(40, dragged.top - 3));
+    ASSERT_TRUE(session->waitForQuiet());
+    session->write(harness::sgrMouseDrag(28, dragged.top - 6));
+    const Place topLeft{1, 3};
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cell(topLeft.left, topLeft.top).character == U'╔';
+    })) << session->screenText();
+    session->release(28, dragged.top - 6);
+    ASSERT_TRUE(session->waitForQuiet());
+    int colouredUnderShadow = 0;
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& under = pictureAt(column, row);
+            if (topLeft.inShadow(column, row) && !(under.background == black)) {
+                ++colouredUnderShadow;
+            }
+        }
+    }
+    EXPECT_GE(colouredUnderShadow, 30);
+    expectBoxAt(topLeft);
 
     session->keys("o");
     expectPictureBack();
 }
 
 TEST_F(MessageBoxTest, CtrlF5AndThreeRightsMoveItThreeColumnsAndEscClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(openBox());
     session->key("Ctrl-F5");
     for (int i = 0; i < 3; ++i) session->key("Right");
     session->key("Enter");
     const Place moved{boxLeft + 3, boxTop};
-    ASSERT_TRUE(session->waitUntil(
-        [&] { return session->cell(moved.left, moved.top).character == U'╔'; }))
-        << session->screenText();
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cell(moved.left, moved.top).character == U'╔';
+    })) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
     expectBoxAt(moved);
     // Enter ended the move; the box is still up.
@@ -265,20 +292,15 @@ TEST_F(MessageBoxTest, EveryWayOfDismissingItLeavesThePicture) {
     const Case cases[] = {
         {"Enter on the button", harness::xtermKey("Enter")},
         {"the hot key in upper case", "O"},
-        {"a click on the close mark",
-         harness::sgrMousePress(boxLeft + 3, boxTop) +
-             harness::sgrMouseRelease(boxLeft + 3, boxTop)},
+        {"a click on the close mark", harness::sgrMousePress(boxLeft + 3, boxTop) +
+                                          harness::sgrMouseRelease(boxLeft + 3, boxTop)},
     };
-    bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!first) SetUp();
-        first = false;
-        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(openBox());
         expectBoxAt(centred);
         session->write(c.bytes);
         expectPictureBack();
-        picture.clear();
     }
 }
 

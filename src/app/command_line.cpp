@@ -21,8 +21,8 @@ std::string usageText() {
            "clicks items, entries and buttons.\n"
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
-           "created; the error number of a failed report write (28 for a full disk);\n"
-           "2 no terminal.\n"
+           "created; 2 no terminal; the error number of a failed report write (28 for a\n"
+           "full disk); 128 + the signal when a signal ends it.\n"
            "\n"
            "See qcreview(1) for every key and the report format.\n";
 }

@@ -1,6 +1,7 @@
 // qcreview: one run is one review of an archived release.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
         std::fwrite(text->data(), 1, text->size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // A reader that goes away (qcreview | head -3) ends the run like any failed report
+    // write, with the error number (EPIPE) as status rather than by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     terminal = TerminalPlatform::open(error).release();
     if (terminal == nullptr) {

@@ -156,14 +156,15 @@ void buildGroups(ReviewRecord& record) {
     addNames(*items.hardware, hardwareNames);
     items.hardware->setHelp(helpColumn, helpRow, "- MARK ALL SPECIAL HARDWARE REQUIREMENTS");
 
+    // The memo edits the record's comments in place, starting from five empty lines.
     items.comments =
         std::make_unique<MemoField>(originColumn + 4, originRow + 16, 52, 7, "~C~omments:");
-    items.comments->setHotKey(keyAltC);
-    items.comments->setHelp(helpColumn, helpRow,
-                            "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
     items.comments->setBorder(true);
+    items.comments->setHotKey(keyAltC);
     record.comments.fill(0);
     items.comments->attach(record.comments.data(), commentLineCount, commentLineWidth);
+    items.comments->setHelp(helpColumn, helpRow,
+                            "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
 
     items.ok = std::make_unique<Button>(originColumn + 60, baseRow + 18, "  ~O~K   ", actionFinish);
     items.ok->setHotKey(keyAltO);

@@ -201,6 +201,25 @@ TEST_F(IntegerFieldTest, DrawnJustifiedWhenNotFocused) {
     }
 }
 
+TEST_F(IntegerFieldTest, RunAloneStartsAgainAfterARefusal) {
+    IntegerField rating(fieldX, fieldY, 2);
+    rating.setOptions(eraseAndAdvance);
+    rating.setRange(0, 10);
+    rating.setNumber(5);
+    // 11 and Enter: refused, the box dismissed with Enter; the field is entered again, so
+    // the 7 replaces the rejected text.
+    script("11{Enter}{Enter}7{Enter}");
+    EXPECT_EQ(rating.runAlone(), actionDone);
+    EXPECT_EQ(rating.value(), "7");
+    EXPECT_NE(machine.screenShowing(" Invalid Input! ").size(), 0u);
+    EXPECT_TRUE(machine.scriptDone());
+
+    script("{Esc}");  // Esc ends at once, without the range check
+    rating.setNumber(42);
+    EXPECT_EQ(rating.runAlone(), actionEscape);
+    EXPECT_EQ(rating.value(), "42");
+}
+
 // The number-of-disks field in a form, with a string field after it.
 class IntegerFieldInFormTest : public FieldTest {
 protected:

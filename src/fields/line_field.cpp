@@ -155,7 +155,8 @@ void LineField::cursorOnShow() {
 }
 
 void LineField::typeChar(uint8_t ch) {
-    const bool aboutToErase = firstKey_ && hasFlag(eraseOnFirstChar);
+    // Erasing first makes room for one character, so a field of no length takes none.
+    const bool aboutToErase = firstKey_ && hasFlag(eraseOnFirstChar) && maxLength_ > 0;
     const bool fits = !(insertMode_ && length() >= maxLength_) && cursor_ <= maxLength_;
     if (!fits && !aboutToErase) {
         beep();

@@ -60,4 +60,27 @@ TEST_F(LineFieldTest, RandomKeysKeepTheInvariants) {
     }
 }
 
+// Erasing the old value on the first character must not let typing pass a maximum of 0.
+TEST_F(LineFieldTest, FieldOfNoLengthTakesNoCharacterEvenFirst) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<LineField>()> make;
+    };
+    const Case cases[] = {
+        {"string field", [] { return std::make_unique<StringField>(fieldX, fieldY, 3, 0); }},
+        {"integer field", [] { return std::make_unique<IntegerField>(fieldX, fieldY, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.tones.clear();
+        std::unique_ptr<LineField> field = c.make();
+        field->setOptions(LineField::eraseOnFirstChar);
+        field->enter(0, 0, 0);
+        field->handleEvent('7', 0, 0);
+        EXPECT_EQ(field->value(), "");
+        EXPECT_EQ(field->cursor(), 1);
+        EXPECT_EQ(machine.tones.size(), 2u);  // the beep and its end
+    }
+}
+
 }  // namespace

@@ -111,6 +111,8 @@ private:
     void followTypedChar();
     // The same after a typed space that pulled its word up but itself went on.
     void followTypedSpace();
+    // Whether every line is empty, the cursor's as the working copy has it.
+    bool textEmpty();
     // Writes the cursor's row from currentLine, before the array has it.
     void drawCurrentRow();
 

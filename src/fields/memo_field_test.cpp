@@ -10,6 +10,7 @@
 #include "form/form_look.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
+#include "platform/code_page.h"
 #include "platform/scripted_platform.h"
 #include "screen/boxes.h"
 #include "screen/display.h"
@@ -22,6 +23,24 @@ using Lines = std::vector<std::string>;
 
 // 50 characters, so the last one is past the review memo's 49 visible columns.
 const std::string fullLine = "The memo shows forty-nine of these fifty letters.Z";
+
+// Rows written with the box characters themselves, in the code page 437 bytes of the screen.
+Lines cp437(const Lines& rows) {
+    Lines out;
+    for (const std::string& row : rows) {
+        std::string bytes;
+        for (std::size_t i = 0; i < row.size();) {
+            const auto lead = static_cast<uint8_t>(row[i]);
+            const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+            for (int k = 1; k < length; ++k) code = (code << 6) | (row[i + k] & 0x3F);
+            bytes += static_cast<char>(unicodeToCodePage(code).value_or('?'));
+            i += static_cast<std::size_t>(length);
+        }
+        out.push_back(bytes);
+    }
+    return out;
+}
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -96,20 +115,21 @@ TEST_F(MemoFieldTest, ReviewMemoGeometry) {
 
     m.enter(0, 0, 0);
     EXPECT_TRUE(m.showScrollBar());
-    EXPECT_EQ(machine.rowText(17, 9, 18), "Comments: ");
-    // The 50th character of a full line is not shown; column 59 holds the bar.
-    EXPECT_EQ(machine.rowText(19, 10, 58), fullLine.substr(0, 49));
-    EXPECT_EQ(machine.rowText(20, 10, 58), padded("second", 49));
-    EXPECT_EQ(machine.rowText(22, 10, 58), padded("", 49));
-    const std::string bar = {scrollBarChars->up, scrollBarChars->thumb, scrollBarChars->track,
-                             scrollBarChars->down};
-    EXPECT_EQ(machine.rows(59, 19, 59, 22),
-              (Lines{bar.substr(0, 1), bar.substr(1, 1), bar.substr(2, 1), bar.substr(3, 1)}));
+    // The 50th character of a full line is not shown; column 59 holds the bar, its thumb at
+    // the top of the track for line 1 of 5.
+    std::string doubleLine;
+    for (int i = 0; i < 50; ++i) doubleLine += "═";
+    EXPECT_EQ(machine.rows(9, 17, 60, 23), cp437({
+                                               "Comments:" + std::string(43, ' '),
+                                               "╔" + doubleLine + "╗",
+                                               "║" + fullLine.substr(0, 49) + "↑║",
+                                               "║" + padded("second", 49) + "◘║",
+                                               "║" + padded("", 49) + "░║",
+                                               "║" + padded("", 49) + "↓║",
+                                               "╚" + doubleLine + "╝",
+                                           }));
     EXPECT_EQ(machine.attrAt(10, 19), formLook->fieldColour(2));
     EXPECT_EQ(machine.attrAt(59, 20), formLook->fieldColour(2));
-    // A double border while focused.
-    EXPECT_EQ(machine.charAt(9, 18), 0xC9);
-    EXPECT_EQ(machine.charAt(60, 23), 0xBC);
     EXPECT_EQ(machine.cursorColumn(), 10);
     EXPECT_EQ(machine.cursorRow(), 19);
 
@@ -133,17 +153,14 @@ TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
     memo->enter(0, 0, 0);
     EXPECT_FALSE(memo->showScrollBar());
     // Focused: a double border; the text in columns 2-10, column 11 kept blank.
-    EXPECT_EQ(machine.rows(1, 1, 12, 6),
-              (Lines{"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-                     "\xBA"
-                     "a         \xBA",
-                     "\xBA"
-                     "b         \xBA",
-                     "\xBA"
-                     "c         \xBA",
-                     "\xBA"
-                     "d         \xBA",
-                     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"}));
+    EXPECT_EQ(machine.rows(1, 1, 12, 6), cp437({
+                                             "╔══════════╗",
+                                             "║a         ║",
+                                             "║b         ║",
+                                             "║c         ║",
+                                             "║d         ║",
+                                             "╚══════════╝",
+                                         }));
     // A click on the blank bar column is not a scroll-bar click and not in the text.
     click(11, 3);
     EXPECT_EQ(cursor(), (std::pair{1, 1}));

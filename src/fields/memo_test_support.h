@@ -200,13 +200,28 @@ inline std::optional<Expected> expectedText(const MemoField& memo,
         text.insert(at, 1, static_cast<char>(key));
         return Expected{withoutTrailingBreaks(text), true};
     }
-    if (key == keyDel && !(line.empty() && memo.cursorLine() == 1)) {
+    if (key == keyDel) {
         if (line.size() == 1 && memo.cursorColumn() == 1) {
             text[at] = '\n';  // the emptied line stays, as an empty line
         } else if (line.empty() || memo.cursorColumn() <= static_cast<int>(line.size())) {
             if (at < text.size()) text.erase(at, 1);
         }
         return Expected{withoutTrailingBreaks(text), false};  // Del only pulls up
+    }
+    if (key == keyBackspace && !(memo.cursorColumn() == 1 && memo.cursorLine() == 1)) {
+        const int l = memo.cursorLine();
+        if (line.empty()) {
+            if (at < text.size()) text.erase(at, 1);  // the empty line goes
+        } else if (memo.cursorColumn() > 1) {
+            if (line.size() == 1) {
+                text[at - 1] = '\n';
+            } else {
+                text.erase(at - 1, 1);
+            }
+        } else if (before[static_cast<std::size_t>(l - 2)].empty()) {
+            text.erase(at - 1, 1);  // the empty line above goes
+        }
+        return Expected{withoutTrailingBreaks(text), false};
     }
     if (key == keyEnter && memo.cursorLine() < count - 1 && lastEmpty(2)) {
         // At the start of a line its first part is empty too: a second empty line.

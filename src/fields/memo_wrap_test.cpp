@@ -99,6 +99,8 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         int expectedLine;
         int expectedColumn;
     };
+    // Each case: its name; the lines, the cursor's line and column, insert mode, the keys;
+    // the lines afterwards and the cursor's line and column.
     // clang-format off
     const Case cases[] = {
         {"the word that no longer fits goes down with the typed letter",
@@ -118,6 +120,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
          {"ab ", "", "cd", "", ""}, 1, 4},
         {"Del on an empty line removes it and re-wraps",
          {"ab ", "", "cd"}, 2, 1, false, "{Del}",
+         {"ab cd", "", "", "", ""}, 1, 4},
+        {"Backspace on an empty line removes it the same way",
+         {"ab ", "", "cd"}, 2, 1, false, "{BS}",
+         {"ab cd", "", "", "", ""}, 1, 4},
+        {"Backspace at a paragraph's start removes the empty line above",
+         {"ab ", "", "cd"}, 3, 1, false, "{BS}",
          {"ab cd", "", "", "", ""}, 1, 4},
         {"Enter ends the paragraph with an empty line",
          {"one two"}, 1, 5, false, "{Enter}",
@@ -140,6 +148,9 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"words join without a space",
          {"abc", "def "}, 1, 4, false, "{Del}",
          {"abcdef ", "", "", "", ""}, 1, 4},
+        {"a line of spaces pulled up leaves no empty line behind",
+         {"ab", "  ", "cd", "", "e"}, 1, 3, false, "{Del}",
+         {"ab  cd", "", "e", "", ""}, 1, 3},
         {"a typed space pulls its word up to the line above",
          {"aaaa ", "bb"}, 2, 3, true, " ",
          {"aaaa bb ", "", "", "", ""}, 2, 1},
@@ -158,6 +169,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Backspace at the very start does nothing",
          {"ab"}, 1, 1, false, "{BS}",
          {"ab", "", "", "", ""}, 1, 1},
+        {"Del on an empty first line takes it out",
+         {"", "ab", "", "cd"}, 1, 1, false, "{Del}",
+         {"ab", "", "cd", "", ""}, 1, 1},
+        {"Backspace below an empty first line takes that out",
+         {"", "ab", "", "cd"}, 2, 1, false, "{BS}",
+         {"ab", "", "cd", "", ""}, 1, 1},
         {"Del in an empty text does nothing",
          {}, 1, 1, false, "{Del}",
          {"", "", "", "", ""}, 1, 1},
@@ -214,6 +231,19 @@ TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
     EXPECT_EQ(lines->texts(), (Lines{"aaaa ", "bb ", "", "", ""}));
 }
 
+TEST_F(MemoWrapTest, BackspaceOnAnEmptyFirstRowScrollsBackToTheLineAbove) {
+    makeMemo(5, 10, 1, {"ab ", "", "cd"});
+    memo->handleEvent(keyDown, 0, 0);
+    ASSERT_EQ(memo->topLine(), 2);
+    memo->handleEvent(keyBackspace, 0, 0);
+    EXPECT_EQ(memo->topLine(), 1);
+    EXPECT_EQ(memo->cursorColumn(), 4);
+    EXPECT_EQ(machine.rowText(2, 2, 11), "ab cd     ");
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    memo->leave();
+    EXPECT_EQ(lines->texts(), (Lines{"ab cd", "", "", "", ""}));
+}
+
 TEST_F(MemoWrapTest, EnterOnTheWindowsLowerRowsScrolls) {
     struct Case {
         const char* name;
@@ -249,6 +279,9 @@ TEST_F(MemoWrapTest, ReflowExamples) {
         {"paragraphs stay apart", {"a ", "", "b ", "c"}, {"a ", "", "b c", "", ""}},
         {"leading spaces move up with their word", {"abc", "  de"}, {"abc  de", "", "", "", ""}},
         {"a full line takes nothing", {"abcdefghij", "k"}, {"abcdefghij", "k", "", "", ""}},
+        {"a line of spaces moves up whole and is removed",
+         {"ab", "  ", "cd"},
+         {"ab  cd", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

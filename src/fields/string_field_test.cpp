@@ -203,11 +203,20 @@ TEST_F(StringFieldTest, ColoursAndCaseByState) {
 TEST_F(StringFieldTest, SettingsAreCopiedFromTheFormLookWhenBuilt) {
     formLook->setFillChar(250);
     formLook->setFieldFlags(LineField::eraseOnFirstChar);
+    formLook->setJustification(2);
     StringField field(fieldX, fieldY, 3, 3);
     formLook->setFillChar('#');
     formLook->setFieldFlags(0);
+    formLook->setJustification(0);
     EXPECT_EQ(field.fillChar(), 250);
     EXPECT_EQ(field.flags(), LineField::eraseOnFirstChar);
+    EXPECT_EQ(field.justification(), 2);
+    EXPECT_EQ(field.caseMode(), 3);
+    EXPECT_FALSE(field.caseWhileEditing());
+    EXPECT_FALSE(field.firstKey());
+    EXPECT_EQ(field.cursor(), 1);
+    EXPECT_EQ(field.firstVisible(), 1);
+    EXPECT_EQ(field.value(), "");
     EXPECT_FALSE(field.insertMode());
     EXPECT_EQ(field.cursorStart(), 2);
     field.drawBody(DrawState::normal);

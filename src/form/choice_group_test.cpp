@@ -400,6 +400,39 @@ TEST_F(ChoiceGroupInFormTest, EntryHotKeyFromAnotherItemFocusesAndChecks) {
     EXPECT_EQ(checks(boxes->group), (std::vector<bool>{false, false, false}));
 }
 
+// In a form an entry hot key always reaches its group through enter, even when the group
+// already has the focus, so a radio group with nothing checked gets the check although the
+// cursor already stands on that entry.
+TEST_F(ChoiceGroupTest, HotKeyOfTheEntryUnderTheCursorChecksItInAForm) {
+    RadioGroup reasons(10, 5, 15, 8, "");
+    reasons.addEntry("~O~ne", altLetter('O'), false);
+    reasons.addEntry("~T~wo", altLetter('T'), false);
+    HotKeyItem escape(keyEsc, actionEscape);
+    Form form;
+    form.addItem(&reasons);
+    form.addItem(&escape);
+    machine.key(altLetter('T'));
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(checks(reasons), (std::vector<bool>{false, true}));
+    EXPECT_EQ(reasons.current(), 2);
+    EXPECT_EQ(machine.rows(10, 5, 16, 6), (Rows{"( ) One", "(\xF9) Two"}));
+}
+
+// On its own the group sees the same key in handleEvent, where the entry under the cursor
+// is left as it is; reading the group still gives that entry.
+TEST_F(ChoiceGroupTest, HotKeyOfTheEntryUnderTheCursorAloneLeavesTheChecksAsTheyAre) {
+    RadioGroup reasons(10, 5, 15, 8, "");
+    reasons.addEntry("~O~ne", altLetter('O'), false);
+    reasons.addEntry("~T~wo", altLetter('T'), false);
+    machine.key(altLetter('T'));
+    machine.key(keyEnter);
+    reasons.runAlone();
+    EXPECT_EQ(checks(reasons), (std::vector<bool>{false, false}));
+    EXPECT_EQ(reasons.selectedIndex(), 2);
+    EXPECT_TRUE(machine.scriptDone());
+}
+
 // Counts the left-click codes that reach the group.
 class CountingCheckBoxGroup : public CheckBoxGroup {
 public:

@@ -636,19 +636,18 @@ TEST_F(FormTest, EnterHookSeesTheLastEnteredId) {
     struct Case {
         const char* name;
         ItemId betaId;
-        std::vector<Input> inputs;  // the last one moves on to Gamma
+        std::vector<Input> inputs;  // onto Beta, then on to Gamma (id 0)
         std::vector<std::string> calls;
     };
-    const std::string altB = std::to_string(altLetter('B'));
     const Case cases[] = {
-        {"an id is remembered", 6, {{keyTab}, {keyTab}}, {"2 after 5", "0 after 2"}},
+        {"an id is remembered", 6, {{keyTab}, {keyTab}}, {"6 after 5", "0 after 6"}},
         {"id 0 is never remembered", 0, {{keyTab}, {keyTab}}, {"0 after 5", "0 after 5"}},
-        {"-1 reached by Tab is remembered", -1, {{keyTab}, {keyTab}}, {"2 after 5", "0 after -1"}},
-        {"-1 reached by a click is not", -1, {click(22, 6), {keyTab}}, {"2 after 5", "0 after 5"}},
+        {"-1 reached by Tab is remembered", -1, {{keyTab}, {keyTab}}, {"-1 after 5", "0 after -1"}},
+        {"-1 reached by a click is not", -1, {click(22, 6), {keyTab}}, {"-1 after 5", "0 after 5"}},
         {"-1 reached by its hot key is not",
          -1,
          {{altLetter('B')}, {keyTab}},
-         {"2 after 5", "0 after 5"}},
+         {"-1 after 5", "0 after 5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,10 +658,8 @@ TEST_F(FormTest, EnterHookSeesTheLastEnteredId) {
         s.alpha.setId(5);
         s.beta.setId(c.betaId);
         std::vector<std::string> calls;
-        // Ids shown as the hook sees them, Beta's as 2 so that the rows stay short.
         s.form.setEnterHook([&](ItemId& id, ItemId previous) {
-            calls.push_back(std::to_string(id == c.betaId && id != 0 ? 2 : id) + " after " +
-                            std::to_string(previous == c.betaId && previous > 0 ? 2 : previous));
+            calls.push_back(std::to_string(id) + " after " + std::to_string(previous));
             return actionNone;
         });
         for (const Input& input : c.inputs) {

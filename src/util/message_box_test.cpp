@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/form_look.h"
@@ -85,6 +86,10 @@ public:
     int left = 0, top = 0, right = 0, bottom = 0, cursorColumn = 0, cursorRow = 0;
 };
 
+// The pattern every test starts from, so that restored cells can be told apart.
+char patternChar(int column, int row) { return static_cast<char>('a' + (column * row) % 26); }
+Attr patternAttr(int column, int row) { return static_cast<Attr>(0x10 + (column + row) % 7); }
+
 class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,8 +102,8 @@ protected:
         // Something to restore: a pattern of characters and colours everywhere.
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                screen->writeAt(column, row, static_cast<Attr>(0x10 + (column + row) % 7),
-                                std::string(1, static_cast<char>('a' + (column * row) % 26)));
+                screen->writeAt(column, row, patternAttr(column, row),
+                                std::string(1, patternChar(column, row)));
             }
         }
         screen->gotoXY(5, 3);
@@ -149,11 +154,25 @@ TEST_F(MessageBoxTest, OutOfRangeBoxLayout) {
         EXPECT_EQ(peek.text(8 + i, 18, 18), "\xBA");  // double-line sides
         EXPECT_EQ(peek.text(8 + i, 61, 61), "\xBA");
     }
-    EXPECT_EQ(peek.text(7, 18, 18), "\xC9");
+    // The top border: corner, the close mark, the title centred between the margins.
+    EXPECT_EQ(peek.text(7, 18, 61), "\xC9\xCD[\xFE]" + std::string(9, '\xCD') + " Invalid Input! " +
+                                        std::string(13, '\xCD') + "\xBB");
     EXPECT_EQ(peek.text(16, 18, 18), "\xC8");
     EXPECT_EQ(peek.text(16, 61, 61), "\xBC");
     EXPECT_EQ(peek.text(7, 20, 22), "[\xFE]");  // the close mark
     EXPECT_NE(peek.rows[6].find("Invalid Input!"), std::string::npos);
+
+    // The shadow: two columns on the right from the second row, one row below from the third
+    // column, recoloured with the characters beneath kept.
+    for (const auto& [column, row] : {std::pair{62, 8}, {63, 16}, {20, 17}, {63, 17}}) {
+        SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+        EXPECT_EQ(peek.attr(column, row), 0x07);
+        EXPECT_EQ(peek.text(row, column, column), std::string(1, patternChar(column, row)));
+    }
+    for (const auto& [column, row] : {std::pair{62, 7}, {19, 17}, {64, 12}, {40, 18}}) {
+        SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+        EXPECT_EQ(peek.attr(column, row), patternAttr(column, row));
+    }
 
     // Text in the window's body colour; the focused button (cursor in its middle) on it.
     EXPECT_EQ(peek.attr(20, 9), windowLook->bodyAttr());
@@ -303,6 +322,28 @@ TEST_F(MessageBoxTest, ABoxWithoutBorder) {
     EXPECT_EQ(peek.left, 34);
     EXPECT_EQ(peek.right, 45);
     EXPECT_EQ(peek.text(peek.top, 34, 45), "       right");
+}
+
+TEST_F(MessageBoxTest, ATitleBarBoxIsThreeRowsTallerThanItsText) {
+    MessageBox box(titleBarStyle, "T");
+    box.addLine("first");
+    box.addLine("\"last");
+    Peek peek(p, box);
+    box.registerItem(&peek);
+    p.key(keyEsc);
+    box.showAndWait();
+    ASSERT_TRUE(peek.seen);
+    // 12 + 2 columns, 33..46; 2 + 3 + 1 + 1 rows, 9..15; the interior starts on row 12.
+    EXPECT_EQ(peek.left, 33);
+    EXPECT_EQ(peek.right, 46);
+    EXPECT_EQ(peek.top, 9);
+    EXPECT_EQ(peek.bottom, 15);
+    EXPECT_EQ(peek.text(12, 34, 45), "first       ");
+    EXPECT_EQ(peek.text(13, 34, 45), "        last");
+    // The button at interior column (14 - 8 + 1) div 2 = 3 of interior row 3.
+    EXPECT_EQ(peek.text(14, 36, 42), "  OK  \xDC");
+    EXPECT_EQ(peek.cursorColumn, 38);
+    EXPECT_EQ(peek.cursorRow, 14);
 }
 
 TEST_F(MessageBoxTest, OverlongLinesAreCutToKeepTheBoxOnTheScreen) {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Measures qcreview against `dialog --form` in the same pseudo-terminal and prints one table,
+# then runs the fuzz targets longer than the test command does and soaks a sanitizer build
+# of the program with random input. Builds what it needs into build-bench/ (release/, asan/,
+# fuzz/). Not part of the test command: the figures are for reading, not pass/fail, but the
+# command ends non-zero when a fuzz target or the soak run finds a fault.
+#
+#   bash scripts/bench.sh
+#   BENCH_RUNS=5 FUZZ_SECONDS=60 SOAK_EVENTS=20000 bash scripts/bench.sh   # the defaults
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+runs=${BENCH_RUNS:-5}
+fuzz_seconds=${FUZZ_SECONDS:-60}
+soak_events=${SOAK_EVENTS:-20000}
+out=build-bench
+
+# The peer program, from Debian's packages.
+if ! command -v dialog >/dev/null; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq dialog >&2
+fi
+
+# The sanitizer build for the soak run (this also installs what the builds need), and the
+# clang build of the fuzz targets.
+bash scripts/setup.sh "$out/asan" -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQC_TESTS=OFF
+CXX=clang++ bash scripts/setup.sh "$out/fuzz" -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_WERROR=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The release build of the program and the benchmark, the same configuration as build/.
+if grep -q '^ *add_subdirectory(bench)' CMakeLists.txt; then
+  bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
+else
+  # The top-level project does not take the benchmark folder yet: wrap it.
+  mkdir -p "$out/wrapper"
+  cat >"$out/wrapper/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.25)
+project(qcreview_bench LANGUAGES CXX)
+add_subdirectory("$root" qcreview)
+set(CMAKE_CXX_STANDARD 20)
+add_compile_options(-Wall -Wextra -Wpedantic)
+add_subdirectory("$root/bench" bench)
+EOF
+  cmake -S "$out/wrapper" -B "$out/release" -G Ninja -DQC_TESTS=OFF >/dev/null
+  ninja -C "$out/release" >&2
+fi
+bench=$(find "$out/release" -name qc_bench -type f -perm -u+x | head -1)
+program="$out/release/qcreview"
+
+# The table, with nothing else running beside it.
+"$bench" --runs "$runs" --ours "$program"
+
+# The fuzz targets, side by side, each with a corpus kept between runs of this command.
+echo
+echo "fuzz targets, ${fuzz_seconds} s each:"
+status=0
+pids=()
+names=()
+for target in input_decoder_fuzz review_form_fuzz; do
+  binary=$(find "$out/fuzz" -name "$target" -type f -perm -u+x | head -1)
+  if [ -z "$binary" ]; then
+    echo "  $target: not built" >&2
+    status=1
+    continue
+  fi
+  mkdir -p "$out/fuzz/corpus/$target" "$out/fuzz/crashes"
+  "$binary" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -max_len=4096 \
+    -artifact_prefix="$out/fuzz/crashes/$target-" "$out/fuzz/corpus/$target" \
+    >"$out/fuzz/$target.log" 2>&1 &
+  pids+=($!)
+  names+=("$target")
+done
+for i in "${!pids[@]}"; do
+  target=${names[$i]}
+  if wait "${pids[$i]}"; then
+    done_line=$(grep -E '^Done [0-9]+ runs' "$out/fuzz/$target.log" | tail -1)
+    echo "  $target: ${done_line:-finished}, no fault"
+  else
+    status=1
+    echo "  $target: FAULT, see $out/fuzz/$target.log and $out/fuzz/crashes/"
+    grep -E 'fault|ERROR|SUMMARY' "$out/fuzz/$target.log" | head -5 | sed 's/^/    /'
+  fi
+done
+
+# The soak run: random keys, clicks, drags and resizes into the sanitizer build.
+echo
+ASAN_OPTIONS=detect_leaks=1 "$bench" soak --program "$out/asan/qcreview" \
+  --events "$soak_events" --seed "$(date +%s)" || status=1
+exit "$status"

@@ -1,0 +1,43 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(CommandLineTest, InformationalOptions) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"no argument", {"qcreview"}, std::nullopt},
+        {"--help", {"qcreview", "--help"}, usageText()},
+        {"-h", {"qcreview", "-h"}, usageText()},
+        {"--version", {"qcreview", "--version"}, versionText()},
+        {"an archive", {"qcreview", "game.zip"}, std::nullopt},
+        {"any other dash argument is an archive", {"qcreview", "-x"}, std::nullopt},
+        {"only the first argument counts", {"qcreview", "game.zip", "--help"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(informationalText(static_cast<int>(c.argv.size()), c.argv.data()), c.text);
+    }
+}
+
+TEST(CommandLineTest, Texts) {
+    EXPECT_EQ(versionText(), "qcreview " QCREVIEW_VERSION "\n");
+    const std::string usage = usageText();
+    EXPECT_EQ(usage.rfind("Usage: qcreview [ARCHIVE]\n", 0), 0u);
+    // It fits a terminal of 80 columns, line by line.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* said :
+         {"--help", "-h", "--version", "F10", "Esc", "Tab", "NAME.QC", "qcreview(1)", "28"}) {
+        EXPECT_NE(usage.find(said), std::string::npos) << said;
+    }
+}
+
+}  // namespace
