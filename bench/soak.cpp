@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "process_stats.h"
 
 namespace bench {
 
@@ -141,22 +143,37 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
         randomEvent(session);
         session.pump();
         // Every so often let the program catch up, so the input never piles up for long.
-        if (done % 64 == 63) session.waitForQuiet(5ms, 2s);
+        if (done % 32 == 31) session.waitForQuiet(150ms, 5s);
         if (!session.running()) {
             ++counts.endedByThemselves;
             return check(session, session.waitForExit(5s), "ended by its own input");
         }
     }
-    // Back to a size the picture fits, then Esc until it ends (a message box takes one).
+    // Back to a size the picture fits, then Esc. Refused keys beep, and each beep waits
+    // 100 ms, so the program may still be working through what was typed: as long as it
+    // writes something (a bell at least) it is busy, not hung. When it has been quiet for a
+    // while, one more Esc (a message box or the failure dialog takes one of its own).
     if (session.rows() < 25 || session.columns() < 80) session.resize(80, 25);
+    session.key("Esc");
     int status = -1;
-    for (int attempt = 0; attempt < 5 && status < 0; ++attempt) {
+    std::size_t seen = session.bytesFromProgram();
+    auto lastProgress = Clock::now();
+    while ((status = session.waitForExit(2s)) < 0) {
+        if (session.bytesFromProgram() != seen) {
+            seen = session.bytesFromProgram();
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (Clock::now() - lastProgress > 20s) break;
         session.key("Esc");
-        status = session.waitForExit(3s);
     }
     if (status < 0) {
-        std::fprintf(stderr, "soak: the program did not end after Esc; the screen:\n%s\n",
-                     session.screenText().c_str());
+        const long ticks = cpuTicks(session.pid());
+        session.waitForQuiet(1s, 2s);
+        std::fprintf(stderr,
+                     "soak: the program did not end after Esc and wrote nothing for 20 s "
+                     "(%ld CPU ticks in the last second); the screen:\n%s\n",
+                     cpuTicks(session.pid()) - ticks, session.screenText().c_str());
         return check(session, -1, "Esc at the end");
     }
     return check(session, status, "Esc at the end");

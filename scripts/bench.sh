@@ -43,7 +43,8 @@ set(CMAKE_CXX_STANDARD 20)
 add_compile_options(-Wall -Wextra -Wpedantic)
 add_subdirectory("$root/bench" bench)
 EOF
-  cmake -S "$out/wrapper" -B "$out/release" -G Ninja -DQC_TESTS=OFF >/dev/null
+  cmake -S "$out/wrapper" -B "$out/release" -G Ninja -DQC_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   ninja -C "$out/release" >&2
 fi
 bench=$(find "$out/release" -name qc_bench -type f -perm -u+x | head -1)

@@ -20,4 +20,5 @@ fi
 dir=${1:-build}
 shift || true
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-ninja -C "$dir" >&2
+# QC_BUILD_TARGET names one target to build (the program alone, for instance); default all.
+ninja -C "$dir" ${QC_BUILD_TARGET:-} >&2

@@ -8,12 +8,12 @@ jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-bash scripts/setup.sh build
+bash scripts/setup.sh build -DQC_TESTS=ON -DQC_SANITIZE=OFF
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 CXX=clang++ bash scripts/setup.sh build-fuzz -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_WERROR=OFF \
   -DQC_FUZZ_SECONDS=5 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 
-bash scripts/setup.sh build-asan -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+bash scripts/setup.sh build-asan -DQC_TESTS=ON -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -111,6 +111,11 @@ private:
     void followTypedChar();
     // The same after a typed space that pulled its word up but itself went on.
     void followTypedSpace();
+    // Opens an empty line i (lines i .. move down) at the cost of a spare empty line, the
+    // last or one of two in a row from line `from` on, else of the last line's text;
+    // hasSpareLine tells which.
+    void openLine(int i, int from);
+    bool hasSpareLine(int from);
     // Whether every line is empty, the cursor's as the working copy has it.
     bool textEmpty();
     // Writes the cursor's row from currentLine, before the array has it.

@@ -2,6 +2,7 @@
 // invariant: a line longer than its record, a byte written outside the array, the cursor past
 // its line, the screen showing other text than the array holds, text lost or changed by a
 // key that should keep it, or text lost by reflow.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,9 @@ private:
 };
 
 [[noreturn]] void fault(const std::string& what) {
-    std::fprintf(stderr, "memo fault: %s\n", what.c_str());
+    std::string text = what;
+    std::replace(text.begin(), text.end(), '\n', '|');  // a line break in the text
+    std::fprintf(stderr, "memo fault: %s\n", text.c_str());
     std::abort();
 }
 
@@ -60,6 +63,13 @@ KeyCode keyFor(Input& in, const MemoField& memo, uint8_t& column, uint8_t& row) 
     column = static_cast<uint8_t>(memo.innerX1 - 1 + in.next() % (memo.innerX2 - memo.innerX1 + 3));
     row = static_cast<uint8_t>(memo.innerY1 - 1 + in.next() % (memo.innerY2 - memo.innerY1 + 3));
     return keyLeftClick;
+}
+
+// The lines quoted, for a fault message.
+std::string shown(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "'" + line + "' ";
+    return out;
 }
 
 ScriptedPlatform* machine = nullptr;
@@ -113,13 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         uint8_t column = 0;
         uint8_t row = 0;
         const KeyCode key = keyFor(in, memo, column, row);
-        const std::optional<Expected> expected = expectedText(memo, editedLines(memo, lines), key);
+        const std::vector<std::string> before = editedLines(memo, lines);
+        const int line = memo.cursorLine();
+        const int cursor = memo.cursorColumn();
+        const std::optional<Expected> expected = expectedText(memo, before, key);
         memo.handleEvent(key, column, row);
         ++keys;
         std::string f = memoFault(memo, lines);
         if (f.empty() && expected) f = textFault(*expected, editedLines(memo, lines));
         if (!f.empty()) {
-            fault("after key " + std::to_string(keys) + " (" + std::to_string(key) + "): " + f);
+            fault("width " + std::to_string(width) + ", key " + std::to_string(keys) + " (" +
+                  std::to_string(key) + ") on line " + std::to_string(line) + " column " +
+                  std::to_string(cursor) + ": " + f + "; before: " + shown(before) +
+                  "; after: " + shown(editedLines(memo, lines)));
         }
     }
 

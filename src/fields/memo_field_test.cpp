@@ -445,7 +445,7 @@ TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
     reviewMemo({"", "", "", "", "tail"});
     memo->setInsertMode(true);
     machine.keys("Hello");
-    machine.key(keyEnter);  // line 1 is split: an empty line 2, the rest on line 3
+    machine.key(keyEnter);  // the end of line 1: an empty line 2, the cursor on line 3
     machine.keys("world");
     // Later than the keys, since a waiting click goes before waiting keystrokes.
     machine.pause(100);
@@ -454,7 +454,8 @@ TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
     machine.key('-');
     machine.key(keyF10);
     memo->runAlone();
-    EXPECT_EQ(lines->texts(), (Lines{"He-llo", "", "world", "", ""}));
+    // Line 5 keeps its text: the line Enter opened took one of the empty lines above it.
+    EXPECT_EQ(lines->texts(), (Lines{"He-llo", "", "world", "", "tail"}));
     EXPECT_FALSE(memo->showScrollBar());
     EXPECT_TRUE(machine.scriptDone());
 }

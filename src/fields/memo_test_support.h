@@ -173,32 +173,56 @@ inline bool movesOnly(KeyCode key) {
            (key < 32 || key > 255);
 }
 
-// The text a key must leave, when the key has nothing to drop at the end of the array by
-// design: the same after a movement, a letter typed into a line, a character or an empty line
-// deleted (a line whose only character goes stays as an empty line), a paragraph break put in. A
-// push down a tightly packed paragraph may still run past the last line; then only the end is lost.
+// Spare empty lines below line l that opening lines may use up without losing text: the
+// empty lines at the end, and all but one of every other run of empty lines.
+inline int spareLines(const std::vector<std::string>& lines, int l) {
+    int spare = 0;
+    int run = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(l, 0)); i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            ++run;
+        } else {
+            spare += std::max(run - 1, 0);
+            run = 0;
+        }
+    }
+    return spare + run;
+}
+
+// The text with every run of empty lines taken as one paragraph break.
+inline std::string paragraphsOnly(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '\n' || out.empty() || out.back() != '\n') out += c;
+    }
+    return out;
+}
+
+// The text a key must leave: the same after a movement; a character or an empty line
+// deleted (a line whose only character goes stays as an empty line); a letter typed into a
+// line or a paragraph break put in, where the lines opened for it may take up spare empty
+// lines between paragraphs, and, when fewer than three spare lines were left, text may be
+// pushed past the last line: then only the end of the text is lost.
 struct Expected {
     std::string text;
+    bool paragraphsOnly;  // runs of empty lines may have shortened
     bool mayLoseEnd;
+    std::string otherwise = {};  // a second text that is right too, when not empty
 };
 
 inline std::optional<Expected> expectedText(const MemoField& memo,
                                             const std::vector<std::string>& before, KeyCode key) {
+    if (movesOnly(key)) return Expected{paragraphText(before), false, false};
     const int count = static_cast<int>(before.size());
-    const auto lastEmpty = [&](int k) {
-        for (int i = std::max(count - k, 0); i < count; ++i) {
-            if (!before[static_cast<std::size_t>(i)].empty()) return false;
-        }
-        return true;
-    };
-    if (movesOnly(key)) return Expected{paragraphText(before), false};
     const std::string& line = memo.currentLine();
+    const int l = memo.cursorLine();
+    const bool tight = spareLines(before, l) < 3;
     std::string text = joinedLines(before);
     const std::size_t at =
-        textOffset(before, memo.cursorLine()) + static_cast<std::size_t>(memo.cursorColumn() - 1);
-    if (key >= 32 && key <= 255 && memo.insertMode() && !line.empty() && lastEmpty(1)) {
+        textOffset(before, l) + static_cast<std::size_t>(memo.cursorColumn() - 1);
+    if (key >= 32 && key <= 255 && memo.insertMode() && !line.empty()) {
         text.insert(at, 1, static_cast<char>(key));
-        return Expected{withoutTrailingBreaks(text), true};
+        return Expected{withoutTrailingBreaks(text), true, tight};
     }
     if (key == keyDel) {
         if (line.size() == 1 && memo.cursorColumn() == 1) {
@@ -206,10 +230,9 @@ inline std::optional<Expected> expectedText(const MemoField& memo,
         } else if (line.empty() || memo.cursorColumn() <= static_cast<int>(line.size())) {
             if (at < text.size()) text.erase(at, 1);
         }
-        return Expected{withoutTrailingBreaks(text), false};  // Del only pulls up
+        return Expected{withoutTrailingBreaks(text), false, false};  // Del only pulls up
     }
-    if (key == keyBackspace && !(memo.cursorColumn() == 1 && memo.cursorLine() == 1)) {
-        const int l = memo.cursorLine();
+    if (key == keyBackspace && !(memo.cursorColumn() == 1 && l == 1)) {
         if (line.empty()) {
             if (at < text.size()) text.erase(at, 1);  // the empty line goes
         } else if (memo.cursorColumn() > 1) {
@@ -221,22 +244,38 @@ inline std::optional<Expected> expectedText(const MemoField& memo,
         } else if (before[static_cast<std::size_t>(l - 2)].empty()) {
             text.erase(at - 1, 1);  // the empty line above goes
         }
-        return Expected{withoutTrailingBreaks(text), false};
+        return Expected{withoutTrailingBreaks(text), false, false};
     }
-    if (key == keyEnter && memo.cursorLine() < count - 1 && lastEmpty(2)) {
-        // At the start of a line its first part is empty too: a second empty line.
-        const bool emptiesLine = !line.empty() && memo.cursorColumn() == 1;
-        text.insert(at, emptiesLine ? 2 : 1, '\n');
-        return Expected{withoutTrailingBreaks(text), true};
+    if (key == keyEnter && l < count - 1) {
+        std::string split = text;
+        split.insert(at, 1, '\n');
+        Expected expected{withoutTrailingBreaks(split), true, tight};
+        // A tail that lands on the empty line above the next paragraph joins that paragraph
+        // when no spare line is left to keep them apart: the empty line moves up to the cursor.
+        const auto below = [&](int k) -> const std::string& {
+            return before[static_cast<std::size_t>(l - 1 + k)];
+        };
+        const bool tail = memo.cursorColumn() <= static_cast<int>(line.size());
+        if (tail && l + 2 <= count && below(1).empty() && !below(2).empty()) {
+            text.erase(textOffset(before, l + 1), 1);
+            text.insert(at, 1, '\n');
+            expected.otherwise = withoutTrailingBreaks(text);
+        }
+        return expected;
     }
     return std::nullopt;
 }
 
 // How the text a key left differs from the text it should have left, or the empty text.
 inline std::string textFault(const Expected& expected, const std::vector<std::string>& after) {
-    // Text pushed past the last line leaves that line filled.
-    const bool lostEnd = expected.mayLoseEnd && !after.empty() && !after.back().empty();
-    const std::string text = paragraphText(after);
-    if (lostEnd ? expected.text.starts_with(text) : text == expected.text) return {};
-    return "the text is '" + text + "' where '" + expected.text + "' was due";
+    const auto seen = [&](const std::string& text) {
+        return expected.paragraphsOnly ? paragraphsOnly(text) : text;
+    };
+    const std::string text = seen(paragraphText(after));
+    for (const std::string* due : {&expected.text, &expected.otherwise}) {
+        if (due != &expected.text && due->empty()) continue;
+        const std::string want = seen(*due);
+        if (expected.mayLoseEnd ? want.starts_with(text) : text == want) return {};
+    }
+    return "the text is '" + text + "' where '" + seen(expected.text) + "' was due";
 }

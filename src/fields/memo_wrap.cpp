@@ -95,7 +95,9 @@ void MemoField::splitLine() {
     const std::string tail = currentLine_.substr(at);
     currentLine_.resize(at);
     store();
-    insertLine(line + 1);
+    // The line after this one and the one after that are where the tail goes and what
+    // follows it; a spare is looked for only below them.
+    openLine(line + 1, line + 2);
     if (cursorRow_ + 2 > textRows()) {
         topLine_ = static_cast<int16_t>(topLine_ + (cursorRow_ == textRows() ? 2 : 1));
         cursorRow_ = textRows();
@@ -109,12 +111,13 @@ void MemoField::splitLine() {
     load();
     const bool onSeparator = currentLine_.empty();
     currentLine_ = tail + currentLine_;
-    // The tail landed on the empty line that ended its paragraph: that line is opened again
-    // below it, or the next paragraph would be pulled up and glued to the tail. Opened only
-    // when the array's last line is empty, so that no text is lost for it.
+    // The tail landed on the empty line that ended its paragraph, right above the next one:
+    // that line is opened again below the tail, or the next paragraph would be pulled up and
+    // glued to it. Opened only when there is a spare empty line, so no text is lost for it.
     const int newLine = cursorLine();
-    if (onSeparator && !tail.empty() && newLine < lineCount_ && getLine(lineCount_).empty()) {
-        insertLine(newLine + 1);
+    if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty() &&
+        hasSpareLine(newLine + 1)) {
+        openLine(newLine + 1, newLine + 1);
     }
     rewrap(newLine);
 }
@@ -172,6 +175,29 @@ void MemoField::toggleInsert() {
 }
 
 // ---- the wrap engine ----
+
+bool MemoField::hasSpareLine(int from) {
+    if (record(lineCount_) != nullptr && record(lineCount_)[0] == 0) return true;
+    for (int j = std::max(from, 1); j < lineCount_; ++j) {
+        if (record(j)[0] == 0 && record(j + 1)[0] == 0) return true;
+    }
+    return false;
+}
+
+void MemoField::openLine(int i, int from) {
+    // The lines are fixed in number, so the new line costs one: an empty last line, or else
+    // one of two empty lines in a row from line `from` on (paragraphs stay apart by the
+    // other). Only when there is neither does the last line's text go.
+    if (record(lineCount_) != nullptr && record(lineCount_)[0] != 0) {
+        for (int j = std::max(from, 1); j < lineCount_; ++j) {
+            if (record(j)[0] == 0 && record(j + 1)[0] == 0) {
+                deleteLine(j);
+                break;
+            }
+        }
+    }
+    insertLine(i);
+}
 
 void MemoField::rewrap(int a) {
     const int width = lineWidth_;
@@ -231,7 +257,7 @@ void MemoField::pushOverflow(std::string& p, std::string& q, bool& done, int a) 
         }
     }
     // An empty line after P stays as the paragraph's separator; the overflow gets a new line.
-    if (q.empty()) insertLine(a + 1);
+    if (q.empty()) openLine(a + 1, a + 1);
     if (k == 0) k = width;  // a word longer than the line is cut at the line's width
     q = p.substr(static_cast<std::size_t>(k)) + q;
     p.resize(static_cast<std::size_t>(k));

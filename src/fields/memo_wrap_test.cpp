@@ -187,9 +187,15 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Enter keeps the next paragraph apart",
          {"one two", "", "three"}, 1, 5, false, "{Enter}",
          {"one ", "", "two", "", "three"}, 3, 1},
-        {"... unless that would cost the text of the last line",
+        {"with no spare empty line the tail joins the next paragraph",
          {"one two", "", "three", "four", "five"}, 1, 5, false, "{Enter}",
          {"one ", "", "twothree", "four", ""}, 3, 1},
+        {"Enter takes a spare empty line rather than the last line's text",
+         {"one two ", "three", "", "", "five"}, 1, 5, false, "{Enter}",
+         {"one ", "", "two three", "", "five"}, 3, 1},
+        {"an overflow takes a spare empty line rather than the last line's text",
+         {"aaaa ", "cccc ddddd", "", "", "eeee"}, 2, 11, true, "e",
+         {"aaaa ", "cccc ", "ddddde", "", "eeee"}, 3, 7},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -242,6 +248,18 @@ TEST_F(MemoWrapTest, BackspaceOnAnEmptyFirstRowScrollsBackToTheLineAbove) {
     EXPECT_EQ(memoFault(*memo, *lines), "");
     memo->leave();
     EXPECT_EQ(lines->texts(), (Lines{"ab cd", "", "", "", ""}));
+}
+
+// Found by the fuzz target: Enter at the start of a line whose text, joined to the next,
+// is pushed down two more lines. Each line opened for it takes up one of the empty lines
+// below, so the paragraph at the end keeps its text.
+TEST_F(MemoWrapTest, APushDownSeveralLinesUsesTheEmptyLinesBelow) {
+    makeMemo(7, 10, 7, {" aaaaaaaaa", "bbbbbbbbbb", "", "", "", "", "dd"});
+    memo->handleEvent(keyEnter, 0, 0);
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    memo->leave();
+    EXPECT_EQ(lines->texts(), (Lines{"", "", " ", "aaaaaaaaab", "bbbbbbbbb", "", "dd"}));
+    EXPECT_EQ(memo->cursorLine(), 3);
 }
 
 TEST_F(MemoWrapTest, EnterOnTheWindowsLowerRowsScrolls) {

@@ -23,6 +23,9 @@ public:
     void enterRawMode();
     // The modes the terminal had when the program started. Safe in a signal handler.
     void restoreModes() const;
+    // Those modes, for a crash handler that must put them back without this object;
+    // nullptr when they could not be read.
+    const termios* startModes() const { return haveOriginal ? &original : nullptr; }
 
     // Columns and rows; 80 x 25 when the terminal does not say.
     void size(int& columns, int& rows) const;

@@ -50,7 +50,8 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     }
     int status = 0;
     if (setupterm(term, fd, &status) != OK) {
-        error = std::string("no terminfo description for TERM=") + term;
+        error = std::string("no terminfo description for TERM=") + term +
+                ": set TERM to the terminal in use (e.g. TERM=xterm)";
         return std::nullopt;
     }
     TerminalDescription d;
@@ -59,6 +60,7 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.canSetColour = !stringCapability("setaf").empty() || !stringCapability("setf").empty();
     d.backColourErase = flagCapability("bce");
     d.eraseCharacters = stringCapability("ech") == "\x1b[%p1%dX";
+    d.cursorAddress = stringCapability("cup");
     d.enterAltScreen = stringCapability("smcup");
     d.leaveAltScreen = stringCapability("rmcup");
     d.hideCursor = stringCapability("civis");
@@ -80,11 +82,32 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.blockCursor = formatCapability(d.cursorStyle, 1);
     // Everything is copied out: the loaded description is not needed any more.
     del_curterm(cur_term);
+    if (std::string why = unusableReason(d); !why.empty()) {
+        error = std::move(why);
+        return std::nullopt;
+    }
     return d;
+}
+
+std::string unusableReason(const TerminalDescription& description) {
+    const std::string term = "TERM=" + description.name;
+    const char* advice = ": run it in a terminal that can (e.g. TERM=xterm)";
+    if (description.cursorAddress.empty()) return term + " cannot move the cursor" + advice;
+    // Row 5, column 10, as the terminal counts them from 0.
+    if (formatCapability(description.cursorAddress, 4, 9) != "\x1b[5;10H") {
+        return term + " does not take ANSI cursor moves" + advice;
+    }
+    return {};
 }
 
 std::string formatCapability(const std::string& format, int parameter) {
     if (format.empty()) return {};
     const char* formatted = tiparm(format.c_str(), parameter);
+    return formatted != nullptr ? std::string(formatted) : std::string{};
+}
+
+std::string formatCapability(const std::string& format, int first, int second) {
+    if (format.empty()) return {};
+    const char* formatted = tiparm(format.c_str(), first, second);
     return formatted != nullptr ? std::string(formatted) : std::string{};
 }

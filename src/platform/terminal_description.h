@@ -10,11 +10,12 @@
 #include "platform/key_strings.h"
 
 struct TerminalDescription {
-    std::string name;           // TERM
-    int colors = -1;            // terminfo `colors`; -1 when absent
-    bool canSetColour = false;  // `setaf` (or `setf`) is there
-    bool backColourErase = false;  // bce
-    bool eraseCharacters = false;  // ech, in its ANSI form
+    std::string name;                     // TERM
+    int colors = -1;                      // terminfo `colors`; -1 when absent
+    bool canSetColour = false;            // `setaf` (or `setf`) is there
+    bool backColourErase = false;         // bce
+    bool eraseCharacters = false;         // ech, in its ANSI form
+    std::string cursorAddress;            // cup
     std::string enterAltScreen;           // smcup
     std::string leaveAltScreen;           // rmcup
     std::string hideCursor;               // civis
@@ -36,9 +37,15 @@ struct TerminalDescription {
 // sets error to a sentence the user can act on.
 std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& error);
 
+// Why the program cannot draw on this terminal, as a sentence for the user; empty when it
+// can. The writer places the cursor with ANSI sequences, so a terminal must have cursor
+// addressing, in that form.
+std::string unusableReason(const TerminalDescription& description);
+
 // The capability without its padding delays ("$<2>", "$<5*/>").
 std::string withoutPadding(std::string_view capability);
 
 // A parameterised capability (such as Ss) with its one numeric parameter filled in; empty
 // when the capability is.
 std::string formatCapability(const std::string& format, int parameter);
+std::string formatCapability(const std::string& format, int first, int second);

@@ -59,7 +59,7 @@ TEST_F(TerminalDescriptionTest, ColourSupportOfCommonTerminals) {
         {"linux", ColourSupport::eight, false},
         {"screen", ColourSupport::eight, true},
         {"vt100", ColourSupport::monochrome, false},
-        {"dumb", ColourSupport::monochrome, false},
+        {"xterm-mono", ColourSupport::monochrome, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
@@ -93,6 +93,41 @@ TEST_F(TerminalDescriptionTest, NoUsableTermIsAClearError) {
     EXPECT_NE(error.find("TERM"), std::string::npos);
     EXPECT_FALSE(read("no-such-terminal-here").has_value());
     EXPECT_NE(error.find("no-such-terminal-here"), std::string::npos);
+}
+
+TEST_F(TerminalDescriptionTest, TerminalsThatCannotPlaceTheCursorAreRefused) {
+    struct Case {
+        const char* term;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"dumb", "TERM=dumb cannot move the cursor"},
+        {"vt52", "TERM=vt52 does not take ANSI cursor moves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        EXPECT_FALSE(read(c.term).has_value());
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    }
+}
+
+TEST(UnusableTerminal, DecidedByItsCursorAddressing) {
+    struct Case {
+        const char* cursorAddress;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"\x1b[%i%p1%d;%p2%dH", true},  // xterm, linux, screen, vt100 ...
+        {"", false},
+        {"\x1bY%p1%' '%+%c%p2%' '%+%c", false},  // vt52
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cursorAddress);
+        TerminalDescription d;
+        d.name = "test";
+        d.cursorAddress = c.cursorAddress;
+        EXPECT_EQ(unusableReason(d).empty(), c.usable);
+    }
 }
 
 TEST(TerminfoPadding, IsDropped) {

@@ -40,6 +40,8 @@ void emergencyRestore() {
     emergencyDone = 1;
     (void)!::write(emergencyFd, emergencyBytes, emergencyLength);
     if (emergencyHaveModes) tcsetattr(emergencyFd, TCSANOW, &emergencyModes);
+    // Whatever the terminal sent meanwhile (a mouse report) must not reach the shell.
+    tcflush(emergencyFd, TCIFLUSH);
 }
 
 TerminalPlatform* activePlatform = nullptr;
@@ -143,6 +145,10 @@ void TerminalPlatform::takeTerminal() {
     emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
     std::memcpy(emergencyBytes, restore.data(), emergencyLength);
     emergencyFd = console.fd();
+    if (const termios* modes = console.startModes()) {
+        emergencyModes = *modes;
+        emergencyHaveModes = true;
+    }
     emergencyDone = 0;
     terminal_signals::setEmergencyRestore(emergencyRestore);
     present();
@@ -164,6 +170,7 @@ void TerminalPlatform::giveTerminalBack() {
     if (!active) return;
     active = false;
     terminal_signals::setEmergencyRestore(nullptr);
+    emergencyDone = 1;  // a crash from here on finds the terminal given back already
     std::string restore = writer.finish();
     restore += emergencyRestoreBytes();
     if (description.leaveAltScreen.empty()) {
@@ -317,8 +324,10 @@ void TerminalPlatform::handleSignals() {
         std::signal(SIGTSTP, SIG_DFL);
         std::raise(SIGTSTP);
         terminal_signals::install();
-        takeTerminal();  // set up again and redraw every cell
+        // The SIGCONT that woke us is this very resume: taken now, it does not set the
+        // terminal up a second time.
         (void)terminal_signals::take();
+        takeTerminal();  // set up again and redraw every cell
         return;
     }
     if (pending.resumed && active) {
