@@ -155,6 +155,7 @@ Figures run(const Subject& subject, const std::string& directory) {
     f.firstFrameMs = millisecondsBetween(started, *drawn);
     f.firstFrameBytes = static_cast<double>(session.bytesFromProgram());
     show(session, "first frame");
+    showBytes(session, 0, "the first frame");
     const Snapshot first = takeSnapshot(session);
     f.firstFrameFewest = static_cast<double>(
         fewestBytes(blankSnapshot(session.columns(), session.rows()), first, Pen{}).bytes);

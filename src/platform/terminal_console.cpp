@@ -15,9 +15,15 @@ std::optional<TerminalConsole> TerminalConsole::open(std::string& error) {
                 "): run it in a terminal";
         return std::nullopt;
     }
+    std::optional<TerminalConsole> console = adopt(fd, error);
+    if (!console) error = "/dev/tty " + error;
+    return console;
+}
+
+std::optional<TerminalConsole> TerminalConsole::adopt(int fd, std::string& error) {
     TerminalConsole console(fd);
     if (tcgetattr(fd, &console.original) != 0) {
-        error = std::string("/dev/tty is not a terminal (") + std::strerror(errno) + ")";
+        error = std::string("is not a terminal (") + std::strerror(errno) + ")";
         return std::nullopt;
     }
     console.haveOriginal = true;
@@ -27,7 +33,10 @@ std::optional<TerminalConsole> TerminalConsole::open(std::string& error) {
 TerminalConsole::TerminalConsole(int fd) : fd_(fd) {}
 
 TerminalConsole::TerminalConsole(TerminalConsole&& other) noexcept
-    : fd_(other.fd_), original(other.original), haveOriginal(other.haveOriginal) {
+    : fd_(other.fd_),
+      original(other.original),
+      haveOriginal(other.haveOriginal),
+      gone_(other.gone_) {
     other.fd_ = -1;
     other.haveOriginal = false;
 }
@@ -89,10 +98,20 @@ std::string TerminalConsole::readAvailable() const {
     char buffer[4096];
     for (;;) {
         pollfd ready{fd_, POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) break;
+        if (poll(&ready, 1, 0) <= 0) break;
+        if ((ready.revents & POLLNVAL) != 0) {
+            gone_ = true;
+            break;
+        }
+        if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) {
+            // End of file or EIO: nobody is at the other end any more.
+            gone_ = true;
+            break;
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (static_cast<std::size_t>(n) < sizeof buffer) break;
     }

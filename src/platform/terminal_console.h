@@ -12,6 +12,9 @@ class TerminalConsole {
 public:
     // Opens /dev/tty; on failure answers nothing and sets error to a sentence for the user.
     static std::optional<TerminalConsole> open(std::string& error);
+    // Takes a terminal that is open already (and closes it in the end); fails, with the
+    // reason in error, when fd is not a terminal.
+    static std::optional<TerminalConsole> adopt(int fd, std::string& error);
     TerminalConsole(TerminalConsole&& other) noexcept;
     TerminalConsole& operator=(TerminalConsole&&) = delete;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -34,6 +37,9 @@ public:
     bool writeAll(std::string_view bytes) const;
     // What is there to read now, without waiting (empty when nothing).
     std::string readAvailable() const;
+    // The terminal has gone (hung up, its window closed): reads find an end of file. Seen by
+    // readAvailable; a terminal that is gone reports input ready for ever.
+    bool gone() const { return gone_; }
     // Throws away input that is still arriving, such as a mouse report sent just before the
     // mouse was switched off, so that none of it lands in the shell.
     void drainInput(int settleMs) const;
@@ -43,4 +49,5 @@ private:
     int fd_ = -1;
     termios original{};
     bool haveOriginal = false;
+    mutable bool gone_ = false;
 };

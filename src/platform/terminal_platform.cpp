@@ -230,6 +230,7 @@ void TerminalPlatform::present() {
 
 void TerminalPlatform::readInput() {
     const std::string bytes = console.readAvailable();
+    if (console.gone()) hangUp();
     if (!bytes.empty()) decoder.feed(bytes, milliseconds());
     if (const auto due = decoder.deadline(); due && milliseconds() >= *due) {
         decoder.expire(milliseconds());
@@ -277,15 +278,20 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
     }
     if ((fds[1].revents & POLLIN) != 0) handleSignals();
     if ((fds[0].revents & POLLIN) != 0) {
-        readInput();
+        readInput();  // at the end of the input of a terminal that has gone, hangs up
     } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The terminal has gone away, as if the line had been hung up.
-        giveTerminalBack();
-        flushConsoleText();
-        std::_Exit(128 + SIGHUP);
+        hangUp();
     } else {
         readInput();  // the ESC deadline passed: the lone ESC becomes the Esc key
     }
+}
+
+void TerminalPlatform::hangUp() {
+    // Closing the terminal window signals only the session leader; a program started
+    // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    giveTerminalBack();
+    flushConsoleText();
+    std::_Exit(128 + SIGHUP);
 }
 
 bool TerminalPlatform::keyWaiting() {

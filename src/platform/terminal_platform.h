@@ -87,6 +87,8 @@ private:
     // no limit); the decoder's ESC deadline cuts the wait short.
     void waitOnce(int timeoutMs);
     bool inputReady() const;
+    // The terminal has gone: give back what can be given and end as a hang-up would.
+    [[noreturn]] void hangUp();
     std::string emergencyRestoreBytes() const;
 
     TerminalConsole console;
