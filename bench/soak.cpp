@@ -158,7 +158,8 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
     int status = -1;
     std::size_t seen = session.bytesFromProgram();
     auto lastProgress = Clock::now();
-    while ((status = session.waitForExit(2s)) < 0) {
+    const auto giveUp = lastProgress + 5min;  // busy for that long is a fault of its own
+    while ((status = session.waitForExit(2s)) < 0 && Clock::now() < giveUp) {
         if (session.bytesFromProgram() != seen) {
             seen = session.bytesFromProgram();
             lastProgress = Clock::now();
@@ -171,8 +172,8 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
         const long ticks = cpuTicks(session.pid());
         session.waitForQuiet(1s, 2s);
         std::fprintf(stderr,
-                     "soak: the program did not end after Esc and wrote nothing for 20 s "
-                     "(%ld CPU ticks in the last second); the screen:\n%s\n",
+                     "soak: the program did not end after Esc (quiet for 20 s, or busy for 5 "
+                     "min; %ld CPU ticks in the last second); the screen:\n%s\n",
                      cpuTicks(session.pid()) - ticks, session.screenText().c_str());
         return check(session, -1, "Esc at the end");
     }

@@ -30,24 +30,8 @@ CXX=clang++ bash scripts/setup.sh "$out/fuzz" -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_W
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The release build of the program and the benchmark, the same configuration as build/.
-if grep -q '^ *add_subdirectory(bench)' CMakeLists.txt; then
-  bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
-else
-  # The top-level project does not take the benchmark folder yet: wrap it.
-  mkdir -p "$out/wrapper"
-  cat >"$out/wrapper/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.25)
-project(qcreview_bench LANGUAGES CXX)
-add_subdirectory("$root" qcreview)
-set(CMAKE_CXX_STANDARD 20)
-add_compile_options(-Wall -Wextra -Wpedantic)
-add_subdirectory("$root/bench" bench)
-EOF
-  cmake -S "$out/wrapper" -B "$out/release" -G Ninja -DQC_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  ninja -C "$out/release" >&2
-fi
-bench=$(find "$out/release" -name qc_bench -type f -perm -u+x | head -1)
+bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
+bench="$out/release/bench/qc_bench"
 program="$out/release/qcreview"
 
 # The table, with nothing else running beside it.
@@ -87,6 +71,6 @@ done
 
 # The soak run: random keys, clicks, drags and resizes into the sanitizer build.
 echo
-ASAN_OPTIONS=detect_leaks=1 "$bench" soak --program "$out/asan/qcreview" \
+"$bench" soak --program "$out/asan/qcreview" \
   --events "$soak_events" --seed "$(date +%s)" || status=1
 exit "$status"

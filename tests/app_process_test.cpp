@@ -108,6 +108,49 @@ TEST_F(AppProcessTest, AReaderThatWentAwayEndsWithEpipe) {
     EXPECT_FALSE(fs::exists(directory / ".QC"));
 }
 
+TEST_F(AppProcessTest, AnAccentedArchiveNameFromAUtf8Shell) {
+    EXPECT_EQ(finishedRun(options({"dl/caf\xC3\xA9.zip"})), 0) << session->standardError();
+    // The zip field showed the name's four characters; the report holds them in code page
+    // 437 and the file name in UTF-8, as the shell spells it.
+    const std::string output = session->standardOutput();
+    EXPECT_NE(output.find("\r\nTitle:                  CAF\x82.ZIP\r\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(readFile(directory / "CAF\xC3\xA9.QC"), output);
+}
+
+TEST_F(AppProcessTest, TheZipFieldShowsTheAccentedLetter) {
+    session = std::make_unique<PtySession>(options({"dl/caf\xC3\xA9.zip"}));
+    EXPECT_TRUE(session->waitForTextAt(24, 4, "CAF\xC3\xA9    .ZIP")) << session->screenText();
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0);
+}
+
+// Started by a shell that closed some of the standard descriptors first.
+TEST_F(AppProcessTest, ClosedStandardDescriptors) {
+    struct Case {
+        const char* name;
+        const char* closing;  // shell redirections
+        int status;
+        bool reportFile;
+    };
+    const Case cases[] = {
+        // The report's first write fails; the terminal, opened after, never stands in.
+        {"standard output", ">&-", EBADF, false},
+        {"standard input and error", "2>&-", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = std::string("exec \"$0\" abc ") + c.closing;
+        SessionOptions o = options({"-c", script, QCREVIEW_PATH});
+        o.program = "/bin/sh";
+        EXPECT_EQ(finishedRun(o), c.status) << session->standardError();
+        EXPECT_EQ(session->terminalOutput().find("Review Completed by:"), std::string::npos);
+        EXPECT_EQ(fs::exists(directory / "ABC.QC"), c.reportFile);
+        std::error_code ignored;
+        fs::remove(directory / "ABC.QC", ignored);
+    }
+}
+
 TEST_F(AppProcessTest, InformationalOptionsNeedNoTerminal) {
     struct Case {
         const char* argument;

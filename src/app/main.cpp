@@ -1,6 +1,8 @@
 // qcreview: one run is one review of an archived release.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -17,6 +19,22 @@ TerminalPlatform* terminal = nullptr;
 
 constexpr int noTerminalStatus = 2;
 
+// A descriptor 0, 1 or 2 left closed by the caller would be taken by the next open, the
+// terminal's: the report would then go onto the screen instead of failing. /dev/null holds
+// each free place; standard output is opened read-only there, so the report's first write
+// fails (EBADF) and ends the run with that error, as a closed output should.
+void holdStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        const int flags = fd == STDERR_FILENO ? O_WRONLY : O_RDONLY;
+        const int opened = ::open("/dev/null", flags);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,6 +45,9 @@ int main(int argc, char** argv) {
     // A reader that goes away (qcreview | head -3) ends the run like any failed report
     // write, with the error number (EPIPE) as status rather than by the signal.
     std::signal(SIGPIPE, SIG_IGN);
+    holdStandardDescriptors();
+    // The archive argument and the report file's name are in the locale's encoding.
+    std::setlocale(LC_CTYPE, "");
     std::string error;
     terminal = TerminalPlatform::open(error).release();
     if (terminal == nullptr) {

@@ -180,6 +180,14 @@ void writeScript(Input& in, FuzzPlatform& p) {
             p.key(keyEsc);
         }
     }
+    // Then finish, so that most inputs have their answers collected and checked: Enter
+    // closes a refusal's message box (and ends the failure dialog), F10 tries again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        p.pause(1);
+        p.key(keyF10);
+        p.pause(1);
+        p.key(keyEnter);
+    }
 }
 
 }  // namespace

@@ -59,11 +59,12 @@ void writeList(ReportStream& stream, std::string_view label, const std::array<bo
 
 void FdReportStream::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = writeCall_(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             platform().endProgram(errno);
         }
+        if (written == 0) platform().endProgram(EIO);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

@@ -2,6 +2,10 @@
 // output and in the report file.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,14 +20,19 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
-// An open file descriptor, written without any buffer in between.
+// An open file descriptor, written without any buffer in between. A write that takes no
+// byte at all ends the program with EIO: trying again would spin for ever.
 class FdReportStream : public ReportStream {
 public:
-    explicit FdReportStream(int fd) : fd_(fd) {}
+    // The system's write; tests put in one that fails the way some devices may.
+    using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+    explicit FdReportStream(int fd, WriteCall writeCall = ::write)
+        : fd_(fd), writeCall_(writeCall) {}
     void write(std::string_view bytes) override;
 
 private:
     int fd_;
+    WriteCall writeCall_;
 };
 
 // In memory, for tests; `writes` counts the separate writes.

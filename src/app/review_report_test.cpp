@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/choice_tables.h"
 #include "platform/scripted_platform.h"
 
@@ -197,6 +204,59 @@ TEST(ReviewReportTest, FdStreamWritesEveryByte) {
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
     ::close(fds[0]);
     EXPECT_EQ(got, expected);
+}
+
+// A device as POSIX allows it: each call takes at most `limit` bytes, or fails the way the
+// script says. Calls beyond the script are a stream that never stops retrying.
+struct ScriptedWrites {
+    enum Kind { take, interrupted, nothing };
+    explicit ScriptedWrites(std::vector<Kind> kinds) : script(std::move(kinds)) {}
+    std::vector<Kind> script;
+    std::size_t limit = 3;
+    std::size_t calls = 0;
+    std::string taken;
+};
+ScriptedWrites* device = nullptr;
+
+ssize_t scriptedWrite(int, const void* bytes, std::size_t count) {
+    if (device->calls == device->script.size()) throw std::runtime_error("writes without end");
+    const ScriptedWrites::Kind kind = device->script[device->calls++];
+    if (kind == ScriptedWrites::interrupted) {
+        errno = EINTR;
+        return -1;
+    }
+    if (kind == ScriptedWrites::nothing) return 0;
+    const std::size_t n = std::min(count, device->limit);
+    device->taken.append(static_cast<const char*>(bytes), n);
+    return static_cast<ssize_t>(n);
+}
+
+TEST(ReviewReportTest, ShortAndInterruptedWritesAreCarriedOn) {
+    ScriptedPlatform platform;
+    installPlatform(&platform);
+    ScriptedWrites writes({ScriptedWrites::take, ScriptedWrites::interrupted,
+                           ScriptedWrites::take, ScriptedWrites::take, ScriptedWrites::take});
+    device = &writes;
+    FdReportStream stream(1, scriptedWrite);
+    stream.write("Title: GAME");
+    EXPECT_EQ(writes.taken, "Title: GAME");
+    EXPECT_EQ(writes.calls, 5u);
+}
+
+TEST(ReviewReportTest, AWriteThatTakesNothingEndsTheProgramWithEio) {
+    ScriptedPlatform platform;
+    installPlatform(&platform);
+    ScriptedWrites writes({ScriptedWrites::take, ScriptedWrites::nothing});
+    device = &writes;
+    FdReportStream stream(1, scriptedWrite);
+    try {
+        stream.write("Title: GAME");
+        ADD_FAILURE() << "the write went through";
+    } catch (const ProgramEnded& ended) {
+        EXPECT_EQ(ended.status, EIO);
+    }
+    EXPECT_EQ(writes.taken, "Tit");
+    EXPECT_EQ(writes.calls, 2u);
 }
 
 TEST(ReviewReportTest, EachPieceIsItsOwnWrite) {

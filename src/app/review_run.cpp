@@ -1,18 +1,16 @@
 #include "app/review_run.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/review_form.h"
 #include "app/review_report.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
-#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -24,29 +22,27 @@ namespace {
 
 constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
 
-bool localeIsUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
 // endProgram never returns; the compiler cannot see that through the virtual call.
 [[noreturn]] void endWith(int status) {
     platform().endProgram(status);
     std::abort();
 }
 
-[[noreturn]] void reportPath(ReviewRun& run, int standardOutput) {
+[[noreturn]] void reportPath(ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
     platform().setCursorPosition(1, 1);
+    // A terminal without an alternate screen keeps the last picture: let that be the
+    // cleared screen, not the filled-in form above the report.
+    platform().present();
     // The report shows in the shell, below the restored terminal, like any command's output.
     platform().leaveScreen();
     FdReportStream console(standardOutput);
     writeReport(run, console);
 
-    const std::string name = fileSystemName(run.reportFileName, localeIsUtf8());
+    const std::string name = fileSystemName(run.reportFileName, encoding);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        platform().consoleWrite("Error Opening File " + run.reportFileName + ".\n");
+        // Spelled as the file system saw it, the way the user finds it with ls.
+        platform().consoleWrite("Error Opening File " + name + ".\n");
         platform().endProgram(1);
     }
     FdReportStream file(fd);
@@ -75,28 +71,28 @@ void startUp() {
     startNumberFormat();
 }
 
-void runReview(const std::optional<std::string>& argument, int standardOutput) {
+void runReview(const std::optional<std::string>& argument, int standardOutput,
+               LocaleEncoding encoding) {
     startUp();
     // The memo edits the record's comments in place, so the record outlives every item.
     static ReviewRun run;
     run = ReviewRun{};
-    buildReviewForm(run.record, argument);
+    // In code page 437 before the name is cut, so the cut counts whole characters.
+    std::optional<std::string> archive;
+    if (argument) archive = codePageOfLocaleText(*argument, encoding);
+    buildReviewForm(run.record, archive);
     run.record.date = julianToString(todayJulian(), dateMonthDayYear2);
-    if (runReviewForm(run) == FormOutcome::finished) reportPath(run, standardOutput);
+    if (runReviewForm(run) == FormOutcome::finished) reportPath(run, standardOutput, encoding);
     abortPath();
 }
 
-std::string fileSystemName(const std::string& name, bool utf8Locale) {
-    std::string converted;
-    for (const char c : name) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte == 0) {
-            converted += '_';  // a C file name ends at the first zero byte
-        } else if (byte < 0x80 || !utf8Locale) {
-            converted += c;
-        } else {
-            converted += utf8Of(byte);
-        }
-    }
+void runReview(const std::optional<std::string>& argument, int standardOutput) {
+    runReview(argument, standardOutput, currentLocaleEncoding());
+}
+
+std::string fileSystemName(const std::string& name, LocaleEncoding encoding) {
+    std::string converted = localeTextOfCodePage(name, encoding);
+    // A C file name ends at the first zero byte.
+    std::replace(converted.begin(), converted.end(), '\0', '_');
     return converted;
 }

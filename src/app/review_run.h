@@ -5,17 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "app/locale_text.h"
+
 // Brings the layers up bottom first on the installed platform, creating their global
 // objects afresh.
 void startUp();
 
-// The whole review, the first command-line argument given as the archive. The report goes
-// to the file descriptor standardOutput and to the report file in the current directory.
-// Ends the program through the platform with the run's status: 0 after a written report or
-// an aborted review, 1 when the report file cannot be created, the error number of a
-// failed report write.
+// The whole review, the first command-line argument given as the archive, in the locale's
+// encoding. The report goes to the file descriptor standardOutput and to the report file in
+// the current directory. Ends the program through the platform with the run's status: 0
+// after a written report or an aborted review, 1 when the report file cannot be created,
+// the error number of a failed report write.
+[[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput,
+                            LocaleEncoding encoding);
+// The same in the encoding of the locale in force.
 [[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput);
 
 // Answers the report file's name in the form the file system expects: the locale's
 // encoding, so an accented letter typed in the zip field shows as that letter.
-std::string fileSystemName(const std::string& name, bool utf8Locale);
+std::string fileSystemName(const std::string& name, LocaleEncoding encoding);

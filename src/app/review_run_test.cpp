@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "app/review_form.h"
 #include "form/form_look.h"
@@ -33,6 +34,22 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Keeps the picture each present() shows, and the one still shown when the terminal is
+// given back: a terminal without an alternate screen keeps that picture above the report.
+class PresentingPlatform : public ScriptedPlatform {
+public:
+    void present() override {
+        ScriptedPlatform::present();
+        presented.assign(videoCells(), videoCells() + screenCellBytes);
+    }
+    void leaveScreen() override {
+        ScriptedPlatform::leaveScreen();
+        shownWhenLeft = presented;
+    }
+    std::vector<uint8_t> presented;
+    std::vector<uint8_t> shownWhenLeft;
+};
+
 // The whole program on the scripted platform, in a directory of its own: standard output
 // goes to a file beside that directory, the report file lands inside it.
 class ReviewRunTest : public testing::Test {
@@ -54,12 +71,13 @@ protected:
     }
 
     // Runs the review to its end and answers the exit status.
-    int runProgram(std::optional<std::string> argument = std::nullopt) {
+    int runProgram(std::optional<std::string> argument = std::nullopt,
+                   LocaleEncoding encoding = LocaleEncoding::utf8) {
         const int fd = ::open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         int status = -1;
         try {
-            runReview(argument, fd);
+            runReview(argument, fd, encoding);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }
@@ -67,9 +85,15 @@ protected:
         return status;
     }
     std::string standardOutput() { return readFile(base / "stdout"); }
+    // A fresh platform for one more run in the same test.
+    void restart() {
+        destroyReviewForm();
+        platform = PresentingPlatform{};
+        installPlatform(&platform);
+    }
     fs::path work() { return base / "work"; }
 
-    ScriptedPlatform platform;
+    PresentingPlatform platform;
     fs::path base;
     fs::path previous;
 };
@@ -171,6 +195,62 @@ TEST_F(ReviewRunTest, ReportFileThatCannotBeCreated) {
     EXPECT_EQ(platform.consoleText, "Error Opening File GAME.QC.\n");
 }
 
+TEST_F(ReviewRunTest, TheTerminalKeepsTheClearedScreenNotTheForm) {
+    platform.keys("Zed");
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram("game.zip"), 0);
+    ASSERT_EQ(platform.shownWhenLeft.size(), std::size_t{screenCellBytes});
+    std::vector<uint8_t> cleared;
+    for (int i = 0; i < screenColumns * screenRows; ++i) cleared.insert(cleared.end(), {' ', 0x0F});
+    EXPECT_TRUE(platform.shownWhenLeft == cleared);
+}
+
+TEST_F(ReviewRunTest, AnAccentedArchiveNameInTheLocalesEncoding) {
+    struct Case {
+        const char* name;
+        LocaleEncoding encoding;
+        const char* argument;
+        const char* zipField;  // code page 437, columns 24-35 of row 4
+        const char* title;
+        const char* file;  // as the file system holds it
+    };
+    const Case cases[] = {
+        {"UTF-8", LocaleEncoding::utf8, "dl/caf\xC3\xA9.zip", "CAF\x82    .ZIP", "CAF\x82.ZIP",
+         "CAF\xC3\xA9.QC"},
+        {"UTF-8 cut after whole characters", LocaleEncoding::utf8, "abcdefg\xC3\xA9h.zip",
+         "ABCDEFG\x82.ZIP", "ABCDEFG\x82.ZIP", "ABCDEFG\xC3\xA9.QC"},
+        {"Latin-1", LocaleEncoding::latin1, "dl/caf\xE9.zip", "CAF\x82    .ZIP", "CAF\x82.ZIP",
+         "CAF\xE9.QC"},
+        {"ASCII", LocaleEncoding::ascii, "dl/caf\xC3\xA9.zip", "CAF__   .ZIP", "CAF__.ZIP",
+         "CAF__.QC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An aborted review leaves the form on the screen to be read.
+        restart();
+        platform.key(keyEsc);
+        EXPECT_EQ(runProgram(c.argument, c.encoding), 0);
+        EXPECT_EQ(platform.rowText(4, 24, 35), c.zipField);
+        restart();
+        platform.key(keyF10);
+        EXPECT_EQ(runProgram(c.argument, c.encoding), 0);
+        EXPECT_NE(standardOutput().find(std::string("\r\nTitle:                  ") + c.title +
+                                        "\r\n"),
+                  std::string::npos)
+            << standardOutput();
+        EXPECT_EQ(readFile(work() / c.file), standardOutput());
+        fs::remove(work() / c.file);
+        EXPECT_TRUE(fs::is_empty(work()));
+    }
+}
+
+TEST_F(ReviewRunTest, ErrorOpeningFileNamesTheFileAsTheFileSystemHasIt) {
+    fs::create_directory(work() / "CAF\xC3\xA9.QC");
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram("caf\xC3\xA9.zip"), 1);
+    EXPECT_EQ(platform.consoleText, "Error Opening File CAF\xC3\xA9.QC.\n");
+}
+
 TEST_F(ReviewRunTest, ASlashTypedInTheNameStaysInThisDirectory) {
     platform.key(keyTab);
     platform.keys("a/b");
@@ -204,10 +284,12 @@ TEST_F(ReviewRunTest, StartUpMakesEveryGlobalObjectAfresh) {
 }
 
 TEST(FileSystemNameTest, InTheLocalesEncoding) {
-    EXPECT_EQ(fileSystemName("GAME.QC", true), "GAME.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90.QC", true), "CAFÉ.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90.QC", false), "CAF\x90.QC");
-    EXPECT_EQ(fileSystemName(std::string("A\0B.QC", 6), true), "A_B.QC");
+    EXPECT_EQ(fileSystemName("GAME.QC", LocaleEncoding::utf8), "GAME.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::utf8), "CAFÉ.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::latin1), "CAF\xC9.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90\xB0.QC", LocaleEncoding::latin1), "CAF\xC9_.QC");
+    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::ascii), "CAF_.QC");
+    EXPECT_EQ(fileSystemName(std::string("A\0B.QC", 6), LocaleEncoding::utf8), "A_B.QC");
 }
 
 }  // namespace

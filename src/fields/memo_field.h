@@ -116,8 +116,6 @@ private:
     // hasSpareLine tells which.
     void openLine(int i, int from);
     bool hasSpareLine(int from);
-    // Whether every line is empty, the cursor's as the working copy has it.
-    bool textEmpty();
     // Writes the cursor's row from currentLine, before the array has it.
     void drawCurrentRow();
 

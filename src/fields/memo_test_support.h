@@ -225,7 +225,9 @@ inline std::optional<Expected> expectedText(const MemoField& memo,
         return Expected{withoutTrailingBreaks(text), true, tight};
     }
     if (key == keyDel) {
-        if (line.size() == 1 && memo.cursorColumn() == 1) {
+        if (line.empty() && l == 1) {
+            // an empty first line stays
+        } else if (line.size() == 1 && memo.cursorColumn() == 1) {
             text[at] = '\n';  // the emptied line stays, as an empty line
         } else if (line.empty() || memo.cursorColumn() <= static_cast<int>(line.size())) {
             if (at < text.size()) text.erase(at, 1);
@@ -233,16 +235,14 @@ inline std::optional<Expected> expectedText(const MemoField& memo,
         return Expected{withoutTrailingBreaks(text), false, false};  // Del only pulls up
     }
     if (key == keyBackspace && !(memo.cursorColumn() == 1 && l == 1)) {
-        if (line.empty()) {
-            if (at < text.size()) text.erase(at, 1);  // the empty line goes
-        } else if (memo.cursorColumn() > 1) {
+        if (memo.cursorColumn() > 1) {
             if (line.size() == 1) {
                 text[at - 1] = '\n';
             } else {
                 text.erase(at - 1, 1);
             }
-        } else if (before[static_cast<std::size_t>(l - 2)].empty()) {
-            text.erase(at - 1, 1);  // the empty line above goes
+        } else if (before[static_cast<std::size_t>(l - 2)].empty() && l > 2) {
+            text.erase(at - 1, 1);  // the empty line above goes, unless it is the first
         }
         return Expected{withoutTrailingBreaks(text), false, false};
     }

@@ -122,17 +122,8 @@ void MemoField::splitLine() {
     rewrap(newLine);
 }
 
-bool MemoField::textEmpty() {
-    for (int i = 1; i <= lineCount_; ++i) {
-        if (i != cursorLine() && record(i)[0] != 0) return false;
-    }
-    return currentLine_.empty();
-}
-
 void MemoField::deleteChar() {
-    // An empty first line goes like any other, unless the whole text is empty: a blank line
-    // at the top could otherwise never be taken out again.
-    if (currentLine_.empty() && cursorRow_ == 1 && topLine_ == 1 && textEmpty()) return;
+    if (currentLine_.empty() && cursorRow_ == 1 && topLine_ == 1) return;
     if (currentLine_.empty()) {
         deleteLine(cursorLine());
         load();
@@ -150,18 +141,10 @@ void MemoField::deleteChar() {
     rewrap(cursorLine() - 1);
 }
 
+// Steps back and deletes there: at the start of a line that joins it to the line above, or
+// removes the line above when that one is empty.
 void MemoField::backspaceChar() {
     if (cursorColumn_ == 1 && cursorRow_ == 1 && topLine_ == 1) return;
-    if (currentLine_.empty()) {
-        // On an empty line Backspace removes it, as Del does, and goes to the end of the
-        // line above (stepping back to it and deleting there would leave the empty line).
-        deleteLine(cursorLine());
-        load();
-        for (int i = cursorRow_; i <= textRows(); ++i) drawRow(i, DrawState::focused);
-        cursorLeft();
-        rewrap(cursorLine());
-        return;
-    }
     cursorLeft();
     deleteChar();
 }

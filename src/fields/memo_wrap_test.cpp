@@ -121,9 +121,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Del on an empty line removes it and re-wraps",
          {"ab ", "", "cd"}, 2, 1, false, "{Del}",
          {"ab cd", "", "", "", ""}, 1, 4},
-        {"Backspace on an empty line removes it the same way",
+        {"Backspace on an empty line steps to the end of the line above",
          {"ab ", "", "cd"}, 2, 1, false, "{BS}",
-         {"ab cd", "", "", "", ""}, 1, 4},
+         {"ab ", "", "cd", "", ""}, 1, 4},
+        {"Backspace on the second of two empty lines removes the first",
+         {"ab ", "", "", "cd"}, 3, 1, false, "{BS}",
+         {"ab ", "", "cd", "", ""}, 1, 4},
         {"Backspace at a paragraph's start removes the empty line above",
          {"ab ", "", "cd"}, 3, 1, false, "{BS}",
          {"ab cd", "", "", "", ""}, 1, 4},
@@ -169,12 +172,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Backspace at the very start does nothing",
          {"ab"}, 1, 1, false, "{BS}",
          {"ab", "", "", "", ""}, 1, 1},
-        {"Del on an empty first line takes it out",
+        {"Del on an empty first line does nothing",
          {"", "ab", "", "cd"}, 1, 1, false, "{Del}",
-         {"ab", "", "cd", "", ""}, 1, 1},
-        {"Backspace below an empty first line takes that out",
+         {"", "ab", "", "cd", ""}, 1, 1},
+        {"Backspace below an empty first line only steps onto it",
          {"", "ab", "", "cd"}, 2, 1, false, "{BS}",
-         {"ab", "", "cd", "", ""}, 1, 1},
+         {"", "ab", "", "cd", ""}, 1, 1},
         {"Del in an empty text does nothing",
          {}, 1, 1, false, "{Del}",
          {"", "", "", "", ""}, 1, 1},
@@ -237,17 +240,30 @@ TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
     EXPECT_EQ(lines->texts(), (Lines{"aaaa ", "bb ", "", "", ""}));
 }
 
-TEST_F(MemoWrapTest, BackspaceOnAnEmptyFirstRowScrollsBackToTheLineAbove) {
+TEST_F(MemoWrapTest, OnTheWindowsFirstRowAnEmptyLine) {
+    // Backspace scrolls back to the end of the line above and leaves the empty line.
     makeMemo(5, 10, 1, {"ab ", "", "cd"});
     memo->handleEvent(keyDown, 0, 0);
     ASSERT_EQ(memo->topLine(), 2);
     memo->handleEvent(keyBackspace, 0, 0);
     EXPECT_EQ(memo->topLine(), 1);
     EXPECT_EQ(memo->cursorColumn(), 4);
-    EXPECT_EQ(machine.rowText(2, 2, 11), "ab cd     ");
+    EXPECT_EQ(machine.rowText(2, 2, 11), "ab        ");
     EXPECT_EQ(memoFault(*memo, *lines), "");
     memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"ab cd", "", "", "", ""}));
+    EXPECT_EQ(lines->texts(), (Lines{"ab ", "", "cd", "", ""}));
+
+    // Del removes it and stays on the row, on the line that moved up; nothing is re-wrapped.
+    memo->enter(0, 0, 0);
+    memo->handleEvent(keyDown, 0, 0);
+    memo->handleEvent(keyDel, 0, 0);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->cursorColumn(), 1);
+    EXPECT_EQ(memo->currentLine(), "cd");
+    EXPECT_EQ(machine.rowText(2, 2, 11), "cd        ");
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    memo->leave();
+    EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
 }
 
 // Found by the fuzz target: Enter at the start of a line whose text, joined to the next,

@@ -64,6 +64,36 @@ TEST(AttributeToSgr, FromAnUnknownTerminalState) {
     }
 }
 
+TEST(AttributeToSgr, TheReviewFormsAttributesInMonochrome) {
+    // Every text stays in the terminal's own colours, so none can vanish; what is bright on
+    // the PC is bold, the grey dialog is in reverse video and its selected entry stands out.
+    struct Case {
+        uint8_t attr;
+        const char* use;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0x1B, "labels and the frame", "\x1b[0;1m"},
+        {0x1E, "hot keys", "\x1b[0;1m"},
+        {0x1F, "the footer, a focused label", "\x1b[0;1m"},
+        {0x0A, "a field being edited", "\x1b[0;1m"},
+        {0x19, "a field's fourth colour", "\x1b[0;1;4m"},
+        {0x0C, "the help line", "\x1b[0;1m"},
+        {0x0F, "the cleared screen", "\x1b[0;1m"},
+        {0x70, "the failure dialog", "\x1b[0;7m"},
+        {0x74, "its hot keys and box", "\x1b[0;7m"},
+        {0x7F, "its selected entry", "\x1b[0;1m"},
+        {0x4C, "a window's frame", "\x1b[0;1m"},
+        {0x4F, "a window's title", "\x1b[0;1m"},
+        {0x4E, "a window's text", "\x1b[0;1m"},
+        {0x43, "a window's fourth colour", "\x1b[0;7m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        EXPECT_EQ(sgrChange(Pen{}, penFor(c.attr, ColourSupport::monochrome), false), c.expected);
+    }
+}
+
 TEST(AttributeToSgr, NamesOnlyWhatChanged) {
     struct Case {
         const char* name;

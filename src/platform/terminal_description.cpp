@@ -68,6 +68,7 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.cursorStyle = stringCapability("Ss");
     d.cursorReset = stringCapability("Se");
     d.lineDrawingPairs = stringCapability("acsc");
+    d.enableLineDrawing = stringCapability("enacs");
     d.enterLineDrawing = stringCapability("smacs");
     d.leaveLineDrawing = stringCapability("rmacs");
     d.keypadOn = stringCapability("smkx");

@@ -25,6 +25,7 @@ struct TerminalDescription {
     std::string underlineCursor;          // Ss formatted for the underline shape
     std::string blockCursor;              // Ss formatted for the block shape
     std::string lineDrawingPairs;         // acsc
+    std::string enableLineDrawing;        // enacs: makes the line-drawing set the one smacs picks
     std::string enterLineDrawing;         // smacs
     std::string leaveLineDrawing;         // rmacs
     std::string keypadOn;                 // smkx

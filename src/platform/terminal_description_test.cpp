@@ -86,6 +86,7 @@ TEST_F(TerminalDescriptionTest, TheTerminalsOwnKeyStringsAndCursorShapes) {
     EXPECT_EQ(vt100->underlineCursor, "");
     EXPECT_EQ(vt100->ringBell, "\x07");
     EXPECT_EQ(vt100->enterLineDrawing, "\x0e");
+    EXPECT_EQ(vt100->enableLineDrawing, "\x1b(B\x1b)0");  // without it, \x0e shows letters
 }
 
 TEST_F(TerminalDescriptionTest, NoUsableTermIsAClearError) {

@@ -133,6 +133,9 @@ TerminalPlatform::~TerminalPlatform() {
 void TerminalPlatform::takeTerminal() {
     console.enterRawMode();
     std::string setup = description.enterAltScreen;
+    // smacs on a vt100-like terminal shifts to the second character set, which holds the
+    // line-drawing glyphs only once enacs has put them there.
+    if (!glyphs.utf8()) setup += description.enableLineDrawing;
     setup += description.keypadOn;
     setup += mouseOn;
     setup += altAsEscapeOn;
@@ -195,7 +198,18 @@ void TerminalPlatform::flushConsoleText() {
 }
 
 void TerminalPlatform::leaveScreen() {
+    const bool wasActive = active;
     giveTerminalBack();
+    if (wasActive) {
+        // From here on the program is an ordinary command writing its report: Ctrl-C and
+        // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
+        terminal_signals::uninstall();
+        // One that came in before still ends the run, with no report.
+        if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+            flushConsoleText();
+            std::_Exit(128 + signalNumber);
+        }
+    }
     flushConsoleText();
 }
 

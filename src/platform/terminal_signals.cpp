@@ -60,6 +60,30 @@ void setHandler(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+// What each signal did before the handlers came, put back when they go: a program started
+// with SIGINT ignored (in the background of a script) or SIGHUP ignored (under nohup) keeps
+// it ignored.
+constexpr int watchedCount = sizeof watched / sizeof watched[0];
+constexpr int fatalCount = sizeof fatal / sizeof fatal[0];
+struct sigaction before[watchedCount + fatalCount];
+bool haveBefore = false;
+
+void saveBefore() {
+    if (haveBefore) return;
+    for (int i = 0; i < watchedCount; ++i) sigaction(watched[i], nullptr, &before[i]);
+    for (int i = 0; i < fatalCount; ++i) sigaction(fatal[i], nullptr, &before[watchedCount + i]);
+    haveBefore = true;
+}
+
+// A signal the program was started with ignored stays ignored, as for any command: a job a
+// shell without job control starts must not stop on Ctrl-Z (nothing could continue it), and
+// one started in the background of a script is not for Ctrl-C. (A terminal that hangs up
+// still ends the program: its input says so.)
+bool keptIgnored(int signalNumber, const struct sigaction& was) {
+    const bool ignored = (was.sa_flags & SA_SIGINFO) == 0 && was.sa_handler == SIG_IGN;
+    return ignored && signalNumber != SIGCONT && signalNumber != SIGWINCH;
+}
+
 }  // namespace
 
 bool install() {
@@ -69,14 +93,24 @@ bool install() {
         pipeRead = ends[0];
         pipeWrite = ends[1];
     }
-    for (int s : watched) setHandler(s, onSignal);
-    for (int s : fatal) setHandler(s, onFatal);
+    saveBefore();
+    for (int i = 0; i < watchedCount; ++i) {
+        if (!keptIgnored(watched[i], before[i])) setHandler(watched[i], onSignal);
+    }
+    for (int i = 0; i < fatalCount; ++i) {
+        if (!keptIgnored(fatal[i], before[watchedCount + i])) setHandler(fatal[i], onFatal);
+    }
     return true;
 }
 
 void uninstall() {
-    for (int s : watched) setHandler(s, SIG_DFL);
-    for (int s : fatal) setHandler(s, SIG_DFL);
+    if (haveBefore) {
+        for (int i = 0; i < watchedCount; ++i) sigaction(watched[i], &before[i], nullptr);
+        for (int i = 0; i < fatalCount; ++i) {
+            sigaction(fatal[i], &before[watchedCount + i], nullptr);
+        }
+        haveBefore = false;
+    }
     emergency.store(nullptr);
 }
 

@@ -28,6 +28,7 @@ bool isMaskFormatChar(char character);
 std::string padRight(std::string text, int width, char pad);
 // Exactly `width` characters, the text placed left, centred or right; a text wider than
 // the field keeps its beginning whatever the mode.
+// Any other mode places the text left: no caller uses one, and the text stays readable.
 std::string justify(uint8_t mode, std::string text, int width, char pad);
 // The text from position `start` on, fitted to exactly `width` characters.
 std::string stringWindow(std::string text, int start, int width, char pad);
