@@ -125,6 +125,17 @@ TEST_F(AppProcessTest, TheZipFieldShowsTheAccentedLetter) {
     EXPECT_EQ(session->waitForExit(), 0);
 }
 
+TEST_F(AppProcessTest, WithoutAnAlternateScreenTheFormIsClearedBeforeTheShellGoesOn) {
+    SessionOptions o = options({"game.zip"});
+    o.term = "vt100";  // no alternate screen: the last picture stays in the terminal
+    EXPECT_EQ(finishedRun(o), 0) << session->standardError();
+    for (int row = 1; row <= session->rows(); ++row) {
+        EXPECT_EQ(session->rowText(row).find_first_not_of(' '), std::string::npos)
+            << row << ": " << session->rowText(row);
+    }
+    EXPECT_EQ(readFile(directory / "GAME.QC"), session->standardOutput());
+}
+
 // Started by a shell that closed some of the standard descriptors first.
 TEST_F(AppProcessTest, ClosedStandardDescriptors) {
     struct Case {
@@ -136,7 +147,7 @@ TEST_F(AppProcessTest, ClosedStandardDescriptors) {
     const Case cases[] = {
         // The report's first write fails; the terminal, opened after, never stands in.
         {"standard output", ">&-", EBADF, false},
-        {"standard input and error", "2>&-", 0, true},
+        {"standard input and error", "<&- 2>&-", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

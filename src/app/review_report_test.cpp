@@ -234,8 +234,8 @@ ssize_t scriptedWrite(int, const void* bytes, std::size_t count) {
 TEST(ReviewReportTest, ShortAndInterruptedWritesAreCarriedOn) {
     ScriptedPlatform platform;
     installPlatform(&platform);
-    ScriptedWrites writes({ScriptedWrites::take, ScriptedWrites::interrupted,
-                           ScriptedWrites::take, ScriptedWrites::take, ScriptedWrites::take});
+    ScriptedWrites writes({ScriptedWrites::take, ScriptedWrites::interrupted, ScriptedWrites::take,
+                           ScriptedWrites::take, ScriptedWrites::take});
     device = &writes;
     FdReportStream stream(1, scriptedWrite);
     stream.write("Title: GAME");

@@ -234,9 +234,9 @@ TEST_F(ReviewRunTest, AnAccentedArchiveNameInTheLocalesEncoding) {
         restart();
         platform.key(keyF10);
         EXPECT_EQ(runProgram(c.argument, c.encoding), 0);
-        EXPECT_NE(standardOutput().find(std::string("\r\nTitle:                  ") + c.title +
-                                        "\r\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            standardOutput().find(std::string("\r\nTitle:                  ") + c.title + "\r\n"),
+            std::string::npos)
             << standardOutput();
         EXPECT_EQ(readFile(work() / c.file), standardOutput());
         fs::remove(work() / c.file);

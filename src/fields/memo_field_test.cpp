@@ -87,7 +87,7 @@ protected:
 
 const Lines numbered = {"line 1", "line 2 is longer", "line 3", "line 4 is longer", "line 5"};
 
-TEST_F(MemoFieldTest, StartsWithTheDescribedValues) {
+TEST_F(MemoFieldTest, StartsWithItsInitialValues) {
     MemoField fresh(9, 17, 52, 7, "~C~omments:");
     EXPECT_EQ(fresh.topLine(), 1);
     EXPECT_EQ(fresh.lineCount(), 0);
@@ -146,7 +146,7 @@ TEST_F(MemoFieldTest, ReviewMemoGeometry) {
 }
 
 TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
-    lines = std::make_unique<GuardedLines>(4, 20, Lines{"a", "b", "c", "d"});
+    lines = std::make_unique<GuardedLines>(4, 20, Lines{"a", "bbbbbbbbbbbb", "c", "d"});
     memo = std::make_unique<MemoField>(1, 1, 12, 6, "");
     memo->setBorder(true);
     memo->attach(lines->data(), 4, 20);
@@ -156,7 +156,7 @@ TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
     EXPECT_EQ(machine.rows(1, 1, 12, 6), cp437({
                                              "╔══════════╗",
                                              "║a         ║",
-                                             "║b         ║",
+                                             "║bbbbbbbbb ║",
                                              "║c         ║",
                                              "║d         ║",
                                              "╚══════════╝",
@@ -164,6 +164,9 @@ TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
     // A click on the blank bar column is not a scroll-bar click and not in the text.
     click(11, 3);
     EXPECT_EQ(cursor(), (std::pair{1, 1}));
+    // The last text column takes clicks like every other.
+    click(10, 3);
+    EXPECT_EQ(cursor(), (std::pair{9, 2}));
 }
 
 TEST_F(MemoFieldTest, IndexRulesOnFiveLines) {

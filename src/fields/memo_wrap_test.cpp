@@ -266,6 +266,26 @@ TEST_F(MemoWrapTest, OnTheWindowsFirstRowAnEmptyLine) {
     EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
 }
 
+TEST_F(MemoWrapTest, ASpaceAfterTheWidestFullLineTakesTheCursorAlong) {
+    // With lines of 254 the cursor stands one column past a full line, and a typed space
+    // moves it one further for a moment before it follows the space to the next line.
+    lines = std::make_unique<GuardedLines>(5, 254, Lines{"aa ", std::string(254, 'x')});
+    memo = std::make_unique<MemoField>(1, 1, 80, 7, "");
+    memo->setBorder(true);
+    memo->attach(lines->data(), 5, 254);
+    memo->enter(0, 0, 0);
+    memo->setInsertMode(true);
+    memo->handleEvent(keyDown, 0, 0);
+    memo->handleEvent(keyEnd, 0, 0);
+    ASSERT_EQ(memo->cursorColumn(), 255);
+    memo->handleEvent(keySpace, 0, 0);
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    EXPECT_EQ(memo->cursorLine(), 3);
+    EXPECT_EQ(memo->cursorColumn(), 2);
+    memo->leave();
+    EXPECT_EQ(lines->texts(), (Lines{"aa ", std::string(254, 'x'), " ", "", ""}));
+}
+
 // Found by the fuzz target: Enter at the start of a line whose text, joined to the next,
 // is pushed down two more lines. Each line opened for it takes up one of the empty lines
 // below, so the paragraph at the end keeps its text.
