@@ -189,9 +189,9 @@ struct PtySession::Emulator {
     int mouseMode = 0;
     int bells = 0;
 
-    Emulator(int rows, int columns) {
+    Emulator(int rows, int columns, bool utf8) {
         terminal = vterm_new(rows, columns);
-        vterm_set_utf8(terminal, 1);
+        vterm_set_utf8(terminal, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(terminal);
         vterm_screen_enable_altscreen(screen, 1);
         callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
@@ -215,7 +215,7 @@ struct PtySession::Emulator {
 
 PtySession::PtySession(const SessionOptions& options)
     : columns_(options.columns), rows_(options.rows) {
-    emulator_ = std::make_unique<Emulator>(rows_, columns_);
+    emulator_ = std::make_unique<Emulator>(rows_, columns_, options.utf8Terminal);
 
     char folder[] = "/tmp/qc-pty-XXXXXX";
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a temporary folder");
@@ -258,7 +258,9 @@ PtySession::PtySession(const SessionOptions& options)
     const std::string directory = options.workingDirectory;
     const char* inputPath =
         options.standardInputPath.empty() ? nullptr : options.standardInputPath.c_str();
-    const char* outputPath = outputPath_.c_str();
+    const char* outputPath = options.standardOutputFd >= 0 ? nullptr : outputPath_.c_str();
+    const int outputFd = options.standardOutputFd;
+    const std::vector<int> ignoredSignals = options.ignoredSignals;
     const char* errorPath =
         options.standardErrorToTerminal && options.withTerminal ? nullptr : errorPath_.c_str();
 
@@ -279,11 +281,13 @@ PtySession::PtySession(const SessionOptions& options)
             redirect(inputPath, 0, O_RDONLY);
         }
         redirect(outputPath, 1, O_WRONLY | O_CREAT | O_TRUNC);
+        if (outputFd >= 0 && outputFd != 1 && dup2(outputFd, 1) < 0) failInChild("dup2");
         redirect(errorPath, 2, O_WRONLY | O_CREAT | O_TRUNC);
         if (!directory.empty() && chdir(directory.c_str()) != 0) failInChild(directory.c_str());
         for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) {
             ::signal(s, SIG_DFL);
         }
+        for (int s : ignoredSignals) ::signal(s, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -469,7 +473,7 @@ int PtySession::bells() {
 }
 
 bool PtySession::waitUntil(const std::function<bool()>& condition,
-                           std::chrono::milliseconds timeout) {
+                           std::chrono::milliseconds timeout, std::chrono::milliseconds recheck) {
     const auto deadline = Clock::now() + timeout;
     pump();
     for (;;) {
@@ -482,7 +486,7 @@ bool PtySession::waitUntil(const std::function<bool()>& condition,
             pump();
             return holds(condition);
         }
-        readOutput(static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        readOutput(static_cast<int>(std::min<int64_t>(left.count(), recheck.count())));
     }
 }
 
@@ -539,6 +543,7 @@ bool PtySession::running() {
     if (done == pid_) {
         exited_ = true;
         status_ = statusOf(waitStatus);
+        endingSignal_ = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
         pump();
         return false;
     }
@@ -570,6 +575,95 @@ int PtySession::waitForExit(std::chrono::milliseconds timeout) {
         }
     }
     return status_;
+}
+
+bool PtySession::waitForEnd(std::chrono::milliseconds timeout) {
+    if (exited_) return true;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        siginfo_t info{};
+        // WNOWAIT: looked at, left for waitForExit to reap.
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_) {
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        const int slice = static_cast<int>(std::min<int64_t>(left.count(), 1000));
+        if (exitWatch_ >= 0) {
+            pollfd watch{exitWatch_, POLLIN, 0};
+            poll(&watch, 1, slice);
+        } else {
+            poll(nullptr, 0, std::min(slice, 20));
+        }
+        pump();
+    }
+}
+
+std::string PtySession::processFile(std::string_view name) const {
+    if (exited_ || pid_ <= 0) return {};
+    return readFile("/proc/" + std::to_string(pid_) + "/" + std::string(name));
+}
+
+long PtySession::cpuTicks() const {
+    const std::string stat = processFile("stat");
+    // The command name in parentheses may hold blanks: count the fields after it.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long user = -1;
+    long system = -1;
+    // Field 3 is the state; utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user < 0 || system < 0 ? -1 : user + system;
+}
+
+bool PtySession::terminalModes(termios& modes) const {
+    return master_ >= 0 && tcgetattr(master_, &modes) == 0;
+}
+
+void PtySession::closeTerminal() {
+    if (master_ < 0) return;
+    pump();
+    ::close(master_);
+    master_ = -1;
+}
+
+OutputTerminal::OutputTerminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error(std::string("cannot make a pseudo-terminal: ") +
+                                 std::strerror(errno));
+    }
+    for (int fd : {master_, slave_}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+OutputTerminal::~OutputTerminal() {
+    ::close(slave_);
+    ::close(master_);
+}
+
+bool OutputTerminal::suspendOutput() { return tcflow(slave_, TCOOFF) == 0; }
+bool OutputTerminal::resumeOutput() { return tcflow(slave_, TCOON) == 0; }
+
+std::string OutputTerminal::readAvailable() {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return bytes;
+        }
+    }
 }
 
 std::string PtySession::standardOutput() const { return readFile(outputPath_); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,14 @@ struct SessionOptions {
     bool standardErrorToTerminal = false;
     // Standard input: empty means the pseudo-terminal; otherwise a path opened for reading.
     std::string standardInputPath;
+    // A descriptor of the caller's (e.g. an OutputTerminal's slave) that becomes the child's
+    // standard output, in place of standardOutputPath; -1: none.
+    int standardOutputFd = -1;
+    // Signals the child starts with ignored, as under nohup or in a script's background.
+    std::vector<int> ignoredSignals;
+    // false: the emulator reads the output as 8-bit characters, as a terminal set up for a
+    // non-UTF-8 locale does (and then honours the line-drawing character set for every byte).
+    bool utf8Terminal = true;
     // false: no pseudo-terminal at all, the child in a new session without a controlling
     // terminal (so /dev/tty cannot be opened); the screen reads stay empty.
     bool withTerminal = true;
@@ -71,6 +80,27 @@ std::string xtermKey(std::string_view name);
 std::string sgrMousePress(int column, int row, int button = 0);
 std::string sgrMouseRelease(int column, int row, int button = 0);
 std::string sgrMouseDrag(int column, int row, int button = 0);
+
+// A second pseudo-terminal, for a program's standard output: what the program writes can
+// be read back from the master, and the terminal's output can be suspended (as Ctrl-S does)
+// so that a write to it blocks.
+class OutputTerminal {
+public:
+    OutputTerminal();  // throws std::runtime_error when no pseudo-terminal can be made
+    ~OutputTerminal();
+    OutputTerminal(const OutputTerminal&) = delete;
+    OutputTerminal& operator=(const OutputTerminal&) = delete;
+
+    int master() const { return master_; }
+    int slave() const { return slave_; }
+    bool suspendOutput();         // tcflow(TCOOFF): writes to the slave block from now on
+    bool resumeOutput();          // tcflow(TCOON)
+    std::string readAvailable();  // what has come through so far, without blocking
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
 
 class PtySession {
 public:
@@ -116,9 +146,11 @@ public:
     bool waitForTextAt(int column, int row, std::string_view text,
                        std::chrono::milliseconds timeout = defaultTimeout);
     bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
-    // True once condition() holds; it is tried after each batch of output.
+    // True once condition() holds; it is tried after each batch of output, and at least
+    // every recheck (for a condition on the process rather than on its output).
     bool waitUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds timeout = defaultTimeout);
+                   std::chrono::milliseconds timeout = defaultTimeout,
+                   std::chrono::milliseconds recheck = std::chrono::milliseconds(1000));
     // Reads output until none has come for quietFor; false if it never went quiet.
     bool waitForQuiet(std::chrono::milliseconds quietFor = std::chrono::milliseconds(200),
                       std::chrono::milliseconds timeout = defaultTimeout);
@@ -132,7 +164,22 @@ public:
     // Exit status (0-255), 128 + the signal when a signal ended it, -1 on time-out. Output
     // still in the terminal is read into the screen meanwhile.
     int waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
+    // The signal that killed the program once it has been reaped; 0 if it exited by itself.
+    int endingSignal() const { return endingSignal_; }
     bool running();
+    // True once the program has ended; it is not reaped, so /proc still shows its last
+    // state (cpuTicks) until waitForExit or running() takes its status.
+    bool waitForEnd(std::chrono::milliseconds timeout = defaultTimeout);
+    // User + system CPU time of the program in clock ticks (/proc/PID/stat); -1 once reaped
+    // or unreadable.
+    long cpuTicks() const;
+    // A file of /proc/PID (e.g. "syscall", "wchan"); empty once reaped or unreadable.
+    std::string processFile(std::string_view name) const;
+    // The terminal's modes as the program sees them (the master answers for the slave).
+    bool terminalModes(termios& modes) const;
+    // Closes the master side, as when the terminal window is closed: the terminal hangs up.
+    // The screen reads show what came before.
+    void closeTerminal();
 
     // What the program wrote to its standard output and error (session files only).
     std::string standardOutput() const;
@@ -156,6 +203,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = -1;
+    int endingSignal_ = 0;
     int exitWatch_ = -1;
     bool holdScreen_ = false;  // a pidfd that becomes readable when the program ends
     std::string directory_;    // the session's own temporary folder
