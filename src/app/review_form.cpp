@@ -260,3 +260,5 @@ std::string runFailureDialog() {
     reasons->runAlone();
     return choiceName(failureReasons, reasons->selectedIndex());
 }
+
+const Form* currentReviewForm() { return reviewForm.get(); }

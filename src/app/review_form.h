@@ -19,3 +19,7 @@ FormOutcome runReviewForm(ReviewRun& run);
 void destroyReviewForm();
 // Shows the failure dialog and answers the chosen reason.
 std::string runFailureDialog();
+
+class Form;
+// The review form while it runs (null before the first run), for checks from outside.
+const Form* currentReviewForm();

@@ -1,9 +1,9 @@
 // Feeds the whole review form random keystrokes, clicks and drags on the scripted platform
 // and stops at the first broken invariant, checked whenever the form is about to read the
-// next event: a help line that belongs to no item (the focus on an item that cannot have
-// it), a comment line longer than its record, the cursor or the screen's window off the
-// grid, the display no longer 25 rows; and, when the form finishes, an answer longer than
-// its field allows or a number outside its field's range.
+// next event: the focus on an item that cannot take it, a field holding more than its
+// maximum, a help line that belongs to no item, a comment line longer than its record, the cursor
+// or the screen's window off the grid, the display no longer 25 rows; and, when the form finishes,
+// an answer longer than its field allows or a number outside its field's range.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,8 @@
 
 #include "app/review_form.h"
 #include "app/review_run.h"
+#include "fields/line_field.h"
+#include "form/form.h"
 #include "input/key_codes.h"
 #include "platform/platform.h"
 #include "platform/scripted_platform.h"
@@ -37,7 +39,7 @@ private:
     std::abort();
 }
 
-// What the help row may show: one item's help, or nothing (a button, a message box's row).
+// What the help row may show: one item's help, or nothing (a button has none).
 constexpr std::string_view helpTexts[] = {
     "- ENTER YOUR VOXA USER HANDLE",
     "- ENTER NAME OF FIRST ZIP FILE",
@@ -79,7 +81,6 @@ public:
     }
 
     void checkInvariants() {
-        ++checks;
         for (int line = 0; line < commentLineCount; ++line) {
             const int length =
                 record.comments[static_cast<std::size_t>(line) * (commentLineWidth + 1)];
@@ -108,11 +109,30 @@ public:
             }
         }
         checkHelpRow();
+        checkForm();
     }
 
-    std::size_t checks = 0;
-
 private:
+    // The focus is always on an item that can take it, and no field holds more than its
+    // maximum, however it was typed into.
+    void checkForm() {
+        const Form* form = currentReviewForm();
+        if (form == nullptr || form->firstNode() == nullptr) return;
+        if (const FormItem* focused = form->currentItem(); focused && !focused->active()) {
+            fault("the focus is on an item that cannot take it");
+        }
+        const FormNode* node = form->firstNode();
+        do {
+            if (const auto* field = dynamic_cast<const LineField*>(node->item)) {
+                if (field->value().size() > field->maxLength()) {
+                    fault("a field holds " + std::to_string(field->value().size()) + " of " +
+                          std::to_string(field->maxLength()) + " characters");
+                }
+            }
+            node = node->next;
+        } while (node != nullptr && node != form->firstNode());
+    }
+
     void checkHelpRow() {
         std::string shown = rowText(helpRow, helpColumn);
         shown.erase(shown.find_last_not_of(' ') + 1);
@@ -120,8 +140,12 @@ private:
         for (std::string_view help : helpTexts) {
             if (shown == help) return;
         }
-        // A message box may stand over the row; then the row is not the help line.
-        if (rowText(helpRow, 1, helpColumn - 1) != std::string(helpColumn - 1, ' ')) return;
+        // A window dragged down to the bottom row has its border there: then the row is
+        // not the help line.
+        for (const char c : rowText(helpRow)) {
+            const auto byte = static_cast<uint8_t>(c);
+            if (byte >= 0xB3 && byte <= 0xDA) return;
+        }
         fault("the help row shows \"" + shown + "\"");
     }
 

@@ -154,7 +154,8 @@ void TerminalPlatform::takeTerminal() {
     }
     emergencyDone = 0;
     terminal_signals::setEmergencyRestore(emergencyRestore);
-    present();
+    // No present here: the program draws its first picture before it waits, and a blank
+    // frame sent now would only be overwritten. Every caller of handleSignals presents next.
 }
 
 std::string TerminalPlatform::emergencyRestoreBytes() const {
