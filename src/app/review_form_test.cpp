@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +52,12 @@ protected:
         startUp();
     }
     void TearDown() override { destroyReviewForm(); }
+    // A row of a table runs on a machine of its own, started afresh, with a run of its own.
+    void restart() {
+        platform = SnapshotPlatform();
+        startUp();
+        run = ReviewRun{};
+    }
 
     // Builds the form as the run does and runs it on the script given so far.
     FormOutcome review(std::optional<std::string> argument = std::nullopt) {
@@ -73,6 +79,18 @@ protected:
     void expectAttr(int from, int to, int r, Attr attr) {
         for (int c = from; c <= to; ++c) {
             ASSERT_EQ(platform.attrAt(c, r), attr) << "column " << c << ", row " << r;
+        }
+    }
+    // Columns from..to of a row in one attribute.
+    struct Span {
+        const char* what;
+        int from, to, row;
+        Attr attr;
+    };
+    void expectSpans(std::span<const Span> spans) {
+        for (const Span& s : spans) {
+            SCOPED_TRACE(s.what);
+            expectAttr(s.from, s.to, s.row, s.attr);
         }
     }
 
@@ -121,11 +139,6 @@ TEST_F(ReviewFormTest, OpeningScreen) {
 TEST_F(ReviewFormTest, OpeningScreenAttributes) {
     platform.key(keyEsc);
     ASSERT_EQ(review(), FormOutcome::aborted);
-    struct Span {
-        const char* what;
-        int from, to, row;
-        Attr attr;
-    };
     const Span spans[] = {
         {"outside the frame", 1, 4, 1, 0x0C},
         {"frame left of the title", 5, 19, 1, 0x1B},
@@ -179,10 +192,7 @@ TEST_F(ReviewFormTest, OpeningScreenAttributes) {
         {"Abort shadow end", 72, 72, 22, 0x10},
         {"Abort shadow below", 66, 72, 23, 0x10},
     };
-    for (const auto& s : spans) {
-        SCOPED_TRACE(s.what);
-        expectAttr(s.from, s.to, s.row, s.attr);
-    }
+    expectSpans(spans);
 }
 
 TEST_F(ReviewFormTest, StartsInTheUserNameFieldWithItsHelp) {
@@ -229,19 +239,15 @@ TEST_F(ReviewFormTest, AltFAndAltPFromAnywhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPlatform fresh;
-        installPlatform(&fresh);
-        startUp();
-        for (KeyCode k : c.keys) fresh.key(k);
-        fresh.key(keyF10);
-        if (!c.passed) fresh.key(keyEnter);  // the failure dialog
-        run = ReviewRun{};
+        restart();
+        for (KeyCode k : c.keys) platform.key(k);
+        platform.key(keyF10);
+        if (!c.passed) platform.key(keyEnter);  // the failure dialog
         buildReviewForm(run.record, std::nullopt);
         ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
         EXPECT_EQ(run.record.passed, c.passed);
         EXPECT_EQ(run.statusText, c.passed ? "PASSED" : "FAILED");
-        EXPECT_TRUE(fresh.scriptDone());
-        installPlatform(&platform);
+        EXPECT_TRUE(platform.scriptDone());
     }
 }
 
@@ -337,16 +343,12 @@ TEST_F(ReviewFormTest, ArchiveArgumentFillsTheZipField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        ScriptedPlatform fresh;
-        installPlatform(&fresh);
-        startUp();
-        fresh.key(keyF10);
-        run = ReviewRun{};
+        restart();
+        platform.key(keyF10);
         buildReviewForm(run.record, std::string(c.argument));
         ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
         EXPECT_EQ(run.record.title, c.zip + ".ZIP");
         EXPECT_EQ(run.reportFileName, c.zip + ".QC");
-        installPlatform(&platform);
     }
 }
 
@@ -455,19 +457,15 @@ TEST_F(ReviewFormTest, FailureDialogAnswers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPlatform fresh;
-        installPlatform(&fresh);
-        startUp();
-        fresh.key(altLetter('F'));
-        fresh.key(keyF10);
-        for (KeyCode k : c.keys) fresh.key(k);
-        run = ReviewRun{};
+        restart();
+        platform.key(altLetter('F'));
+        platform.key(keyF10);
+        for (KeyCode k : c.keys) platform.key(k);
         buildReviewForm(run.record, std::nullopt);
         ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
         EXPECT_FALSE(run.record.passed);
         EXPECT_EQ(run.record.reason, c.reason);
-        EXPECT_TRUE(fresh.scriptDone());
-        installPlatform(&platform);
+        EXPECT_TRUE(platform.scriptDone());
     }
 }
 
@@ -487,11 +485,6 @@ TEST_F(ReviewFormTest, FailureDialogPicture) {
                                       "╚═════════════════════╝",
                                   }));
     EXPECT_EQ(row(25, 8, 32), "SELECT REASON FOR FAILURE");
-    struct Span {
-        const char* what;
-        int from, to, row;
-        Attr attr;
-    };
     const Span spans[] = {
         {"top border and title", 8, 30, 5, 0x74},
         {"left border", 8, 9, 6, 0x74},
@@ -503,10 +496,7 @@ TEST_F(ReviewFormTest, FailureDialogPicture) {
         {"shadow below", 10, 32, 13, 0x07},
         {"the form left of the box", 7, 7, 6, 0x1B},
     };
-    for (const auto& span : spans) {
-        SCOPED_TRACE(span.what);
-        expectAttr(span.from, span.to, span.row, span.attr);
-    }
+    expectSpans(spans);
 }
 
 // ---- Esc

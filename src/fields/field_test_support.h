@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "form/form_item.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -17,8 +19,8 @@
 #include "util/strings.h"
 #include "windows/window_look.h"
 
-// Characters stand for themselves; a name in braces for a key: {BS} {Del} {Home} {End}
-// {Left} {Right} {Ins} {Enter} {AltD} {Dbl} (the left double-click) {Tab} {F10} {Esc}.
+// Characters stand for themselves; a name in braces for a key: {BS} {Del} {Home} {End} {Left}
+// {Right} {Up} {Down} {Ins} {Enter} {AltD} {Dbl} (the left double-click) {Tab} {F10} {Esc}.
 inline std::vector<KeyCode> keyScript(std::string_view script) {
     struct Named {
         std::string_view name;
@@ -32,6 +34,7 @@ inline std::vector<KeyCode> keyScript(std::string_view script) {
         {"AltD", altLetter('D')}, {"Dbl", keyLeftDoubleClick},
         {"Tab", keyTab},          {"F10", keyF10},
         {"Esc", keyEsc},          {"Up", keyUp},
+        {"Down", keyDown},
     };
     std::vector<KeyCode> keys;
     for (std::size_t i = 0; i < script.size(); ++i) {
@@ -52,9 +55,16 @@ inline std::vector<KeyCode> keyScript(std::string_view script) {
     return keys;
 }
 
+// Hands each key of the script to the item; answers what each returned, one digit a key.
+inline std::string handKeys(FormItem& item, std::string_view script) {
+    std::string actions;
+    for (KeyCode key : keyScript(script)) actions += std::to_string(item.handleEvent(key, 0, 0));
+    return actions;
+}
+
 // Keeps the screen as it was when the program last read a key, so that a box the program
 // showed and took away again can still be looked at.
-class RecordingPlatform : public ScriptedPlatform {
+class KeyScreensPlatform : public ScriptedPlatform {
 public:
     KeyStroke readKey() override {
         screensAtKeys.push_back(rows(1, 1, screenColumns, screenRows));
@@ -73,17 +83,18 @@ public:
     std::vector<std::vector<std::string>> screensAtKeys;
 };
 
-class FieldTest : public ::testing::Test {
+// The refusal beeps the program sounded: the 2000 Hz tones.
+inline int beepsIn(const ScriptedPlatform& machine) {
+    int n = 0;
+    for (const auto& [at, hertz] : machine.tones) n += hertz == 2000 ? 1 : 0;
+    return n;
+}
+
+class FieldTest : public BlankFormFixture<KeyScreensPlatform> {
 protected:
     void SetUp() override {
-        installPlatform(&machine);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
+        BlankFormFixture::SetUp();
         startNumberFormat();
-        screen->clear(0x07, ' ');
         // A visible fill character keeps the expected rows readable.
         formLook->setFillChar('.');
     }
@@ -98,6 +109,4 @@ protected:
     void script(std::string_view keys) {
         for (KeyCode key : keyScript(keys)) machine.key(key);
     }
-
-    RecordingPlatform machine;
 };

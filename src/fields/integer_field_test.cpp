@@ -17,12 +17,6 @@ constexpr int fieldX = 24;
 constexpr int fieldY = 6;
 constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::autoAdvance;
 
-int beepsIn(const ScriptedPlatform& machine) {
-    int n = 0;
-    for (const auto& [at, hertz] : machine.tones) n += hertz == 2000 ? 1 : 0;
-    return n;
-}
-
 // The message lines of the refusal box as they stand in its interior (columns 19 to 60 of
 // rows 8 to 13 on the 80 x 25 screen), for a range text that fits the box as these do.
 std::vector<std::string> boxLines(const std::string& range) {
@@ -107,10 +101,7 @@ TEST_F(IntegerFieldTest, KeyScriptsAndLeaving) {
         field.setRange(c.minimum, c.maximum);
         if (c.initial) field.setNumber(*c.initial);
         field.enter(0, 0, 0);
-        std::string actions;
-        for (KeyCode key : keyScript(c.keys)) {
-            actions += std::to_string(field.handleEvent(key, 0, 0));
-        }
+        const std::string actions = handKeys(field, c.keys);
         EXPECT_EQ(field.value(), c.value);
         EXPECT_EQ(field.cursor(), c.cursor);
         EXPECT_EQ(cursorColumn(), fieldX + c.cursor - 1);

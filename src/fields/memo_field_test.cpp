@@ -8,13 +8,14 @@
 
 #include "fields/memo_test_support.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
-#include "platform/code_page.h"
 #include "platform/scripted_platform.h"
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_test_support.h"
 #include "windows/window_look.h"
 
 namespace {
@@ -24,41 +25,13 @@ using Lines = std::vector<std::string>;
 // 50 characters, so the last one is past the review memo's 49 visible columns.
 const std::string fullLine = "The memo shows forty-nine of these fifty letters.Z";
 
-// Rows written with the box characters themselves, in the code page 437 bytes of the screen.
-Lines cp437(const Lines& rows) {
-    Lines out;
-    for (const std::string& row : rows) {
-        std::string bytes;
-        for (std::size_t i = 0; i < row.size();) {
-            const auto lead = static_cast<uint8_t>(row[i]);
-            const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-            for (int k = 1; k < length; ++k) code = (code << 6) | (row[i + k] & 0x3F);
-            bytes += static_cast<char>(unicodeToCodePage(code).value_or('?'));
-            i += static_cast<std::size_t>(length);
-        }
-        out.push_back(bytes);
-    }
-    return out;
-}
-
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
     return text;
 }
 
-class MemoFieldTest : public ::testing::Test {
+class MemoFieldTest : public BlankFormFixture<> {
 protected:
-    void SetUp() override {
-        installPlatform(&machine);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
-        screen->clear(0x07, ' ');
-    }
-
     // The review's comments box: interior columns 10-59, rows 19-22; five lines of 50.
     MemoField& reviewMemo(const Lines& initial) {
         lines = std::make_unique<GuardedLines>(5, 50, initial);
@@ -80,7 +53,6 @@ protected:
     // Column and line of the cursor.
     std::pair<int, int> cursor() const { return {memo->cursorColumn(), memo->cursorLine()}; }
 
-    ScriptedPlatform machine;
     std::unique_ptr<GuardedLines> lines;
     std::unique_ptr<MemoField> memo;
 };
@@ -119,7 +91,7 @@ TEST_F(MemoFieldTest, ReviewMemoGeometry) {
     // the top of the track for line 1 of 5.
     std::string doubleLine;
     for (int i = 0; i < 50; ++i) doubleLine += "═";
-    EXPECT_EQ(machine.rows(9, 17, 60, 23), cp437({
+    EXPECT_EQ(machine.rows(9, 17, 60, 23), cp({
                                                "Comments:" + std::string(43, ' '),
                                                "╔" + doubleLine + "╗",
                                                "║" + fullLine.substr(0, 49) + "↑║",
@@ -153,7 +125,7 @@ TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
     memo->enter(0, 0, 0);
     EXPECT_FALSE(memo->showScrollBar());
     // Focused: a double border; the text in columns 2-10, column 11 kept blank.
-    EXPECT_EQ(machine.rows(1, 1, 12, 6), cp437({
+    EXPECT_EQ(machine.rows(1, 1, 12, 6), cp({
                                              "╔══════════╗",
                                              "║a         ║",
                                              "║bbbbbbbbb ║",

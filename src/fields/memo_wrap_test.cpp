@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fields/field_test_support.h"
 #include "fields/memo_field.h"
 #include "fields/memo_test_support.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -21,47 +23,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Characters stand for themselves; {Del} {BS} {Enter} {Ins} {Left} {Right} {Up} {Down}.
-std::vector<KeyCode> memoKeys(std::string_view script) {
-    struct Named {
-        std::string_view name;
-        KeyCode key;
-    };
-    static constexpr Named names[] = {
-        {"Del", keyDel},   {"BS", keyBackspace}, {"Enter", keyEnter}, {"Ins", keyIns},
-        {"Left", keyLeft}, {"Right", keyRight},  {"Up", keyUp},       {"Down", keyDown},
-    };
-    std::vector<KeyCode> codes;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        if (script[i] != '{') {
-            codes.push_back(static_cast<uint8_t>(script[i]));
-            continue;
-        }
-        const std::size_t end = script.find('}', i);
-        const std::string_view name = script.substr(i + 1, end - i - 1);
-        KeyCode code = keyNone;
-        for (const Named& n : names) {
-            if (n.name == name) code = n.key;
-        }
-        EXPECT_NE(code, keyNone) << "unknown key {" << name << "}";
-        codes.push_back(code);
-        i = end;
-    }
-    return codes;
-}
-
-class MemoWrapTest : public ::testing::Test {
+class MemoWrapTest : public BlankFormFixture<> {
 protected:
-    void SetUp() override {
-        installPlatform(&machine);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
-        screen->clear(0x07, ' ');
-    }
-
     // A memo of `count` lines of `width` characters in a bordered box whose text area is
     // exactly `width` columns wide and `rows` rows high, focused.
     MemoField& makeMemo(int count, int width, int rows, const Lines& initial) {
@@ -81,7 +44,6 @@ protected:
         for (int i = 1; i < column; ++i) memo->handleEvent(keyRight, 0, 0);
     }
 
-    ScriptedPlatform machine;
     std::unique_ptr<GuardedLines> lines;
     std::unique_ptr<MemoField> memo;
 };
@@ -208,7 +170,7 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         placeCursor(c.line, c.column);
         ASSERT_EQ(memo->cursorLine(), c.line);
         ASSERT_EQ(memo->cursorColumn(), c.column);
-        for (KeyCode code : memoKeys(c.keys)) {
+        for (KeyCode code : keyScript(c.keys)) {
             EXPECT_EQ(memo->handleEvent(code, 0, 0), actionNone);
             EXPECT_EQ(memoFault(*memo, *lines), "");
         }
@@ -222,7 +184,7 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
 TEST_F(MemoWrapTest, RowsFollowTheTyping) {
     makeMemo(5, 10, 3, {});
     memo->setInsertMode(true);
-    for (KeyCode code : memoKeys("aaaa bbbbbc{Enter}dd")) memo->handleEvent(code, 0, 0);
+    handKeys(*memo, "aaaa bbbbbc{Enter}dd");
     // Enter at the end of line 2, on row 2 of 3: the window scrolls by one for line 4.
     EXPECT_EQ(memo->topLine(), 2);
     EXPECT_EQ(machine.rows(2, 2, 11, 4), (Lines{"bbbbbc    ", "          ", "dd        "}));
@@ -234,7 +196,7 @@ TEST_F(MemoWrapTest, RowsFollowTheTyping) {
 TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
     makeMemo(5, 10, 1, {"aaaa ", "bb"});
     memo->setInsertMode(true);
-    for (KeyCode code : memoKeys("{Down}{Right}{Right} ")) memo->handleEvent(code, 0, 0);
+    handKeys(*memo, "{Down}{Right}{Right} ");
     EXPECT_EQ(memo->topLine(), 2);
     memo->leave();
     EXPECT_EQ(lines->texts(), (Lines{"aaaa ", "bb ", "", "", ""}));

@@ -13,12 +13,6 @@ constexpr int fieldY = 5;
 const std::string archiveMask = "!!!!!!!!.ZIP";
 const std::string phoneMask = "(###)-@@";
 
-int beepsIn(const ScriptedPlatform& machine) {
-    int n = 0;
-    for (const auto& [at, hertz] : machine.tones) n += hertz == 2000 ? 1 : 0;
-    return n;
-}
-
 class PictureFieldTest : public FieldTest {};
 
 TEST_F(PictureFieldTest, KeyScripts) {
@@ -90,7 +84,7 @@ TEST_F(PictureFieldTest, KeyScripts) {
         field.setInsertMode(c.insert);
         field.setValue(c.initial);
         field.enter(0, 0, 0);
-        for (KeyCode key : keyScript(c.keys)) field.handleEvent(key, 0, 0);
+        handKeys(field, c.keys);
         EXPECT_EQ(field.value(), c.value);
         EXPECT_EQ(field.cursor(), c.cursor);
         EXPECT_EQ(field.cursorColumn(), c.cursorColumn);

@@ -13,12 +13,6 @@ constexpr int fieldY = 5;
 
 const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
 
-int beepsIn(const ScriptedPlatform& machine) {
-    int n = 0;
-    for (const auto& [at, hertz] : machine.tones) n += hertz == 2000 ? 1 : 0;
-    return n;
-}
-
 class StringFieldTest : public FieldTest {};
 
 TEST_F(StringFieldTest, KeyScripts) {
@@ -116,10 +110,7 @@ TEST_F(StringFieldTest, KeyScripts) {
         field.setInsertMode(c.insert);
         field.setValue(c.initial);
         field.enter(0, 0, 0);
-        std::string actions;
-        for (KeyCode key : keyScript(c.keys)) {
-            actions += std::to_string(field.handleEvent(key, 0, 0));
-        }
+        const std::string actions = handKeys(field, c.keys);
         EXPECT_EQ(field.value(), c.value);
         EXPECT_EQ(field.cursor(), c.cursor);
         EXPECT_EQ(field.firstVisible(), c.firstVisible);

@@ -6,6 +6,7 @@
 
 #include "form/form.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "form/key_items.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -15,23 +16,13 @@
 
 namespace {
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public FormFixture<> {
 protected:
     void SetUp() override {
-        installPlatform(&p);
-        start();
+        FormFixture::SetUp();
         escapeFlag = false;
         helpFlag = false;
     }
-    void start() {
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
-    }
-
-    ScriptedPlatform p;
 };
 
 TEST_F(ButtonTest, FaceAndShadow) {
@@ -42,37 +33,37 @@ TEST_F(ButtonTest, FaceAndShadow) {
     EXPECT_EQ(ok.y1, 5);
     EXPECT_EQ(ok.y2, 5);
     ok.drawBody(DrawState::normal);
-    EXPECT_EQ(p.rowText(5, 65, 72), "  OK   \xDC");
-    EXPECT_EQ(p.rowText(6, 65, 73), " \xDF\xDF\xDF\xDF\xDF\xDF\xDF ");
-    EXPECT_EQ(p.attrAt(65, 5), 0x20);
-    EXPECT_EQ(p.attrAt(67, 5), 0x2E);  // the O
-    EXPECT_EQ(p.attrAt(68, 5), 0x20);
-    EXPECT_EQ(p.attrAt(72, 5), 0x10);  // black on the blue found there
-    EXPECT_EQ(p.attrAt(66, 6), 0x10);
-    EXPECT_EQ(p.attrAt(72, 6), 0x10);
-    EXPECT_EQ(p.attrAt(73, 6), 0x1E);
+    EXPECT_EQ(machine.rowText(5, 65, 72), "  OK   \xDC");
+    EXPECT_EQ(machine.rowText(6, 65, 73), " \xDF\xDF\xDF\xDF\xDF\xDF\xDF ");
+    EXPECT_EQ(machine.attrAt(65, 5), 0x20);
+    EXPECT_EQ(machine.attrAt(67, 5), 0x2E);  // the O
+    EXPECT_EQ(machine.attrAt(68, 5), 0x20);
+    EXPECT_EQ(machine.attrAt(72, 5), 0x10);  // black on the blue found there
+    EXPECT_EQ(machine.attrAt(66, 6), 0x10);
+    EXPECT_EQ(machine.attrAt(72, 6), 0x10);
+    EXPECT_EQ(machine.attrAt(73, 6), 0x1E);
 }
 
 TEST_F(ButtonTest, MonochromeShadowIsDarkGrey) {
-    p.setColour(false);
-    start();
+    machine.setColour(false);
+    startFormLayers();
     screen->fill(1, 1, 20, 3, 0x70, ' ');
     Button b(2, 1, "~Y~es", actionFinish);
     b.drawBody(DrawState::normal);
-    EXPECT_EQ(p.attrAt(3, 2), 0x78);
-    EXPECT_EQ(p.attrAt(5, 1), 0x78);
-    EXPECT_EQ(p.attrAt(2, 1), 0x0F);  // the Y
-    EXPECT_EQ(p.attrAt(3, 1), 0x07);
+    EXPECT_EQ(machine.attrAt(3, 2), 0x78);
+    EXPECT_EQ(machine.attrAt(5, 1), 0x78);
+    EXPECT_EQ(machine.attrAt(2, 1), 0x0F);  // the Y
+    EXPECT_EQ(machine.attrAt(3, 1), 0x07);
 }
 
 TEST_F(ButtonTest, FocusedFacePutsTheCursorInTheMiddle) {
     Button ok(65, 5, "  ~O~K   ", actionFinish);
     ok.setHotKey('O');
     EXPECT_EQ(ok.enter(keyTab, 0, 0), actionNone);
-    EXPECT_EQ(p.cursorColumn(), 68);
-    EXPECT_EQ(p.cursorRow(), 5);
-    EXPECT_EQ(p.attrAt(65, 5), 0x2F);
-    EXPECT_EQ(p.attrAt(67, 5), 0x2E);
+    EXPECT_EQ(machine.cursorColumn(), 68);
+    EXPECT_EQ(machine.cursorRow(), 5);
+    EXPECT_EQ(machine.attrAt(65, 5), 0x2F);
+    EXPECT_EQ(machine.attrAt(67, 5), 0x2E);
 }
 
 TEST_F(ButtonTest, WhatPressesIt) {
@@ -226,7 +217,7 @@ TEST_F(ButtonTest, AltOOnOkLeavesTheFieldThenFinishes) {
     Form form;
     form.addItem(&field);
     form.addItem(&ok);
-    p.key(altLetter('O'));
+    machine.key(altLetter('O'));
     EXPECT_EQ(form.run(), actionFinish);
     EXPECT_EQ(field.leaves, 1);
     EXPECT_EQ(form.currentItem(), &ok);

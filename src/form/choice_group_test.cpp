@@ -8,6 +8,7 @@
 
 #include "form/form.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "form/key_items.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -19,20 +20,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-class ChoiceGroupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        installPlatform(&machine);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
-        screen->clear(0x07, ' ');
-    }
-
-    ScriptedPlatform machine;
-};
+using ChoiceGroupTest = BlankFormFixture<>;
 
 // The pass/fail group of the review form: a bordered box of two radio entries.
 struct PassFail {
@@ -167,15 +155,25 @@ TEST_F(ChoiceGroupTest, EntryAtMouseCoversTheInteriorRowsOfTheEntries) {
     }
 }
 
+// Keys handed to an entered group of three, and where they leave it.
+struct KeysCase {
+    const char* name;
+    std::vector<KeyCode> keys;
+    std::vector<bool> checks;
+    int current;
+    int lastAction;  // what the last key returned
+};
+
+void expectAfterKeys(ChoiceGroup& group, const KeysCase& c) {
+    int action = -1;
+    for (KeyCode key : c.keys) action = group.handleEvent(key, 0, 0);
+    EXPECT_EQ(checks(group), c.checks);
+    EXPECT_EQ(group.current(), c.current);
+    EXPECT_EQ(action, c.lastAction);
+}
+
 TEST_F(ChoiceGroupTest, CheckBoxEvents) {
-    struct Case {
-        const char* name;
-        std::vector<KeyCode> keys;
-        std::vector<bool> checks;
-        int current;
-        int lastAction;
-    };
-    const Case cases[] = {
+    const KeysCase cases[] = {
         {"Down moves the cursor only", {keyDown}, {true, false, false}, 2, 0},
         {"Up on the first wraps to the last without changing a check",
          {keyUp},
@@ -198,16 +196,12 @@ TEST_F(ChoiceGroupTest, CheckBoxEvents) {
         {"Enter moves on and changes nothing", {keyEnter}, {true, false, false}, 1, 1},
         {"other keys do nothing", {'x', keyLeft, keyTab}, {true, false, false}, 1, 0},
     };
-    for (const Case& c : cases) {
+    for (const KeysCase& c : cases) {
         SCOPED_TRACE(c.name);
         ThreeBoxes boxes;
         CheckBoxGroup& group = boxes.group;
         EXPECT_EQ(group.enter(0, 0, 0), actionNone);
-        int action = -1;
-        for (KeyCode key : c.keys) action = group.handleEvent(key, 0, 0);
-        EXPECT_EQ(checks(group), c.checks);
-        EXPECT_EQ(group.current(), c.current);
-        EXPECT_EQ(action, c.lastAction);
+        expectAfterKeys(group, c);
         EXPECT_EQ(machine.cursorColumn(), 41);
         EXPECT_EQ(machine.cursorRow(), 3 + c.current);
     }
@@ -281,14 +275,7 @@ TEST_F(ChoiceGroupTest, RadioGroupRunAloneAsADialog) {
 }
 
 TEST_F(ChoiceGroupTest, RadioEvents) {
-    struct Case {
-        const char* name;
-        std::vector<KeyCode> keys;
-        std::vector<bool> checks;
-        int current;
-        int lastAction;
-    };
-    const Case cases[] = {
+    const KeysCase cases[] = {
         {"Down moves the check with the cursor", {keyDown}, {false, true, false}, 2, 0},
         {"Up on the first wraps the check to the last", {keyUp}, {false, false, true}, 3, 0},
         {"pointer movements act as arrows",
@@ -301,7 +288,7 @@ TEST_F(ChoiceGroupTest, RadioEvents) {
         {"Enter moves on and changes nothing", {keyEnter}, {true, false, false}, 1, 1},
         {"other keys do nothing", {'x', keyRight}, {true, false, false}, 1, 0},
     };
-    for (const Case& c : cases) {
+    for (const KeysCase& c : cases) {
         SCOPED_TRACE(c.name);
         RadioGroup group(40, 3, 12, 4, "");
         group.addEntry("~A~", 'A', true);
@@ -309,11 +296,7 @@ TEST_F(ChoiceGroupTest, RadioEvents) {
         group.addEntry("~C~", 'C', false);
         group.enter(0, 0, 0);
         const Rows before = machine.rows(40, 3, 51, 5);
-        int action = -1;
-        for (KeyCode key : c.keys) action = group.handleEvent(key, 0, 0);
-        EXPECT_EQ(checks(group), c.checks);
-        EXPECT_EQ(group.current(), c.current);
-        EXPECT_EQ(action, c.lastAction);
+        expectAfterKeys(group, c);
         EXPECT_EQ(machine.cursorRow(), 2 + c.current);
         if (c.checks == std::vector<bool>{true, false, false}) {
             EXPECT_EQ(machine.rows(40, 3, 51, 5), before);

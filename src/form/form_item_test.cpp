@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
 #include "screen/display.h"
@@ -17,15 +18,9 @@ namespace {
 using Rows = std::vector<std::string>;
 
 // The smallest focusable item: a body of '#' in the field colours.
-class PlainItem : public LabelledItem {
+class PlainItem : public OneRowItem {
 public:
-    PlainItem(uint8_t column, uint8_t row, uint8_t width) {
-        x1 = column;
-        y1 = row;
-        x2 = static_cast<uint8_t>(column + width - 1);
-        y2 = row;
-    }
-    void setActive(bool on) { active_ = on; }
+    using OneRowItem::OneRowItem;
     void drawBody(DrawState state) override {
         const int position = state == DrawState::focused ? 2 : state == DrawState::normal ? 1 : 4;
         screen->writeAt(x1, y1, formLook->fieldColour(position), std::string(x2 - x1 + 1, '#'));
@@ -58,22 +53,7 @@ public:
     std::vector<KeyCode> keys;
 };
 
-class FormItemTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        installPlatform(&p);
-        start();
-    }
-    void start() {
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
-    }
-
-    ScriptedPlatform p;
-};
+using FormItemTest = FormFixture<>;
 
 TEST_F(FormItemTest, LookDefaultsFollowTheDisplay) {
     EXPECT_EQ(formLook->labelColours(), (ColourSet{0x4E, 0x4C, 0x4F, 0x4C}));
@@ -90,8 +70,8 @@ TEST_F(FormItemTest, LookDefaultsFollowTheDisplay) {
     EXPECT_FALSE(formLook->insertMode());
     EXPECT_EQ(formLook->fieldFlags(), 1);
 
-    p.setColour(false);
-    start();
+    machine.setColour(false);
+    startFormLayers();
     const ColourSet mono{0x07, 0x0F, 0x0F, 0x0F};
     EXPECT_EQ(formLook->labelColours(), mono);
     EXPECT_EQ(formLook->buttonColours(), mono);
@@ -150,19 +130,19 @@ TEST_F(FormItemTest, LabelEndsTwoColumnsLeftOfTheItem) {
     PlainItem item(24, 3, 5);
     item.setLabel("   ~U~ser Name: ");
     item.drawLabel(DrawState::normal);
-    EXPECT_EQ(p.rowText(3, 9, 23), "   User Name: *");
-    EXPECT_EQ(p.attrAt(12, 3), 0x4C);  // the highlighted U
-    EXPECT_EQ(p.attrAt(13, 3), 0x4E);
-    EXPECT_EQ(p.attrAt(9, 3), 0x4E);
-    EXPECT_EQ(p.attrAt(23, 3), 0x1F);  // column x1 - 1 untouched
-    EXPECT_EQ(p.charAt(8, 3), ' ');
+    EXPECT_EQ(machine.rowText(3, 9, 23), "   User Name: *");
+    EXPECT_EQ(machine.attrAt(12, 3), 0x4C);  // the highlighted U
+    EXPECT_EQ(machine.attrAt(13, 3), 0x4E);
+    EXPECT_EQ(machine.attrAt(9, 3), 0x4E);
+    EXPECT_EQ(machine.attrAt(23, 3), 0x1F);  // column x1 - 1 untouched
+    EXPECT_EQ(machine.charAt(8, 3), ' ');
 
     item.drawLabel(DrawState::focused);
-    EXPECT_EQ(p.attrAt(12, 3), 0x4C);
-    EXPECT_EQ(p.attrAt(13, 3), 0x4F);
+    EXPECT_EQ(machine.attrAt(12, 3), 0x4C);
+    EXPECT_EQ(machine.attrAt(13, 3), 0x4F);
     item.drawLabel(DrawState::inactive);
-    EXPECT_EQ(p.attrAt(12, 3), 0x47);
-    EXPECT_EQ(p.attrAt(13, 3), 0x47);
+    EXPECT_EQ(machine.attrAt(12, 3), 0x47);
+    EXPECT_EQ(machine.attrAt(13, 3), 0x47);
 }
 
 TEST_F(FormItemTest, HitTestReachesOverTheLabel) {
@@ -194,16 +174,16 @@ TEST_F(FormItemTest, OneCharacterLabelAndNoLabel) {
     PlainItem one(24, 3, 5);
     one.setLabel(":");
     one.drawLabel(DrawState::normal);
-    EXPECT_EQ(p.charAt(22, 3), ':');
-    EXPECT_EQ(p.charAt(23, 3), ' ');
+    EXPECT_EQ(machine.charAt(22, 3), ':');
+    EXPECT_EQ(machine.charAt(23, 3), ' ');
 
     PlainItem none(24, 5, 5);
     none.drawLabel(DrawState::normal);
     PlainItem empty(24, 6, 5);
     empty.setLabel("");
     empty.drawLabel(DrawState::normal);
-    EXPECT_EQ(p.rowText(5), std::string(80, ' '));
-    EXPECT_EQ(p.rowText(6), std::string(80, ' '));
+    EXPECT_EQ(machine.rowText(5), std::string(80, ' '));
+    EXPECT_EQ(machine.rowText(6), std::string(80, ' '));
 }
 
 TEST_F(FormItemTest, LabelWithAZeroColourIsWrittenPlainAtItsStoredLength) {
@@ -213,8 +193,8 @@ TEST_F(FormItemTest, LabelWithAZeroColourIsWrittenPlainAtItsStoredLength) {
     item.setLabel("~N~ame:");
     item.drawLabel(DrawState::normal);
     // Seven stored characters from x1 - 1 - 7 = 16, markers shown, colours kept.
-    EXPECT_EQ(p.rowText(3, 15, 24), ".~N~ame:..");
-    EXPECT_EQ(p.attrAt(17, 3), 0x1E);
+    EXPECT_EQ(machine.rowText(3, 15, 24), ".~N~ame:..");
+    EXPECT_EQ(machine.attrAt(17, 3), 0x1E);
 }
 
 TEST_F(FormItemTest, HelpTakesTheScreensColoursWhenItsAttributeIsZero) {
@@ -222,13 +202,13 @@ TEST_F(FormItemTest, HelpTakesTheScreensColoursWhenItsAttributeIsZero) {
     PlainItem item(10, 2, 4);
     item.setHelp(3, 24, "Type a name");
     item.enter(0, 0, 0);
-    EXPECT_EQ(p.rowText(24, 1, 15), "  Type a name  ");
-    EXPECT_EQ(p.attrAt(3, 24), 0x1B);
+    EXPECT_EQ(machine.rowText(24, 1, 15), "  Type a name  ");
+    EXPECT_EQ(machine.attrAt(3, 24), 0x1B);
     EXPECT_TRUE(item.leave());
-    EXPECT_EQ(p.rowText(24, 1, 15), std::string(15, ' '));
-    EXPECT_EQ(p.attrAt(3, 24), 0x1B);
-    EXPECT_EQ(p.rowText(2, 10, 13), "####");
-    EXPECT_EQ(p.attrAt(10, 2), 0x30);  // drawn normal again
+    EXPECT_EQ(machine.rowText(24, 1, 15), std::string(15, ' '));
+    EXPECT_EQ(machine.attrAt(3, 24), 0x1B);
+    EXPECT_EQ(machine.rowText(2, 10, 13), "####");
+    EXPECT_EQ(machine.attrAt(10, 2), 0x30);  // drawn normal again
 }
 
 TEST_F(FormItemTest, HelpInItsOwnAttribute) {
@@ -236,16 +216,16 @@ TEST_F(FormItemTest, HelpInItsOwnAttribute) {
     PlainItem item(10, 2, 4);
     item.setHelp(3, 24, "Help");
     item.showHelp();
-    EXPECT_EQ(p.rowText(24, 3, 6), "Help");
-    EXPECT_EQ(p.attrAt(3, 24), 0x70);
+    EXPECT_EQ(machine.rowText(24, 3, 6), "Help");
+    EXPECT_EQ(machine.attrAt(3, 24), 0x70);
     item.eraseHelp();
-    EXPECT_EQ(p.rowText(24, 3, 6), "    ");
-    EXPECT_EQ(p.attrAt(6, 24), 0x70);
+    EXPECT_EQ(machine.rowText(24, 3, 6), "    ");
+    EXPECT_EQ(machine.attrAt(6, 24), 0x70);
 }
 
 TEST_F(FormItemTest, TextsAreNotStoredWhenMemoryIsShort) {
     PlainItem item(24, 3, 5);
-    p.setLargestFreeBlock(5);  // "Name:" needs 6 bytes, "Hint" 5
+    machine.setLargestFreeBlock(5);  // "Name:" needs 6 bytes, "Hint" 5
     item.setLabel("Name:");
     item.setHelp(1, 24, "Hint");
     EXPECT_FALSE(item.label().has_value());
@@ -287,26 +267,26 @@ TEST_F(FormItemTest, FrameIsDoubleWhenFocused) {
     BoxItem item(9, 12, 11, 4, "");
     item.setBorder(true);
     item.drawFrame(DrawState::normal);
-    EXPECT_EQ(p.rows(9, 12, 19, 15), (Rows{"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-                                           std::string("\xB3") + std::string(9, ' ') + "\xB3",
-                                           std::string("\xB3") + std::string(9, ' ') + "\xB3",
-                                           "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}));
-    EXPECT_EQ(p.attrAt(9, 12), 0x4E);
+    EXPECT_EQ(machine.rows(9, 12, 19, 15), (Rows{"\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+                                                 std::string("\xB3") + std::string(9, ' ') + "\xB3",
+                                                 std::string("\xB3") + std::string(9, ' ') + "\xB3",
+                                                 "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}));
+    EXPECT_EQ(machine.attrAt(9, 12), 0x4E);
     item.drawFrame(DrawState::focused);
-    EXPECT_EQ(p.charAt(9, 12), 0xC9);
-    EXPECT_EQ(p.charAt(19, 15), 0xBC);
-    EXPECT_EQ(p.attrAt(9, 12), 0x4F);
+    EXPECT_EQ(machine.charAt(9, 12), 0xC9);
+    EXPECT_EQ(machine.charAt(19, 15), 0xBC);
+    EXPECT_EQ(machine.attrAt(9, 12), 0x4F);
 }
 
 TEST_F(FormItemTest, TitleAboveTheBorder) {
     BoxItem item(9, 12, 11, 5, "~T~ypes");
     item.setBorder(true);
     item.drawFrame(DrawState::normal);
-    EXPECT_EQ(p.rowText(12, 9, 13), "Types");
-    EXPECT_EQ(p.attrAt(9, 12), 0x4C);
-    EXPECT_EQ(p.attrAt(10, 12), 0x4E);
-    EXPECT_EQ(p.charAt(9, 13), 0xDA);
-    EXPECT_EQ(p.charAt(19, 16), 0xD9);
+    EXPECT_EQ(machine.rowText(12, 9, 13), "Types");
+    EXPECT_EQ(machine.attrAt(9, 12), 0x4C);
+    EXPECT_EQ(machine.attrAt(10, 12), 0x4E);
+    EXPECT_EQ(machine.charAt(9, 13), 0xDA);
+    EXPECT_EQ(machine.charAt(19, 16), 0xD9);
 }
 
 TEST_F(FormItemTest, TitleIsCutTo80Characters) {
@@ -316,8 +296,8 @@ TEST_F(FormItemTest, TitleIsCutTo80Characters) {
 
 TEST_F(FormItemTest, RunAloneUntilDoneThenLeaves) {
     BoxItem item(9, 12, 11, 4, "");
-    p.keys("ab");
-    p.key(keyEnter);
+    machine.keys("ab");
+    machine.key(keyEnter);
     item.runAlone();
     EXPECT_EQ(item.keys, (std::vector<KeyCode>{'a', 'b', keyEnter}));
     EXPECT_EQ(item.enters, 1);
@@ -328,9 +308,9 @@ TEST_F(FormItemTest, RunAloneUntilDoneThenLeaves) {
 TEST_F(FormItemTest, RunAloneEscapeAndARefusedLeaveStartsAgain) {
     BoxItem item(9, 12, 11, 4, "");
     item.refusals = 1;
-    p.key(keyEsc);  // ends the first round; leave refuses
-    p.keys("z");
-    p.key(keyEsc);  // ends the second; leave lets go
+    machine.key(keyEsc);  // ends the first round; leave refuses
+    machine.keys("z");
+    machine.key(keyEsc);  // ends the second; leave lets go
     item.runAlone();
     EXPECT_EQ(item.keys, std::vector<KeyCode>{'z'});  // Esc never reaches handleEvent
     EXPECT_EQ(item.enters, 2);

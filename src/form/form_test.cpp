@@ -9,6 +9,7 @@
 
 #include "form/button.h"
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "form/key_items.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -23,17 +24,11 @@ namespace {
 using Log = std::vector<std::string>;
 
 // An item that writes down every call the form makes to it.
-class ProbeItem : public LabelledItem {
+class ProbeItem : public OneRowItem {
 public:
     ProbeItem(Log& log, std::string name, uint8_t column, uint8_t row, uint8_t width)
-        : log(log), name(std::move(name)) {
-        x1 = column;
-        y1 = row;
-        x2 = static_cast<uint8_t>(column + width - 1);
-        y2 = row;
-    }
+        : OneRowItem(column, row, width), log(log), name(std::move(name)) {}
 
-    void setActive(bool on) { active_ = on; }
     void setId(ItemId id) { id_ = id; }
 
     bool canFocus() override { return focusable; }
@@ -87,18 +82,15 @@ public:
     uint8_t lastRow = 0;
 };
 
-class FormTest : public ::testing::Test {
+class FormTest : public FormFixture<> {
 protected:
-    void SetUp() override {
-        installPlatform(&p);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
+    // Each row of a table starts on a fresh machine, with nothing logged.
+    void restart() {
+        log.clear();
+        machine = ScriptedPlatform();
+        SetUp();
     }
 
-    ScriptedPlatform p;
     Log log;
 };
 
@@ -160,11 +152,11 @@ TEST_F(FormTest, KeyScripts) {
     // What a click costs on the scripted clock without any pause of the form's.
     const int64_t clickMs = [&] {
         StandardForm f(log);
-        p.click(70, 20);
-        p.key(keyEsc);
-        const int64_t start = p.now;
+        machine.click(70, 20);
+        machine.key(keyEsc);
+        const int64_t start = machine.now;
         f.form.run();
-        return p.now - start;
+        return machine.now - start;
     }();
     const std::string altB = std::to_string(altLetter('B'));
     // clang-format off
@@ -229,26 +221,24 @@ TEST_F(FormTest, KeyScripts) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        log.clear();
-        p = ScriptedPlatform();
-        SetUp();
+        restart();
         StandardForm f(log);
         if (c.setUp) c.setUp(f);
         int clicks = 0;
         for (const Input& input : c.inputs) {
             if (input.key == keyLeftClick) {
-                p.click(input.column, input.row);
+                machine.click(input.column, input.row);
                 ++clicks;
             } else {
-                p.key(input.key);
+                machine.key(input.key);
             }
         }
-        const int64_t start = p.now;
+        const int64_t start = machine.now;
         EXPECT_EQ(f.form.run(), c.result);
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(f.focusName(), c.focus);
-        EXPECT_EQ(p.now - start, c.pauseMs + clicks * clickMs);
-        EXPECT_TRUE(p.scriptDone());
+        EXPECT_EQ(machine.now - start, c.pauseMs + clicks * clickMs);
+        EXPECT_TRUE(machine.scriptDone());
         EXPECT_FALSE(escapeFlag);
         EXPECT_FALSE(helpFlag);
     }
@@ -268,7 +258,7 @@ TEST_F(FormTest, RunShowsThePointerAndHidesItAgain) {
     StandardForm f(log);
     bool shownWhileRunning = false;
     f.alpha.onLeave = [&] { shownWhileRunning = mouse->visible(); };
-    p.key(keyF10);
+    machine.key(keyF10);
     EXPECT_FALSE(mouse->visible());
     EXPECT_EQ(f.form.run(), actionFinish);
     EXPECT_TRUE(shownWhileRunning);
@@ -277,8 +267,8 @@ TEST_F(FormTest, RunShowsThePointerAndHidesItAgain) {
 
 TEST_F(FormTest, RedrawDrawsEachItemInItsState) {
     StandardForm f(log);
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     f.form.run();
     for (ProbeItem* item : {&f.alpha, &f.beta, &f.delta}) item->bodyStates.clear();
     f.form.redrawAll();
@@ -289,11 +279,11 @@ TEST_F(FormTest, RedrawDrawsEachItemInItsState) {
 
 TEST_F(FormTest, EachRunStartsFromTheItemFocusedLast) {
     StandardForm f(log);
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     log.clear();
-    p.key(keyEsc);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(log, Log{"enter B 0"});
 }
@@ -301,9 +291,9 @@ TEST_F(FormTest, EachRunStartsFromTheItemFocusedLast) {
 TEST_F(FormTest, ControlKeysCanBeReplaced) {
     StandardForm f(log);
     f.keys.setKeys(keyDown, keyUp, keyCtrlEnd, keyF1);
-    p.key(keyDown);
-    p.key(keyTab);  // no longer a control key: the current item gets it
-    p.key(keyF1);
+    machine.key(keyDown);
+    machine.key(keyTab);  // no longer a control key: the current item gets it
+    machine.key(keyF1);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter B 336", "handle B 9"}));
 }
@@ -314,7 +304,7 @@ TEST_F(FormTest, HotKeysAreMatchedInUpperCase) {
     Form form;
     form.addItem(&alpha);
     form.addItem(&quit);
-    p.keys("q");
+    machine.keys("q");
     EXPECT_EQ(form.run(), actionFinish);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A", "leave A"}));
 }
@@ -330,8 +320,8 @@ TEST_F(FormTest, HelpHotKeyCallsTheHelpHookWithTheCurrentId) {
     form.addItem(&quit);
     std::vector<ItemId> asked;
     form.setHelpHook([&](ItemId id) { asked.push_back(id); });
-    p.key(keyF1);
-    p.key(keyEsc);
+    machine.key(keyF1);
+    machine.key(keyEsc);
     EXPECT_EQ(form.run(), actionEscape);
     EXPECT_EQ(asked, std::vector<ItemId>{7});
     EXPECT_EQ(log, Log{"enter A 0"});  // help does not ask the item to leave
@@ -345,27 +335,49 @@ TEST_F(FormTest, DefaultHelpHookBeeps) {
     form.addItem(&alpha);
     form.addItem(&help);
     form.addItem(&quit);
-    p.key(keyF1);
-    p.key(keyEsc);
+    machine.key(keyF1);
+    machine.key(keyEsc);
     EXPECT_EQ(form.run(), actionEscape);
-    ASSERT_FALSE(p.tones.empty());
-    EXPECT_EQ(p.tones.front().second, 2000);
+    ASSERT_FALSE(machine.tones.empty());
+    EXPECT_EQ(machine.tones.front().second, 2000);
 }
 
-TEST_F(FormTest, AnItemAskingForHelpIsLeftAndEnteredAgain) {
-    StandardForm f(log);
-    f.alpha.setId(5);
-    f.beta.setId(6);
-    f.beta.enterKeyAnswer = actionHelp;
-    std::vector<ItemId> asked;
-    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
-    p.key(keyTab);
-    p.key(keyEnter);
-    p.key(keyEsc);
-    EXPECT_EQ(f.form.run(), actionEscape);
-    EXPECT_EQ(asked, std::vector<ItemId>{6});
-    EXPECT_EQ(log,
-              (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter B 0"}));
+// Beta, entered from Alpha by Tab, asks for help on Enter.
+TEST_F(FormTest, AnItemAskingForHelp) {
+    struct Case {
+        const char* name;
+        ItemId alphaId, betaId;
+        ItemId asked;
+        Log log;
+        const char* focus;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"an item with an id is left and entered again", 5, 6, 6,
+         {"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter B 0"}, "B"},
+        {"help returns to the item entered last with an id", 5, 0, 5,
+         {"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter A 0"}, "A"},
+        {"with no id at all the current item is entered again without leaving", 0, 0, 0,
+         {"enter A 0", "leave A", "enter B 9", "handle B 13", "enter B 0"}, "B"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        StandardForm f(log);
+        f.alpha.setId(c.alphaId);
+        f.beta.setId(c.betaId);
+        f.beta.enterKeyAnswer = actionHelp;
+        std::vector<ItemId> asked;
+        f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
+        machine.key(keyTab);
+        machine.key(keyEnter);
+        machine.key(keyEsc);
+        EXPECT_EQ(f.form.run(), actionEscape);
+        EXPECT_EQ(asked, std::vector<ItemId>{c.asked});
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(f.focusName(), c.focus);
+    }
 }
 
 TEST_F(FormTest, AnEmptyHookIsTheDefault) {
@@ -375,11 +387,11 @@ TEST_F(FormTest, AnEmptyHookIsTheDefault) {
     f.form.setHelpHook([](ItemId) {});
     f.form.setHelpHook(nullptr);
     f.form.setKeyHook(nullptr);
-    p.key(keyF1);
-    p.key(keyEsc);
+    machine.key(keyF1);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
-    ASSERT_FALSE(p.tones.empty());
-    EXPECT_EQ(p.tones.front().second, 2000);
+    ASSERT_FALSE(machine.tones.empty());
+    EXPECT_EQ(machine.tones.front().second, 2000);
 }
 
 TEST_F(FormTest, HooksAreCalledAtTheirPoints) {
@@ -399,8 +411,8 @@ TEST_F(FormTest, HooksAreCalledAtTheirPoints) {
         calls.push_back("enter id " + std::to_string(id) + " after " + std::to_string(previous));
         return actionNone;
     });
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(calls, (std::vector<std::string>{"key 9 id 1", "leave id 1", "enter id 2 after 1",
                                                "key 27 id 2"}));
@@ -411,7 +423,7 @@ TEST_F(FormTest, KeyHookEndCodeEndsTheStep) {
     f.form.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
         return key == 'z' ? FormAction{12} : actionNone;
     });
-    p.keys("z");
+    machine.keys("z");
     EXPECT_EQ(f.form.run(), 12);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A"}));
 }
@@ -423,8 +435,8 @@ TEST_F(FormTest, KeyHookRedirectsTheFocusById) {
         if (key == 'g') id = 3;
         return actionNone;
     });
-    p.keys("g");
-    p.key(keyEsc);
+    machine.keys("g");
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter C 103"}));
 }
@@ -435,8 +447,8 @@ TEST_F(FormTest, LeaveHookCancelsTheMove) {
         id = -2;
         return actionNone;
     });
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A"}));
     EXPECT_EQ(f.focusName(), "A");
@@ -453,8 +465,8 @@ TEST_F(FormTest, EnterHookRedirectsToAnotherItem) {
         if (id == 2) id = 3;
         return actionNone;
     });
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter C 9"}));
     EXPECT_EQ(f.focusName(), "C");
@@ -466,39 +478,48 @@ TEST_F(FormTest, HookNamingNoItemLeavesTheFocus) {
         id = 99;
         return actionNone;
     });
-    p.key(keyTab);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(f.focusName(), "A");
 }
 
-TEST_F(FormTest, AFormRunsFromInsideAnItemsLeave) {
-    ProbeItem outer(log, "O", 10, 3, 5);
-    ProbeItem other(log, "P", 10, 4, 5);
+// A form of the control keys and two items, O and P, and a nested form of an item I and the
+// item that closes it, for O to run from inside its leave.
+struct OuterAndNested {
+    OuterAndNested(Log& log, FormItem& closer)
+        : outer(log, "O", 10, 3, 5), other(log, "P", 10, 4, 5), inner(log, "I", 10, 10, 5) {
+        form.addItem(&keys);
+        form.addItem(&outer);
+        form.addItem(&other);
+        nested.addItem(&inner);
+        nested.addItem(&closer);
+    }
+
+    ProbeItem outer;
+    ProbeItem other;
     ControlKeys keys;
     Form form;
-    form.addItem(&keys);
-    form.addItem(&outer);
-    form.addItem(&other);
-
-    ProbeItem inner(log, "I", 10, 10, 5);
-    HotKeyItem close(keyEsc, actionFinish);
+    ProbeItem inner;
     Form nested;
-    nested.addItem(&inner);
-    nested.addItem(&close);
-    outer.refusals = 1;
-    outer.onLeave = [&] {
-        if (outer.refusals == 1) {
-            EXPECT_EQ(nested.run(), actionFinish);
+};
+
+TEST_F(FormTest, AFormRunsFromInsideAnItemsLeave) {
+    HotKeyItem close(keyEsc, actionFinish);
+    OuterAndNested forms(log, close);
+    forms.outer.refusals = 1;
+    forms.outer.onLeave = [&] {
+        if (forms.outer.refusals == 1) {
+            EXPECT_EQ(forms.nested.run(), actionFinish);
         }
     };
 
-    p.key(keyTab);  // outer refuses, after showing the nested form
-    p.keys("k");    // typed into the nested form
-    p.key(keyEsc);  // closes the nested form
-    p.key(keyTab);  // now the outer item lets go
-    p.key(keyEsc);
-    EXPECT_EQ(form.run(), actionEscape);
+    machine.key(keyTab);  // outer refuses, after showing the nested form
+    machine.keys("k");    // typed into the nested form
+    machine.key(keyEsc);  // closes the nested form
+    machine.key(keyTab);  // now the outer item lets go
+    machine.key(keyEsc);
+    EXPECT_EQ(forms.form.run(), actionEscape);
     // The nested form asks its item to leave twice (on Esc, then as it finishes).
     EXPECT_EQ(log, (Log{"enter O 0", "enter I 0", "handle I 107", "leave I", "leave I",
                         "leave O refused", "leave O", "enter P 9"}));
@@ -516,8 +537,8 @@ TEST_F(FormTest, MessagesAreOfferedToTheOtherItemsInRingOrder) {
     form.addItem(&b);
     form.addItem(&c);
     form.addItem(&quit);
-    p.key(keyEnter);
-    p.key(keyEsc);
+    machine.key(keyEnter);
+    machine.key(keyEsc);
     EXPECT_EQ(form.run(), actionEscape);
     // The hot-key item takes part in the walk but has nothing to say.
     EXPECT_EQ(log,
@@ -548,8 +569,8 @@ TEST_F(FormTest, NoMessageIsOfferedWhenTheItemHasNone) {
     form.addItem(&a);
     form.addItem(&b);
     form.addItem(&quit);
-    p.key(keyEnter);
-    p.key(keyEsc);
+    machine.key(keyEnter);
+    machine.key(keyEsc);
     EXPECT_EQ(form.run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter A 0", "handle A 13"}));
 }
@@ -615,18 +636,16 @@ TEST_F(FormTest, HookAnswers) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        log.clear();
-        p = ScriptedPlatform();
-        SetUp();
+        restart();
         StandardForm s(log);
         c.setUp(s, log);
-        for (const Input& input : c.inputs) p.key(input.key);
+        for (const Input& input : c.inputs) machine.key(input.key);
         EXPECT_EQ(s.form.run(), c.result);
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(s.focusName(), c.focus);
         EXPECT_EQ(s.alpha.bodyStates, c.alphaStates);
         EXPECT_EQ(s.beta.bodyStates, c.betaStates);
-        EXPECT_TRUE(p.scriptDone());
+        EXPECT_TRUE(machine.scriptDone());
     }
 }
 
@@ -651,9 +670,7 @@ TEST_F(FormTest, EnterHookSeesTheLastEnteredId) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        log.clear();
-        p = ScriptedPlatform();
-        SetUp();
+        restart();
         StandardForm s(log);
         s.alpha.setId(5);
         s.beta.setId(c.betaId);
@@ -664,45 +681,16 @@ TEST_F(FormTest, EnterHookSeesTheLastEnteredId) {
         });
         for (const Input& input : c.inputs) {
             if (input.key == keyLeftClick) {
-                p.click(input.column, input.row);
+                machine.click(input.column, input.row);
             } else {
-                p.key(input.key);
+                machine.key(input.key);
             }
         }
-        p.key(keyEsc);
+        machine.key(keyEsc);
         EXPECT_EQ(s.form.run(), actionEscape);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(s.focusName(), "C");
     }
-}
-
-TEST_F(FormTest, HelpFromAnItemReturnsToTheItemEnteredLastWithAnId) {
-    StandardForm f(log);
-    f.alpha.setId(5);
-    f.beta.enterKeyAnswer = actionHelp;  // Beta keeps id 0: help goes back to Alpha
-    std::vector<ItemId> asked;
-    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
-    p.key(keyTab);
-    p.key(keyEnter);
-    p.key(keyEsc);
-    EXPECT_EQ(f.form.run(), actionEscape);
-    EXPECT_EQ(asked, std::vector<ItemId>{5});
-    EXPECT_EQ(log,
-              (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "leave B", "enter A 0"}));
-    EXPECT_EQ(f.focusName(), "A");
-}
-
-TEST_F(FormTest, HelpWithoutAnIdEntersTheCurrentItemAgainWithoutLeaving) {
-    StandardForm f(log);
-    f.beta.enterKeyAnswer = actionHelp;
-    std::vector<ItemId> asked;
-    f.form.setHelpHook([&](ItemId id) { asked.push_back(id); });
-    p.key(keyTab);
-    p.key(keyEnter);
-    p.key(keyEsc);
-    EXPECT_EQ(f.form.run(), actionEscape);
-    EXPECT_EQ(asked, std::vector<ItemId>{0});
-    EXPECT_EQ(log, (Log{"enter A 0", "leave A", "enter B 9", "handle B 13", "enter B 0"}));
 }
 
 TEST_F(FormTest, AClickOnAHelpButtonAsksForHelpAndKeepsTheFocus) {
@@ -716,8 +704,8 @@ TEST_F(FormTest, AClickOnAHelpButtonAsksForHelpAndKeepsTheFocus) {
         asked.push_back(id);
         flagDuringHook = helpFlag;
     });
-    p.click(41, 14);
-    p.key(keyEsc);
+    machine.click(41, 14);
+    machine.key(keyEsc);
     EXPECT_EQ(f.form.run(), actionEscape);
     EXPECT_EQ(asked, std::vector<ItemId>{5});
     EXPECT_TRUE(flagDuringHook);  // cleared only after the hook has run
@@ -728,12 +716,12 @@ TEST_F(FormTest, AClickOnAHelpButtonAsksForHelpAndKeepsTheFocus) {
 // The current item is asked first, then every item in list order (the current one again).
 TEST_F(FormTest, TheCurrentItemIsAskedFirst) {
     StandardForm f(log);
-    p.key(keyTab);
-    p.keys("q");
-    p.pause(50);  // a waiting click would be read before the keys
-    p.click(70, 20);
-    p.pause(50);
-    p.key(keyEsc);
+    machine.key(keyTab);
+    machine.keys("q");
+    machine.pause(50);  // a waiting click would be read before the keys
+    machine.click(70, 20);
+    machine.pause(50);
+    machine.key(keyEsc);
     f.alpha.logQueries = f.beta.logQueries = f.gamma.logQueries = true;
     EXPECT_EQ(f.form.run(), actionEscape);
     // Tab and Esc: the current item, then the control keys (first in the list) claim them.
@@ -743,33 +731,22 @@ TEST_F(FormTest, TheCurrentItemIsAskedFirst) {
 }
 
 TEST_F(FormTest, ANestedRunClearsTheFlagsItSharesAndTheOuterMoveGoesOn) {
-    ProbeItem outer(log, "O", 10, 3, 5);
-    ProbeItem other(log, "P", 10, 4, 5);
-    ControlKeys keys;
-    Form form;
-    form.addItem(&keys);
-    form.addItem(&outer);
-    form.addItem(&other);
-
-    ProbeItem inner(log, "I", 10, 10, 5);
     Button cancel(10, 12, "~C~ancel", actionEscape);
     cancel.setHotKey(altLetter('C'));
-    Form nested;
-    nested.addItem(&inner);
-    nested.addItem(&cancel);
+    OuterAndNested forms(log, cancel);
     bool flagAfterNested = true;
     FormAction nestedResult = actionNone;
-    outer.onLeave = [&] {
+    forms.outer.onLeave = [&] {
         if (nestedResult != actionNone) return;
-        nestedResult = nested.run();
+        nestedResult = forms.nested.run();
         flagAfterNested = escapeFlag;
     };
 
-    p.key(keyTab);          // the outer item shows the nested form while it is left
-    p.key(altLetter('C'));  // Cancel: escape, flagged by its hot key
-    p.key(keyTab);          // a flag left over would turn this Tab into an escape
-    p.key(keyEsc);
-    EXPECT_EQ(form.run(), actionEscape);
+    machine.key(keyTab);          // the outer item shows the nested form while it is left
+    machine.key(altLetter('C'));  // Cancel: escape, flagged by its hot key
+    machine.key(keyTab);          // a flag left over would turn this Tab into an escape
+    machine.key(keyEsc);
+    EXPECT_EQ(forms.form.run(), actionEscape);
     EXPECT_EQ(nestedResult, actionEscape);
     EXPECT_FALSE(flagAfterNested);
     EXPECT_EQ(log, (Log{"enter O 0", "enter I 0", "leave O", "enter P 9", "leave P", "enter O 9"}));
@@ -796,7 +773,7 @@ protected:
 
 TEST_F(WindowedFormTest, ClickOnTheCloseMarkEndsWithEscape) {
     build();
-    p.click(23, 5);
+    machine.click(23, 5);
     EXPECT_EQ(form().run(), actionEscape);
     EXPECT_EQ(log, Log{"enter W 0"});
 }
@@ -808,7 +785,7 @@ TEST_F(WindowedFormTest, TheKeyHookIsNotAskedAboutTheCloseMark) {
         ++asked;
         return actionFinish;
     });
-    p.click(23, 5);
+    machine.click(23, 5);
     EXPECT_EQ(form().run(), actionEscape);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(form().window().shown());  // the click took the window away
@@ -816,10 +793,10 @@ TEST_F(WindowedFormTest, TheKeyHookIsNotAskedAboutTheCloseMark) {
 
 TEST_F(WindowedFormTest, ADragReachesTheCurrentItemAsMovedWithNoCell) {
     build();
-    p.press(30, 5);
-    p.moveTo(33, 6);
-    p.release(33, 6);
-    p.key(keyEsc);
+    machine.press(30, 5);
+    machine.moveTo(33, 6);
+    machine.release(33, 6);
+    machine.key(keyEsc);
     EXPECT_EQ(form().run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter W 0", "handle W 601"}));
     EXPECT_EQ(item.lastColumn, 0);
@@ -855,8 +832,8 @@ TEST_F(WindowedFormTest, TheInteriorOfEachBorderStyleStartsAtOneOne) {
 
 TEST_F(WindowedFormTest, ClicksAreMappedIntoTheInterior) {
     build();
-    p.click(25, 7);
-    p.key(keyEsc);
+    machine.click(25, 7);
+    machine.key(keyEsc);
     EXPECT_EQ(form().run(), actionEscape);
     EXPECT_EQ(log, (Log{"enter W 0", "handle W 513"}));
     EXPECT_EQ(item.lastColumn, 5);

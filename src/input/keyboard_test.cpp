@@ -5,36 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "input/input_test_support.h"
 #include "input/mouse.h"
 #include "platform/scripted_platform.h"
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public KeyboardFixture {
 protected:
-    void SetUp() override {
-        installPlatform(&p);
-        startKeyboard();
-    }
-    void TearDown() override { installPlatform(nullptr); }
-
     KeyCode next() {
         keyboard->getKey();
         return keyboard->lastKey();
     }
-    // Restarts the layer after the platform's mouse has been changed.
+    // Restarts the layer after the platform has been changed.
     void restart() { startKeyboard(); }
+};
 
-    ScriptedPlatform p;
+// A keystroke as the platform gives it, and the key code the keyboard makes of it.
+struct StrokeCase {
+    const char* name;
+    KeyStroke stroke;
+    KeyCode expected;
 };
 
 TEST_F(KeyboardTest, NamedKeysArriveWithTheirCodes) {
-    struct Case {
-        const char* name;
-        KeyStroke stroke;
-        KeyCode expected;
-    };
-    const Case cases[] = {
+    const StrokeCase cases[] = {
         {"letter a", {'a', 0x1E, 0}, 'a'},
         {"Ctrl-A", {1, 0x1E, shiftCtrl}, 1},
         {"Backspace", {8, 0x0E, 0}, 8},
@@ -70,12 +65,7 @@ TEST_F(KeyboardTest, NamedKeysArriveWithTheirCodes) {
 }
 
 TEST_F(KeyboardTest, KeypadAdjustment) {
-    struct Case {
-        const char* name;
-        KeyStroke stroke;
-        KeyCode expected;
-    };
-    const Case cases[] = {
+    const StrokeCase cases[] = {
         {"Alt-Home", {0, 0x47, shiftAlt}, 407},
         {"Alt-Del", {0, 0x53, shiftAlt}, 419},
         {"Shift-Up", {0xE0, 0x48, shiftLeft}, 428},
@@ -212,20 +202,16 @@ TEST_F(KeyboardTest, DoubleClickTiming) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPlatform q;
-        installPlatform(&q);
-        startKeyboard();
-        q.click(10, 5);
-        q.pause(c.pauseMs);
-        q.click(c.secondColumn, c.secondRow, c.secondButton);
-        keyboard->getKey();
-        EXPECT_EQ(keyboard->lastKey(), keyLeftClick);
-        keyboard->getKey();
-        EXPECT_EQ(keyboard->lastKey(), c.expectedSecond);
+        p = ScriptedPlatform();
+        restart();
+        p.click(10, 5);
+        p.pause(c.pauseMs);
+        p.click(c.secondColumn, c.secondRow, c.secondButton);
+        EXPECT_EQ(next(), keyLeftClick);
+        EXPECT_EQ(next(), c.expectedSecond);
         EXPECT_EQ(keyboard->lastColumn(), c.secondColumn);
         EXPECT_EQ(keyboard->lastRow(), c.secondRow);
     }
-    installPlatform(&p);
 }
 
 TEST_F(KeyboardTest, RightDoubleClick) {

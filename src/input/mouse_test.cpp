@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "input/input_test_support.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
 
 namespace {
 
-class MouseTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        installPlatform(&p);
-        startKeyboard();
-    }
-    void TearDown() override { installPlatform(nullptr); }
-
-    ScriptedPlatform p;
-};
+using MouseTest = KeyboardFixture;
 
 TEST_F(MouseTest, DetectionAndInitialFields) {
     EXPECT_TRUE(mouse->present());

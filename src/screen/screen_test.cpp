@@ -347,6 +347,17 @@ TEST_F(ScreenWriterTest, BindingToTheVisibleScreenNeitherClearsNorAllocates) {
     EXPECT_EQ(p.attrAt(1, 1), 0x1E);
 }
 
+// The characters of every row of an off-screen grid.
+Rows charactersOf(const Screen& grid) {
+    Rows rows;
+    for (int y = 1; y <= grid.depth(); ++y) {
+        std::string row;
+        for (int x = 1; x <= grid.width(); ++x) row += grid.readCell(x, y).character;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 TEST_F(ScreenWriterTest, AnOffScreenGridStartsClearedAndLeavesTheDisplayAlone) {
     blank();
     Screen s;
@@ -358,13 +369,7 @@ TEST_F(ScreenWriterTest, AnOffScreenGridStartsClearedAndLeavesTheDisplayAlone) {
     EXPECT_EQ(s.cursorTop(), 5);
     s.writeAt(3, 1, 0x1F, "abcdef");  // runs on into its second row, and stops there
     s.writeAt(3, 2, 0x1F, "xyz");
-    Rows seen;
-    for (int y = 1; y <= 2; ++y) {
-        std::string row;
-        for (int x = 1; x <= 4; ++x) row += s.readCell(x, y).character;
-        seen.push_back(row);
-    }
-    EXPECT_EQ(seen, (Rows{"  ab", "cdxy"}));
+    EXPECT_EQ(charactersOf(s), (Rows{"  ab", "cdxy"}));
     EXPECT_EQ(s.readCell(1, 1), (Cell{' ', 0x1E}));
     EXPECT_EQ(p.rowText(1, 1, 6), "......");
 }
@@ -378,13 +383,7 @@ TEST_F(ScreenWriterTest, AGridMadeAfterASnapshotHasNoWindow) {
     EXPECT_FALSE(s.hasWindow());
     EXPECT_EQ(s.getWindow(), (Corners{1, 1, 4, 2}));
     s.writeAt(3, 1, 0x1F, "abcdef");  // no window: runs on into the second row
-    Rows seen;
-    for (int y = 1; y <= 2; ++y) {
-        std::string row;
-        for (int x = 1; x <= 4; ++x) row += s.readCell(x, y).character;
-        seen.push_back(row);
-    }
-    EXPECT_EQ(seen, (Rows{"  ab", "cdef"}));
+    EXPECT_EQ(charactersOf(s), (Rows{"  ab", "cdef"}));
 }
 
 TEST_F(ScreenWriterTest, NotEnoughMemoryForAGridEndsTheProgram) {
@@ -402,23 +401,14 @@ TEST_F(ScreenWriterTest, NotEnoughMemoryForAGridEndsTheProgram) {
 }
 
 TEST_F(ScreenWriterTest, ScreenErrorMessages) {
-    struct Case {
-        int code;
-        const char* line;
-    };
-    const Case cases[] = {
+    const FatalLine lines[] = {
         {1, "zebFAST error: Not enough memory to initialize screen\n"},
         {2, "zebFAST error: Cannot write to inactive screen\n"},
         {3, "zebFAST error: Not enough memory for screen move/copy\n"},
         {0, "zebFAST error: Unknown Error\n"},
         {4, "zebFAST error: Unknown Error\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        p.consoleText.clear();
-        EXPECT_THROW(screenError(c.code), ProgramEnded);
-        EXPECT_EQ(p.consoleText, c.line);
-    }
+    expectFatalLines(p, screenError, lines);
 }
 
 TEST_F(ScreenWriterTest, ThePointerIsHiddenAroundWritesBeneathIt) {

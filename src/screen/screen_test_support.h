@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@
 using Rows = std::vector<std::string>;
 
 // The scripted platform, with every change of the pointer's visibility recorded.
-class RecordingPlatform : public ScriptedPlatform {
+class PointerRecordingPlatform : public ScriptedPlatform {
 public:
     void setPointerVisible(bool visible) override {
         pointerChanges.push_back(visible);
@@ -58,8 +59,25 @@ protected:
         return map;
     }
 
-    RecordingPlatform p;
+    PointerRecordingPlatform p;
 };
+
+// A fatal error of a layer: its code and the one line it leaves on the console.
+struct FatalLine {
+    int code;
+    const char* line;
+};
+
+// Each code ends the program, with its line on the console.
+inline void expectFatalLines(ScriptedPlatform& machine, void (*fatal)(int),
+                             std::span<const FatalLine> cases) {
+    for (const FatalLine& c : cases) {
+        SCOPED_TRACE(c.code);
+        machine.consoleText.clear();
+        EXPECT_THROW(fatal(c.code), ProgramEnded);
+        EXPECT_EQ(machine.consoleText, c.line);
+    }
+}
 
 // The code page 437 bytes of a text written with the box, block and arrow characters the
 // tests use; every other character is taken as it is.
@@ -74,7 +92,7 @@ inline std::string cp(std::string_view utf8) {
         {"╣", '\xB9'}, {"╝", '\xBC'}, {"╚", '\xC8'}, {"╠", '\xCC'}, {"╓", '\xD6'}, {"╖", '\xB7'},
         {"╢", '\xB6'}, {"╜", '\xBD'}, {"╙", '\xD3'}, {"╟", '\xC7'}, {"╒", '\xD5'}, {"╕", '\xB8'},
         {"╡", '\xB5'}, {"╛", '\xBE'}, {"╘", '\xD4'}, {"╞", '\xC6'}, {"▒", '\xB1'}, {"▀", '\xDF'},
-        {"░", '\xB0'}, {"◘", '\x08'}, {"↑", '\x18'}, {"↓", '\x19'},
+        {"░", '\xB0'}, {"◘", '\x08'}, {"↑", '\x18'}, {"↓", '\x19'}, {"■", '\xFE'},
     };
     std::string out;
     while (!utf8.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/form_look.h"
+#include "form/form_test_support.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/scripted_platform.h"
@@ -52,7 +53,13 @@ struct ScreenState {
 // box fully drawn. It never takes the focus and never claims a key.
 class Peek : public FormItem {
 public:
-    Peek(ScriptedPlatform& p, MessageBox& box) : p(p), box(box) {}
+    Peek(ScriptedPlatform& p, MessageBox& box) : p(p), box(box) { box.registerItem(this); }
+    // Shows the box until Esc closes it; answers whether the box was seen fully drawn.
+    bool shownUntilEsc() {
+        p.key(keyEsc);
+        box.showAndWait();
+        return seen;
+    }
     bool matchesHotKey(KeyCode) override {
         if (!seen) {
             seen = true;
@@ -90,15 +97,10 @@ public:
 char patternChar(int column, int row) { return static_cast<char>('a' + (column * row) % 26); }
 Attr patternAttr(int column, int row) { return static_cast<Attr>(0x10 + (column + row) % 7); }
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public FormFixture<> {
 protected:
     void SetUp() override {
-        installPlatform(&p);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
-        startFormEngine();
+        FormFixture::SetUp();
         // Something to restore: a pattern of characters and colours everywhere.
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -119,18 +121,13 @@ protected:
         box.addLine(" 1 - 99");
         box.addLine("");
     }
-
-    ScriptedPlatform p;
 };
 
 TEST_F(MessageBoxTest, OutOfRangeBoxLayout) {
     MessageBox box(2, " Invalid Input! ");
     fillOutOfRange(box);
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.key(keyEsc);
-    box.showAndWait();
-    ASSERT_TRUE(peek.seen);
+    Peek peek(machine, box);
+    ASSERT_TRUE(peek.shownUntilEsc());
     EXPECT_EQ(peek.left, 18);
     EXPECT_EQ(peek.right, 61);
     EXPECT_EQ(peek.top, 7);
@@ -204,13 +201,13 @@ TEST_F(MessageBoxTest, EveryWayOfClosingRestoresTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScreenState before = ScreenState::of(p);
+        const ScreenState before = ScreenState::of(machine);
         MessageBox box(2, " Invalid Input! ");
         fillOutOfRange(box);
-        c.script(p);
+        c.script(machine);
         box.showAndWait();
-        EXPECT_TRUE(p.scriptDone());
-        EXPECT_TRUE(ScreenState::of(p) == before);
+        EXPECT_TRUE(machine.scriptDone());
+        EXPECT_TRUE(ScreenState::of(machine) == before);
         EXPECT_EQ(box.form(), nullptr);
         EXPECT_FALSE(escapeFlag);
     }
@@ -219,44 +216,43 @@ TEST_F(MessageBoxTest, EveryWayOfClosingRestoresTheScreen) {
 TEST_F(MessageBoxTest, PausesAfterItIsDismissed) {
     MessageBox box(2, " Invalid Input! ");
     fillOutOfRange(box);
-    p.key(keyEsc);
-    const int64_t start = p.now;
+    machine.key(keyEsc);
+    const int64_t start = machine.now;
     box.showAndWait();
-    EXPECT_EQ(p.now - start, 100);
+    EXPECT_EQ(machine.now - start, 100);
 }
 
 TEST_F(MessageBoxTest, MovedByTheKeyboardAndStillRestoresTheScreen) {
-    const ScreenState before = ScreenState::of(p);
+    const ScreenState before = ScreenState::of(machine);
     MessageBox box(2, " Invalid Input! ");
     fillOutOfRange(box);
-    p.key(keyCtrlF5);
-    p.key(keyRight);
-    p.key(keyRight);
-    p.key(keyDown);
-    p.key(keyEnter);  // ends the move
-    p.pause(50);      // a waiting click would be read before the keys
-    p.click(23, 8);   // the close mark, two columns right and a row down
+    machine.key(keyCtrlF5);
+    machine.key(keyRight);
+    machine.key(keyRight);
+    machine.key(keyDown);
+    machine.key(keyEnter);  // ends the move
+    machine.pause(50);      // a waiting click would be read before the keys
+    machine.click(23, 8);   // the close mark, two columns right and a row down
     box.showAndWait();
-    EXPECT_TRUE(p.scriptDone());
-    EXPECT_TRUE(ScreenState::of(p) == before);
+    EXPECT_TRUE(machine.scriptDone());
+    EXPECT_TRUE(ScreenState::of(machine) == before);
 }
 
 TEST_F(MessageBoxTest, DraggedByItsTopBorderThenClosed) {
-    const ScreenState before = ScreenState::of(p);
+    const ScreenState before = ScreenState::of(machine);
     MessageBox box(2, " Invalid Input! ");
     fillOutOfRange(box);
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.press(40, 7);
-    p.moveTo(45, 9);
-    p.release(45, 9);
-    p.keys("o");
+    Peek peek(machine, box);
+    machine.press(40, 7);
+    machine.moveTo(45, 9);
+    machine.release(45, 9);
+    machine.keys("o");
     box.showAndWait();
     ASSERT_TRUE(peek.seen);
     EXPECT_EQ(peek.left, 23);
     EXPECT_EQ(peek.top, 9);
-    EXPECT_TRUE(p.scriptDone());
-    EXPECT_TRUE(ScreenState::of(p) == before);
+    EXPECT_TRUE(machine.scriptDone());
+    EXPECT_TRUE(ScreenState::of(machine) == before);
 }
 
 TEST_F(MessageBoxTest, WidthOfShortBoxes) {
@@ -278,11 +274,8 @@ TEST_F(MessageBoxTest, WidthOfShortBoxes) {
         SCOPED_TRACE(c.name);
         MessageBox box(2, c.title);
         for (const std::string& line : c.lines) box.addLine(line);
-        Peek peek(p, box);
-        box.registerItem(&peek);
-        p.key(keyEsc);
-        box.showAndWait();
-        ASSERT_TRUE(peek.seen);
+        Peek peek(machine, box);
+        ASSERT_TRUE(peek.shownUntilEsc());
         EXPECT_EQ(peek.left, c.left);
         EXPECT_EQ(peek.right, c.right);
     }
@@ -294,11 +287,8 @@ TEST_F(MessageBoxTest, CentredRightAlignedAndEmptyLines) {
     box.addLine("");
     box.addLine("\"end");
     box.addLine("plain");
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.key(keyEsc);
-    box.showAndWait();
-    ASSERT_TRUE(peek.seen);
+    Peek peek(machine, box);
+    ASSERT_TRUE(peek.shownUntilEsc());
     // 14 columns, 33..46; interior 34..45; rows: top 8, interior from 9.
     EXPECT_EQ(peek.left, 33);
     EXPECT_EQ(peek.top, (25 - 8) / 2);
@@ -313,11 +303,8 @@ TEST_F(MessageBoxTest, CentredRightAlignedAndEmptyLines) {
 TEST_F(MessageBoxTest, ABoxWithoutBorder) {
     MessageBox box(0, "");
     box.addLine("\"right");
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.key(keyEsc);
-    box.showAndWait();
-    ASSERT_TRUE(peek.seen);
+    Peek peek(machine, box);
+    ASSERT_TRUE(peek.shownUntilEsc());
     // 12 columns, no border: 34..45; the interior is the whole box.
     EXPECT_EQ(peek.left, 34);
     EXPECT_EQ(peek.right, 45);
@@ -328,11 +315,8 @@ TEST_F(MessageBoxTest, ATitleBarBoxIsThreeRowsTallerThanItsText) {
     MessageBox box(titleBarStyle, "T");
     box.addLine("first");
     box.addLine("\"last");
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.key(keyEsc);
-    box.showAndWait();
-    ASSERT_TRUE(peek.seen);
+    Peek peek(machine, box);
+    ASSERT_TRUE(peek.shownUntilEsc());
     // 12 + 2 columns, 33..46; 2 + 3 + 1 + 1 rows, 9..15; the interior starts on row 12.
     EXPECT_EQ(peek.left, 33);
     EXPECT_EQ(peek.right, 46);
@@ -351,11 +335,8 @@ TEST_F(MessageBoxTest, OverlongLinesAreCutToKeepTheBoxOnTheScreen) {
         SCOPED_TRACE(length);
         MessageBox box(2, "");
         box.addLine(std::string(static_cast<std::size_t>(length), 'w'));
-        Peek peek(p, box);
-        box.registerItem(&peek);
-        p.key(keyEsc);
-        box.showAndWait();
-        ASSERT_TRUE(peek.seen);
+        Peek peek(machine, box);
+        ASSERT_TRUE(peek.shownUntilEsc());
         EXPECT_EQ(peek.left, 1);
         EXPECT_EQ(peek.right, 78);
         const int row = peek.top + 1;
@@ -367,11 +348,8 @@ TEST_F(MessageBoxTest, OverlongLinesAreCutToKeepTheBoxOnTheScreen) {
 TEST_F(MessageBoxTest, LinesThatDoNotFitAreDropped) {
     MessageBox box(2, "");
     for (int i = 1; i <= 30; ++i) box.addLine("line " + std::to_string(i));
-    Peek peek(p, box);
-    box.registerItem(&peek);
-    p.key(keyEsc);
-    box.showAndWait();
-    ASSERT_TRUE(peek.seen);
+    Peek peek(machine, box);
+    ASSERT_TRUE(peek.shownUntilEsc());
     EXPECT_EQ(box.textLineCount(), 19);
     EXPECT_EQ(peek.top, 1);
     EXPECT_EQ(peek.bottom, 23);
@@ -396,10 +374,10 @@ TEST_F(MessageBoxTest, LinesAreKeptAndCounted) {
 TEST_F(MessageBoxTest, ShownOnlyOnce) {
     MessageBox box(2, "t");
     box.addLine("x");
-    p.key(keyEsc);
+    machine.key(keyEsc);
     box.showAndWait();
     box.showAndWait();  // nothing left to show; reads no key
-    EXPECT_TRUE(p.scriptDone());
+    EXPECT_TRUE(machine.scriptDone());
 }
 
 }  // namespace

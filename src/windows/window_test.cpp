@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "input/keyboard.h"
@@ -13,47 +12,13 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_test_support.h"
 #include "windows/window_look.h"
+#include "windows/window_test_support.h"
 
 namespace {
 
-using Rows = std::vector<std::string>;
 using Grid = std::vector<uint8_t>;
-
-// Code page 437 bytes of a row written with the frame characters themselves.
-std::string cp(std::string_view utf8) {
-    struct Glyph {
-        std::string_view text;
-        char code;
-    };
-    static constexpr Glyph glyphs[] = {
-        {"┌", '\xDA'}, {"─", '\xC4'}, {"┐", '\xBF'}, {"│", '\xB3'}, {"┘", '\xD9'},
-        {"└", '\xC0'}, {"■", '\xFE'}, {"▀", '\xDF'}, {"═", '\xCD'}, {"╔", '\xC9'},
-    };
-    std::string out;
-    while (!utf8.empty()) {
-        bool matched = false;
-        for (const Glyph& g : glyphs) {
-            if (utf8.starts_with(g.text)) {
-                out += g.code;
-                utf8.remove_prefix(g.text.size());
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            out += utf8.front();
-            utf8.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
-Rows cp(const Rows& rows) {
-    Rows out;
-    for (const auto& r : rows) out.push_back(cp(r));
-    return out;
-}
 
 std::size_t cellIndex(int column, int row) {
     return static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2);
@@ -66,10 +31,7 @@ protected:
 
     void start() {
         installPlatform(&p);
-        startDisplay();
-        startWindowLook();
-        startKeyboard();
-        startScreen();
+        startWindowLayers();
     }
 
     // Every cell different from its neighbours, so a misplaced copy shows.
@@ -613,23 +575,14 @@ TEST_F(WindowTest, TooLittleMemoryToDrawEndsTheProgram) {
 }
 
 TEST_F(WindowTest, ErrorMessages) {
-    struct Case {
-        int code;
-        const char* line;
-    };
-    const Case cases[] = {
+    const FatalLine lines[] = {
         {1, "WinZEB error: Not enough memory to create window\n"},
         {2, "WinZEB error: Invalid window dimensions\n"},
         {3, "WinZEB error: Not enough memory to create DorizEdo\n"},
         {0, "WinZEB error: Unknown Error\n"},
         {9, "WinZEB error: Unknown Error\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        p.consoleText.clear();
-        EXPECT_THROW(windowError(c.code), ProgramEnded);
-        EXPECT_EQ(p.consoleText, c.line);
-    }
+    expectFatalLines(p, windowError, lines);
 }
 
 TEST_F(WindowTest, DestructorRemovesAShownWindow) {
