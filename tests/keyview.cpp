@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/integer_field.h"
 #include "form/form_look.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
@@ -31,7 +32,6 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
-#include "util/message_box.h"
 #include "util/strings.h"
 #include "windows/sounds.h"
 #include "windows/window_look.h"
@@ -128,22 +128,12 @@ void echo(KeyCode code) {
     screen->gotoXY(column + 1, row);
 }
 
-// The box the number-of-disks field shows when its value is out of range, built line for
-// line as the field builds it.
+// The box the number-of-disks field shows when it is left empty: the field's own.
 void showOutOfRangeBox() {
-    constexpr uint8_t doubleLine = 2;
-    const std::string l1 = " The number you entered is out of range. ";
-    const std::string l2 = " Enter a number in the following range: ";
-    const std::string l3;
-    const std::string l4 = intToStr(1) + " - " + intToStr(99);
-    MessageBox box(doubleLine, " Invalid Input! ");
-    box.addLine("");
-    box.addLine(" " + l1);
-    box.addLine(" " + l2);
-    box.addLine(" " + l3);
-    box.addLine(" " + l4);
-    box.addLine("");
-    box.showAndWait();
+    IntegerField disks(24, 6, 2);
+    disks.setOptions(LineField::eraseOnFirstChar | LineField::autoAdvance);
+    disks.setRange(1, 99);
+    (void)disks.leave();
 }
 
 // Nothing on the screen changes for the keys read here, so that the picture before the box
@@ -175,6 +165,7 @@ int main(int argc, char** argv) {
     startKeyboard();
     startScreen();
     startFormEngine();
+    startNumberFormat();
 
     if (echoOnly) {
         screen->clear(textAttr, ' ');
