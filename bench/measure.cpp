@@ -1,7 +1,5 @@
 #include "measure.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,12 +121,6 @@ std::optional<StepCost> step(harness::PtySession& session, const std::string& in
                     fewestBytes(before, after, std::nullopt).bytes};
 }
 
-std::string makeWorkingDirectory() {
-    char folder[] = "/tmp/qc-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    return folder;
-}
-
 Figures run(const Subject& subject, const std::string& directory) {
     Figures f;
     harness::SessionOptions options;
@@ -187,10 +179,10 @@ Figures run(const Subject& subject, const std::string& directory) {
     f.nextFieldBytes = static_cast<double>(next->bytes);
     f.nextFieldFewest = static_cast<double>(next->fewest);
 
-    const long ticksBefore = cpuTicks(session.pid());
+    const long ticksBefore = session.cpuTicks();
     const std::size_t bytesBefore = session.bytesFromProgram();
     session.waitUntil([] { return false; }, std::chrono::seconds(idleSeconds));
-    const long ticksAfter = cpuTicks(session.pid());
+    const long ticksAfter = session.cpuTicks();
     f.idleTicks = static_cast<double>(ticksAfter - ticksBefore);
     f.idleBytes = static_cast<double>(session.bytesFromProgram() - bytesBefore);
     f.peakKb = static_cast<double>(peakResidentKb(session.pid()));
@@ -215,16 +207,15 @@ Figures run(const Subject& subject, const std::string& directory) {
 }  // namespace
 
 Figures measure(const Subject& subject) {
-    const std::string directory = makeWorkingDirectory();
+    const harness::TemporaryFolder folder("qc-bench");
+    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
     Figures figures;
     try {
-        figures = run(subject, directory);
+        figures = run(subject, folder.path.string());
     } catch (const std::exception& e) {
         figures.ok = false;
         figures.failure = e.what();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
     return figures;
 }
 

@@ -1,7 +1,6 @@
 #include "soak.h"
 
 #include <signal.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "harness/pty_session.h"
-#include "process_stats.h"
 
 namespace bench {
 
@@ -169,21 +167,21 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
         session.key("Esc");
     }
     if (status < 0) {
-        const long ticks = cpuTicks(session.pid());
+        const long ticks = session.cpuTicks();
         session.waitForQuiet(1s, 2s);
         std::fprintf(stderr,
                      "soak: the program did not end after Esc (quiet for 20 s, or busy for 5 "
                      "min; %ld CPU ticks in the last second); the screen:\n%s\n",
-                     cpuTicks(session.pid()) - ticks, session.screenText().c_str());
+                     session.cpuTicks() - ticks, session.screenText().c_str());
         return check(session, -1, "Esc at the end");
     }
     return check(session, status, "Esc at the end");
 }
 
 int Soak::run() {
-    char folder[] = "/tmp/qc-soak-XXXXXX";
-    if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    directory = folder;
+    const harness::TemporaryFolder folder("qc-soak");
+    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
+    directory = folder.path.string();
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::seconds(options.seconds);
     bool good = true;
@@ -198,8 +196,6 @@ int Soak::run() {
         counts.endedByThemselves, seconds, options.seed,
         good ? "every run ended with status 0, the terminal restored, no sanitizer report"
              : "FAILED (see above)");
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
     return good ? 0 : 1;
 }
 

@@ -5,49 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "harness/pty_session.h"
+#include "app_fixture.h"
 
 namespace {
 
 using harness::PtySession;
 using harness::SessionOptions;
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class AppProcessTest : public testing::Test {
+class AppProcessTest : public AppTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qcreview-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        session.reset();
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
-    SessionOptions options(std::vector<std::string> arguments = {}) {
-        SessionOptions o;
-        o.program = QCREVIEW_PATH;
-        o.arguments = std::move(arguments);
-        o.workingDirectory = directory.string();
-        return o;
-    }
-
     // Starts the program and finishes the review at once with F10, nothing typed.
     int finishedRun(const SessionOptions& o) {
         session = std::make_unique<PtySession>(o);
@@ -55,9 +25,6 @@ protected:
         session->key("F10");
         return session->waitForExit();
     }
-
-    fs::path directory;
-    std::unique_ptr<PtySession> session;
 };
 
 TEST_F(AppProcessTest, FinishedReviewWritesTheSameBytesToOutputAndFile) {

@@ -3,27 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "harness/pty_session.h"
+#include "app_fixture.h"
 
 namespace {
 
 using harness::PtySession;
-using harness::SessionOptions;
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Today as the report's date line shows it: month/day/two-digit year.
 std::string todayText() {
@@ -36,25 +25,10 @@ std::string todayText() {
     return text;
 }
 
-class AppReviewTest : public testing::Test {
+class AppReviewTest : public AppTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qcreview-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        session.reset();
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
     void start(std::vector<std::string> arguments = {}) {
-        SessionOptions o;
-        o.program = QCREVIEW_PATH;
-        o.arguments = std::move(arguments);
-        o.workingDirectory = directory.string();
-        session = std::make_unique<PtySession>(o);
+        session = std::make_unique<PtySession>(options(std::move(arguments)));
         ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
             << session->screenText();
         ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
@@ -65,9 +39,6 @@ protected:
         session->key(keyName);
         ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
     }
-
-    fs::path directory;
-    std::unique_ptr<PtySession> session;
 };
 
 TEST_F(AppReviewTest, OpeningScreen) {

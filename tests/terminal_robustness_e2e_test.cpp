@@ -3,7 +3,6 @@
 // without UTF-8, and Ctrl-C while the report waits on a stopped output.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/syscall.h>
 #include <termios.h>
 
@@ -20,6 +19,7 @@ namespace {
 using harness::OutputTerminal;
 using harness::PtySession;
 using harness::SessionOptions;
+using harness::TemporaryFolder;
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -46,23 +46,6 @@ SessionOptions qcreview(const fs::path& directory) {
     options.workingDirectory = directory.string();
     return options;
 }
-
-// A folder of its own for each test: qcreview writes its report file where it runs.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "qc-robust-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    fs::path path;
-};
 
 // Whether the process has the signal ignored (the SigIgn mask of /proc/PID/status).
 bool ignores(const PtySession& session, int signalNumber) {
@@ -112,7 +95,7 @@ TEST(TerminalRobustness, ACrashPutsTheTerminalModesBackAsTheyWere) {
 }
 
 TEST(TerminalRobustness, AClosedTerminalEndsAProgramThatIgnoresSighup) {
-    TemporaryFolder folder;
+    TemporaryFolder folder("qc-robust");  // qcreview writes its report where it runs
     ASSERT_FALSE(folder.path.empty());
     struct Case {
         const char* name;
@@ -150,7 +133,7 @@ TEST(TerminalRobustness, AClosedTerminalEndsAProgramThatIgnoresSighup) {
 }
 
 TEST(TerminalRobustness, ATerminalItCannotDriveIsRefusedWithoutTouchingIt) {
-    TemporaryFolder folder;
+    TemporaryFolder folder("qc-robust");
     ASSERT_FALSE(folder.path.empty());
     struct Case {
         std::string term;  // empty: TERM not set
@@ -186,7 +169,7 @@ TEST(TerminalRobustness, ATerminalItCannotDriveIsRefusedWithoutTouchingIt) {
 }
 
 TEST(TerminalRobustness, WithoutUtf8ScreenShowsFramesInItsLineDrawingSet) {
-    TemporaryFolder folder;
+    TemporaryFolder folder("qc-robust");
     ASSERT_FALSE(folder.path.empty());
     struct Case {
         const char* name;
@@ -218,7 +201,7 @@ TEST(TerminalRobustness, WithoutUtf8ScreenShowsFramesInItsLineDrawingSet) {
 }
 
 TEST(TerminalRobustness, CtrlCEndsTheRunWhileTheReportWaitsOnAStoppedOutput) {
-    TemporaryFolder folder;
+    TemporaryFolder folder("qc-robust");
     ASSERT_FALSE(folder.path.empty());
     OutputTerminal output;
     ASSERT_TRUE(output.suspendOutput());

@@ -21,7 +21,6 @@ class MouseDriver {
 public:
     void push(const MouseTransition& transition);
     bool pending() const { return !queue.empty(); }
-    void dropPending() { queue.clear(); }
     // Applies the oldest waiting report, if any, and answers the state after it.
     MouseStatus poll();
     ButtonCount pressInfo(int button);

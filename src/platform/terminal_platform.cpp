@@ -234,7 +234,10 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 
 void TerminalPlatform::present() {
     handleSignals();
-    if (!active) return;
+    if (active) draw();
+}
+
+void TerminalPlatform::draw() {
     const std::string bytes =
         writer.update(cells.data(), cursorColumn_, cursorRow_,
                       cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
@@ -358,10 +361,7 @@ void TerminalPlatform::handleSignals() {
     }
     if (pending.resized && active) {
         console.size(terminalColumns, terminalRows);
-        const std::string bytes =
-            writer.update(cells.data(), cursorColumn_, cursorRow_,
-                          cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
-        if (!bytes.empty()) console.writeAll(bytes);
+        draw();
     }
 }
 

@@ -51,7 +51,8 @@ public:
     // Mouse driver.
     bool mousePresent() override { return true; }
     int mouseButtons() override { return 3; }
-    void setPointerVisible(bool visible) override { pointerVisible = visible; }
+    // The terminal shows its own pointer.
+    void setPointerVisible(bool) override {}
     MouseStatus mouseStatus() override;
     ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
     ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
@@ -78,6 +79,8 @@ private:
     void takeTerminal();
     void giveTerminalBack();
     void flushConsoleText();
+    // Sends the cells and the cursor to the terminal: what changed since the last frame.
+    void draw();
     // Reads what the terminal has and turns it into keys and mouse reports.
     void readInput();
     void takeEvents();
@@ -107,7 +110,6 @@ private:
     int cursorTop_ = 13;
     int cursorBottom_ = 14;
     uint8_t shift_ = 0;
-    bool pointerVisible = false;
     bool active = false;   // the terminal is set up as ours
     bool soundOn = false;  // one bell per sound: a tone sequence rings once
     std::string consoleText;

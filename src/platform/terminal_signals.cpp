@@ -128,8 +128,6 @@ PendingSignals take() {
     return pending;
 }
 
-bool terminating() { return terminateSignal != 0; }
-
 void setEmergencyRestore(EmergencyRestore restore) { emergency.store(restore); }
 
 }  // namespace terminal_signals

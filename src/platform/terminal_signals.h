@@ -15,14 +15,12 @@ namespace terminal_signals {
 
 // Installs the handlers and makes the pipe (once); false if the pipe cannot be made.
 bool install();
-// Puts the handlers back to the defaults (when the platform goes away).
+// Puts back what each signal did before install() (when the platform goes away).
 void uninstall();
 // The read end of the self-pipe, for poll().
 int wakeFd();
 // Takes what has arrived since the last call and empties the pipe.
 PendingSignals take();
-// Whether a terminating signal is waiting, without taking it.
-bool terminating();
 
 // Called from the fatal-signal handler (SIGSEGV, SIGABRT ...): must be async-signal-safe.
 using EmergencyRestore = void (*)();

@@ -92,19 +92,14 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     if (!place.fits) {
         if (noticeShown && !resized) return out;
         // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
-        if (inLineDrawing) out += strings.leaveLineDrawing;
-        inLineDrawing = false;
-        out += "\x1b[m\x1b[H\x1b[2J";
+        clearTerminal(out);
         out += tooSmallNotice(terminalColumns, glyphs.utf8());
-        pen = Pen{};
-        penKnown = true;
         terminalRow = terminalColumn = -1;
-        shownValid = false;
         noticeShown = true;
         setLook(out, CursorLook::hidden);
         return out;
     }
-    if (!shownValid || noticeShown || resized) redrawAll(out, place);
+    if (!shownValid || noticeShown || resized) clearTerminal(out);
     for (int row = 0; row < screenRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
@@ -129,8 +124,7 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     return out;
 }
 
-void FrameWriter::redrawAll(std::string& out, const Placement& place) {
-    (void)place;
+void FrameWriter::clearTerminal(std::string& out) {
     if (inLineDrawing) out += strings.leaveLineDrawing;
     inLineDrawing = false;
     // Cleared with the default colours, so the border around a centred picture is plain.
@@ -152,14 +146,18 @@ void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, i
         out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
         inLineDrawing = glyph.lineDrawing;
     }
-    const Pen wanted = penFor(cells[at + 1], strings.colours);
-    out += sgrChange(pen, wanted, penKnown);
-    pen = wanted;
-    penKnown = true;
+    usePen(out, cells[at + 1]);
     out += glyph.bytes;
     ++terminalColumn;
     // At the right margin terminals differ in where the cursor is: look it up no more.
     if (terminalColumn >= terminalWidth) terminalRow = terminalColumn = -1;
+}
+
+void FrameWriter::usePen(std::string& out, uint8_t attr) {
+    const Pen wanted = penFor(attr, strings.colours);
+    out += sgrChange(pen, wanted, penKnown);
+    pen = wanted;
+    penKnown = true;
 }
 
 bool FrameWriter::erasesAsBlank(uint8_t character, uint8_t attr) const {
@@ -189,10 +187,7 @@ void FrameWriter::eraseRun(std::string& out, const uint8_t* cells, int column, i
                            const Placement& place) {
     const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
     moveTo(out, place.top + row, place.left + column, cells, place);
-    const Pen wanted = penFor(cells[at + 1], strings.colours);
-    out += sgrChange(pen, wanted, penKnown);
-    pen = wanted;
-    penKnown = true;
+    usePen(out, cells[at + 1]);
     out += csi(run, 'X');  // the cursor stays where it is
 }
 

@@ -57,7 +57,9 @@ public:
     std::string finish();
 
 private:
-    void redrawAll(std::string& out, const Placement& place);
+    // Clears the whole terminal in the default colours; every cell counts as unsent.
+    void clearTerminal(std::string& out);
+    void usePen(std::string& out, uint8_t attr);
     void sendCell(std::string& out, const uint8_t* cells, int column, int row,
                   const Placement& place);
     void moveTo(std::string& out, int row, int column, const uint8_t* cells,

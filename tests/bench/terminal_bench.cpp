@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -15,28 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// utime + stime of the process, in clock ticks.
-long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    // Fields from the state (3rd) on; utime and stime are the 14th and 15th.
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) utime = std::stol(field);
-        if (index == 15) stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
 // Time on the CPU in nanoseconds (the scheduler's own count, finer than ticks); -1 if the
 // kernel does not keep it.
-long long cpuNanoseconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+long long cpuNanoseconds(const harness::PtySession& session) {
+    std::istringstream stat(session.processFile("schedstat"));
     long long onCpu = -1;
     if (!(stat >> onCpu)) return -1;
     return onCpu;
@@ -83,11 +64,11 @@ int main() {
         std::printf("%-44s %9zu B %12s\n", "first frame", session.bytesFromProgram(), "-");
         std::printf("%-44s %9lld ms %11s\n", "time to first frame",
                     static_cast<long long>(drawn.count()), "-");
-        const long before = cpuTicks(session.pid());
-        const long long beforeNs = cpuNanoseconds(session.pid());
+        const long before = session.cpuTicks();
+        const long long beforeNs = cpuNanoseconds(session);
         session.waitUntil([] { return false; }, 3000ms);  // the program waits for a key
-        const long after = cpuTicks(session.pid());
-        const long long afterNs = cpuNanoseconds(session.pid());
+        const long after = session.cpuTicks();
+        const long long afterNs = cpuNanoseconds(session);
         std::printf("%-44s %6ld ticks %12s\n", "CPU while waiting 3 s for a key", after - before,
                     "0 ticks");
         if (beforeNs >= 0 && afterNs >= 0) {

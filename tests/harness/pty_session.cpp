@@ -82,13 +82,6 @@ std::string sgrMouse(int code, int column, int row, char final) {
            std::to_string(row) + final;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int statusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
@@ -213,17 +206,33 @@ struct PtySession::Emulator {
     Emulator& operator=(const Emulator&) = delete;
 };
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
 PtySession::PtySession(const SessionOptions& options)
     : columns_(options.columns), rows_(options.rows) {
     emulator_ = std::make_unique<Emulator>(rows_, columns_, options.utf8Terminal);
 
-    char folder[] = "/tmp/qc-pty-XXXXXX";
-    if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    directory_ = folder;
-    outputPath_ =
-        options.standardOutputPath.empty() ? directory_ + "/stdout" : options.standardOutputPath;
-    errorPath_ =
-        options.standardErrorPath.empty() ? directory_ + "/stderr" : options.standardErrorPath;
+    if (folder_.path.empty()) throw std::runtime_error("cannot make a temporary folder");
+    outputPath_ = options.standardOutputPath.empty() ? (folder_.path / "stdout").string()
+                                                     : options.standardOutputPath;
+    errorPath_ = options.standardErrorPath.empty() ? (folder_.path / "stderr").string()
+                                                   : options.standardErrorPath;
 
     // Everything the child needs is built before fork.
     std::vector<std::string> argumentText{options.program};
@@ -309,8 +318,6 @@ PtySession::~PtySession() {
     }
     if (master_ >= 0) ::close(master_);
     if (exitWatch_ >= 0) ::close(exitWatch_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
 }
 
 void PtySession::write(std::string_view bytes) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,22 @@ struct SessionOptions {
     // false: no pseudo-terminal at all, the child in a new session without a controlling
     // terminal (so /dev/tty cannot be opened); the screen reads stay empty.
     bool withTerminal = true;
+};
+
+// The whole file as it stands, bytes unchanged; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// A folder of its own under the temporary directory (for a program's report file, or a
+// session's captured output), removed with everything in it when this goes. path stays
+// empty when no folder could be made.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(std::string_view prefix = "qc");
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::filesystem::path path;
 };
 
 // A terminal colour as libvterm holds it: an index into the 256-colour palette, or the
@@ -204,9 +221,9 @@ private:
     bool exited_ = false;
     int status_ = -1;
     int endingSignal_ = 0;
-    int exitWatch_ = -1;
-    bool holdScreen_ = false;  // a pidfd that becomes readable when the program ends
-    std::string directory_;    // the session's own temporary folder
+    int exitWatch_ = -1;                // a pidfd that becomes readable when the program ends
+    bool holdScreen_ = false;           // a wait's condition is looking: pump() reads nothing
+    TemporaryFolder folder_{"qc-pty"};  // the session's own, for its captured output
     std::string outputPath_;
     std::string errorPath_;
     std::string received_;

@@ -1,0 +1,44 @@
+// What the tests of the whole qcreview program share: a fresh working folder for each
+// test (where the report file lands), and the session running the program in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/pty_session.h"
+
+namespace fs = std::filesystem;
+
+using harness::readFile;
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder.emplace("qcreview-app");
+        ASSERT_FALSE(folder->path.empty());
+        directory = folder->path;
+    }
+    void TearDown() override {
+        session.reset();  // the program ends before its folder goes
+        folder.reset();
+    }
+
+    // qcreview with these arguments, in the test's folder.
+    harness::SessionOptions options(std::vector<std::string> arguments = {}) {
+        harness::SessionOptions o;
+        o.program = QCREVIEW_PATH;
+        o.arguments = std::move(arguments);
+        o.workingDirectory = directory.string();
+        return o;
+    }
+
+    std::optional<harness::TemporaryFolder> folder;
+    fs::path directory;
+    std::unique_ptr<harness::PtySession> session;
+};
