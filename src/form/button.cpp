@@ -60,7 +60,7 @@ void Button::drawBody(DrawState state) {
 FormAction Button::enter(KeyCode key, uint8_t, uint8_t) {
     drawBody(DrawState::focused);
     showHelp();
-    if (characterClasses->isLower(key)) key = characterClasses->toUpper(static_cast<uint8_t>(key));
+    key = characterClasses->upperCaseKey(key);
     if ((key != 0 && key == hotKey_) || key == keyLeftClick) return code_;
     return actionNone;
 }

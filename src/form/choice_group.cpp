@@ -91,9 +91,7 @@ int ChoiceGroup::entryByHotKey(KeyCode key) const {
     // Entries without a hot key hold 0, which is no key at all: entering with no key must
     // not toggle them.
     if (!hasHotKeys_ || key == keyNone) return 0;
-    if (characterClasses->isLower(key)) {
-        key = characterClasses->toUpper(static_cast<uint8_t>(key & 0xFF));
-    }
+    key = characterClasses->upperCaseKey(key);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].hotKey == key) return static_cast<int>(i) + 1;
     }

@@ -19,13 +19,6 @@ constexpr int clickPauseMs = 175;
 constexpr ItemId noMoveId = -2;
 constexpr ItemId anonymousId = -1;
 
-KeyCode upperCaseKey(KeyCode key) {
-    if (characterClasses->isLower(key)) {
-        return characterClasses->toUpper(static_cast<uint8_t>(key));
-    }
-    return key;
-}
-
 void clearFlags() {
     escapeFlag = false;
     helpFlag = false;
@@ -101,7 +94,7 @@ void Form::redrawAll() {
 
 FormNode* Form::findByHotKey(KeyCode key) {
     if (key == 0) return nullptr;
-    key = upperCaseKey(key);
+    key = characterClasses->upperCaseKey(key);
     if (current && current->item->matchesHotKey(key)) return current;
     // The current item is asked again in its place: matchesHotKey may set the flags.
     for (FormNode* node = first; node; node = node->next) {
@@ -328,7 +321,8 @@ void Form::broadcast(const FormMessage& message, FormNode* source) {
 
 WindowedForm::WindowedForm() : window_(std::make_unique<Window>()) {}
 
-WindowedForm::~WindowedForm() { window_.reset(); }
+// The window goes first: members are destroyed before the base that holds the nodes.
+WindowedForm::~WindowedForm() = default;
 
 void WindowedForm::drawWindow() { window_->draw(); }
 
@@ -341,16 +335,9 @@ void WindowedForm::mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) {
         row = 0;
         return;
     }
-    int interiorLeft = left + 1;
-    int interiorTop = top + 1;
-    if (window_->borderStyle() == 0) {
-        interiorLeft = left;
-        interiorTop = top;
-    } else if (window_->borderStyle() == 6) {
-        interiorTop = top + 3;
-    }
-    const int c = column - interiorLeft + 1;
-    const int r = row - interiorTop + 1;
+    const Corners inside = window_->interior();
+    const int c = column - inside.x1 + 1;
+    const int r = row - inside.y1 + 1;
     column = static_cast<uint8_t>(c < 0 ? 0 : c);
     row = static_cast<uint8_t>(r < 0 ? 0 : r);
 }

@@ -108,23 +108,13 @@ void LabelledItem::setHelp(uint8_t column, uint8_t row, const std::string& text)
 
 void LabelledItem::showHelp() {
     if (!help_ || help_->empty()) return;
-    const Attr attr = formLook->helpAttr();
-    if (attr == 0) {
-        screen->writePlain(helpColumn, helpRow, *help_);
-    } else {
-        screen->writeAt(helpColumn, helpRow, attr, *help_);
-    }
+    // A help attribute of 0 keeps the colours already on the screen.
+    screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), *help_);
 }
 
 void LabelledItem::eraseHelp() {
     if (!help_ || help_->empty()) return;
-    const std::string blanks(help_->size(), ' ');
-    const Attr attr = formLook->helpAttr();
-    if (attr == 0) {
-        screen->writePlain(helpColumn, helpRow, blanks);
-    } else {
-        screen->writeAt(helpColumn, helpRow, attr, blanks);
-    }
+    screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), std::string(help_->size(), ' '));
 }
 
 // ---- FramedItem ----

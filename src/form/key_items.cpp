@@ -38,7 +38,7 @@ bool ControlKeys::matchesHotKey(KeyCode key) {
 }
 
 FormAction ControlKeys::enter(KeyCode key, uint8_t, uint8_t) {
-    if (characterClasses->isLower(key)) key = characterClasses->toUpper(static_cast<uint8_t>(key));
+    key = characterClasses->upperCaseKey(key);
     if (key == finishKey_) return actionFinish;
     if (key == nextKey_) return actionNext;
     if (key == previousKey_) return actionPrevious;

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "input/key_codes.h"
+
 class CharacterClasses {
 public:
     using Routine = uint8_t (*)(uint8_t);
@@ -18,6 +20,10 @@ public:
     bool isPunctuation(uint16_t value) const;
     uint8_t toUpper(uint8_t character) const { return toUpperRoutine(character); }
     uint8_t toLower(uint8_t character) const { return toLowerRoutine(character); }
+    // A key as hot keys compare it: a lower-case letter as its capital, any other unchanged.
+    KeyCode upperCaseKey(KeyCode key) const {
+        return isLower(key) ? toUpper(static_cast<uint8_t>(key)) : key;
+    }
 
     std::bitset<256> upperSet;
     std::bitset<256> lowerSet;

@@ -63,4 +63,23 @@ TEST_F(CharacterClassesTest, CaseConversion) {
     }
 }
 
+TEST_F(CharacterClassesTest, HotKeysCompareCapitals) {
+    struct Case {
+        const char* name;
+        KeyCode in, out;
+    };
+    const Case cases[] = {
+        {"a", 'a', 'A'},
+        {"A", 'A', 'A'},
+        {"digit", '7', '7'},
+        {"e acute", 130, 130},
+        {"extended key whose low byte is a", 353, 353},
+        {"left click", keyLeftClick, keyLeftClick},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(characterClasses->upperCaseKey(c.in), c.out);
+    }
+}
+
 }  // namespace

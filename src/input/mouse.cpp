@@ -23,7 +23,6 @@ Mouse::Mouse() {
         // Starting up leaves the pointer hidden, whatever an earlier run left behind.
         platform().setPointerVisible(false);
     }
-    visible_ = false;
 }
 
 void Mouse::show() {

@@ -232,6 +232,17 @@ void Screen::resetCursor() {
     cursorNormal();
 }
 
+void endWithError(std::string_view prefix, std::span<const std::string_view> messages, int code) {
+    const bool known = code >= 1 && static_cast<std::size_t>(code) < messages.size();
+    std::string line(prefix);
+    line += messages[known ? static_cast<std::size_t>(code) : 0];
+    line += '\n';
+    platform().consoleWrite(line);
+    platform().endProgram(0);
+    // endProgram does not return; the compiler cannot see that through the virtual call.
+    std::abort();
+}
+
 void screenError(int code) {
     constexpr std::string_view messages[] = {
         "Unknown Error",
@@ -239,13 +250,7 @@ void screenError(int code) {
         "Cannot write to inactive screen",
         "Not enough memory for screen move/copy",
     };
-    const std::string_view message = code >= 1 && code <= 3 ? messages[code] : messages[0];
-    std::string line = "zebFAST error: ";
-    line += message;
-    line += '\n';
-    platform().consoleWrite(line);
-    platform().endProgram(0);
-    std::abort();  // endProgram does not come back; this only tells the compiler so
+    endWithError("zebFAST error: ", messages, code);
 }
 
 void startScreen() {

@@ -122,6 +122,11 @@ private:
 // Bytes of a packed buffer for the rectangle x1..x2 x y1..y2 (0 when it is empty).
 std::size_t rectBytes(int x1, int y1, int x2, int y2);
 
+// One console line, `prefix` and the message for the code (the first message, for a code
+// it has none for), then the program ends with status 0.
+[[noreturn]] void endWithError(std::string_view prefix, std::span<const std::string_view> messages,
+                               int code);
+
 // One line on the console, "zebFAST error: " and the message for the code, then the
 // program ends with status 0.
 [[noreturn]] void screenError(int code);

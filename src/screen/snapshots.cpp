@@ -97,7 +97,7 @@ void Screen::copyToVisible(int x1, int y1, int x2, int y2, int destX, int destY)
         const int skip = std::max({0, 1 - from, 1 - to});
         from += skip;
         to += skip;
-        const int count = std::min({x2 - from + 1, screenColumns - to + 1});
+        const int count = std::min(x2 - from + 1, screenColumns - to + 1);
         if (count <= 0) continue;
         const uint8_t* source = grid_ + engine_->cellOffset(from, row);
         uint8_t* destination =

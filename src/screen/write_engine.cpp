@@ -16,6 +16,12 @@ int displayDepth() { return display ? display->depth() : platform().textRows(); 
 
 Corners wholeDisplay() { return {1, 1, displayWidth(), displayDepth()}; }
 
+// Source and destination may overlap: a rectangle can be copied within one grid.
+void copyCells(const uint8_t* source, uint8_t* destination, int count) {
+    if (source == nullptr || destination == nullptr || count <= 0) return;
+    std::memmove(destination, source, static_cast<std::size_t>(count) * 2);
+}
+
 }  // namespace
 
 Corners consoleWindow() { return console; }
@@ -139,13 +145,11 @@ void WriteEngine::paintRun(int x, int y, Attr attr, int count) {
 }
 
 void WriteEngine::readCells(const uint8_t* source, uint8_t* destination, int count) {
-    if (source == nullptr || destination == nullptr || count <= 0) return;
-    std::memmove(destination, source, static_cast<std::size_t>(count) * 2);
+    copyCells(source, destination, count);
 }
 
 void WriteEngine::writeCells(const uint8_t* source, uint8_t* destination, int count) {
-    if (source == nullptr || destination == nullptr || count <= 0) return;
-    std::memmove(destination, source, static_cast<std::size_t>(count) * 2);
+    copyCells(source, destination, count);
 }
 
 void WriteEngine::clearWindow(Attr attr, char character) {

@@ -1,8 +1,6 @@
 #include "windows/window.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <span>
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -59,14 +57,7 @@ void windowError(int code) {
         "Invalid window dimensions",
         "Not enough memory to create DorizEdo",
     };
-    const std::string_view message = code >= 1 && code <= 3 ? messages[code] : messages[0];
-    std::string line = "WinZEB error: ";
-    line += message;
-    line += '\n';
-    platform().consoleWrite(line);
-    platform().endProgram(0);
-    // endProgram does not return; the compiler cannot see that through the virtual call.
-    std::abort();
+    endWithError("WinZEB error: ", messages, code);
 }
 
 Window::Window() {
@@ -125,7 +116,7 @@ void Window::setInteriorWindow() {
     screen->setWindow(c.x1, c.y1, c.x2, c.y2);
 }
 
-void Window::saveBackground() {
+void Window::keepBackground(Screen& from) {
     const Corners outer = shadowArea(left_, top_, right_, bottom_, *shadowSettings);
     outerLeft_ = outer.x1;
     outerTop_ = outer.y1;
@@ -135,8 +126,12 @@ void Window::saveBackground() {
     if (platform().largestFreeBlock() < size) windowError(1);
     background_.reset();
     background_.emplace(size);
-    screen->saveRect(outer.x1, outer.y1, outer.x2, outer.y2, *background_);
+    from.saveRect(outer.x1, outer.y1, outer.x2, outer.y2, *background_);
     backgroundSize_ = static_cast<int32_t>(size);
+}
+
+void Window::saveBackground() {
+    keepBackground(*screen);
 
     savedCursorX_ = screen->whereX();
     savedCursorY_ = screen->whereY();
@@ -285,15 +280,7 @@ void Window::move(bool byMouse, int column, int row) {
     if (suspended) screen->resumeWindow();
     if (pointerShown) mouse->show();
 
-    const Corners outer = shadowArea(left_, top_, right_, bottom_, *shadowSettings);
-    outerLeft_ = outer.x1;
-    outerTop_ = outer.y1;
-    outerRight_ = outer.x2;
-    outerBottom_ = outer.y2;
-    const std::size_t size = rectBytes(outer.x1, outer.y1, outer.x2, outer.y2);
-    background_.emplace(size);
-    snapshot.saveRect(outer.x1, outer.y1, outer.x2, outer.y2, *background_);
-    backgroundSize_ = static_cast<int32_t>(size);
+    keepBackground(snapshot);
 
     setInteriorWindow();
     screen->gotoXY(cursorColumn, cursorRow);

@@ -72,6 +72,8 @@ public:
     Corners interior() const;
 
 private:
+    // Takes the window with its shadow as the outer area and keeps what `from` shows there.
+    void keepBackground(Screen& from);
     void saveBackground();
     void drawFrame();
     void move(bool byMouse, int column, int row);
