@@ -15,6 +15,7 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "util/file_names.h"
 #include "util/strings.h"
 
 namespace {
@@ -93,8 +94,8 @@ void makeFormLookSettings() {
 
 void labelAndHelp(LabelledItem& item, const std::string& label, KeyCode hotKey,
                   const std::string& help) {
-    if (!label.empty()) item.setLabel(label);
-    if (hotKey != 0) item.setHotKey(hotKey);
+    item.setLabel(label);
+    item.setHotKey(hotKey);
     item.setHelp(helpColumn, helpRow, help);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "app/choice_tables.h"
 #include "platform/platform.h"
@@ -57,14 +58,19 @@ void writeList(ReportStream& stream, std::string_view label, const std::array<bo
 
 }  // namespace
 
+void endWith(int status) {
+    platform().endProgram(status);
+    std::abort();
+}
+
 void FdReportStream::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = writeCall_(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            platform().endProgram(errno);
+            endWith(errno);
         }
-        if (written == 0) platform().endProgram(EIO);
+        if (written == 0) endWith(EIO);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "app/review_form.h"
 #include "app/review_report.h"
@@ -22,12 +21,6 @@ namespace {
 
 constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
 
-// endProgram never returns; the compiler cannot see that through the virtual call.
-[[noreturn]] void endWith(int status) {
-    platform().endProgram(status);
-    std::abort();
-}
-
 [[noreturn]] void reportPath(ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
     platform().setCursorPosition(1, 1);
     // A terminal without an alternate screen keeps the last picture: let that be the
@@ -43,11 +36,11 @@ constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
     if (fd < 0) {
         // Spelled as the file system saw it, the way the user finds it with ls.
         platform().consoleWrite("Error Opening File " + name + ".\n");
-        platform().endProgram(1);
+        endWith(1);
     }
     FdReportStream file(fd);
     writeReport(run, file);
-    if (::close(fd) != 0) platform().endProgram(errno);
+    if (::close(fd) != 0) endWith(errno);
     destroyReviewForm();
     endWith(0);
 }

@@ -43,6 +43,10 @@ inline std::vector<KeyCode> keyScript(std::string_view script) {
             continue;
         }
         const std::size_t end = script.find('}', i);
+        if (end == std::string_view::npos) {
+            ADD_FAILURE() << "unclosed key name in \"" << script << "\"";
+            break;
+        }
         const std::string_view name = script.substr(i + 1, end - i - 1);
         KeyCode key = keyNone;
         for (const Named& n : names) {

@@ -23,7 +23,7 @@ void IntegerField::setNumber(int32_t n) {
     cursorAfterSet();
 }
 
-int32_t IntegerField::number() const { return isValidInteger(value_) ? strToInt(value_) : 0; }
+int32_t IntegerField::number() const { return strToInt(value_); }
 
 bool IntegerField::acceptChar(uint8_t& ch) {
     // A sign only at the front, and only one; the range decides which signs make sense.
@@ -43,12 +43,7 @@ bool IntegerField::acceptable() const {
 }
 
 bool IntegerField::leave() {
-    if (acceptable()) {
-        drawValue(DrawState::normal);
-        drawLabel(DrawState::normal);
-        eraseHelp();
-        return true;
-    }
+    if (acceptable()) return LineField::leave();
     showInvalidInput(" The number you entered is out of range. ",
                      " Enter a number in the following range: ", "",
                      intToStr(minimum_) + " - " + intToStr(maximum_));

@@ -59,7 +59,7 @@ public:
     int lineWidth() const { return lineWidth_; }
     KeyCode endKey() const { return endKey_; }
     uint8_t* lines() const { return lines_; }
-    // Index of the cursor's line: topLine + cursorRow - 1.
+    // The array line the cursor is on.
     int cursorLine() const { return topLine_ + cursorRow_ - 1; }
 
     // Drawing: row i (1 .. rows) from the array, all rows, and the scroll bar column.

@@ -196,18 +196,24 @@ void MemoField::rewrap(int a) {
     std::string p = a == cursorLine() ? currentLine_ : getLine(a);
     std::string q = a + 1 == cursorLine() ? currentLine_ : getLine(a + 1);
     bool done = false;
+    // Stores line a and, when the change stopped there, the line after it; otherwise steps
+    // on to the next pair.
+    const auto storeAndStep = [&] {
+        setLine(a, p);
+        if (done) {
+            setLine(a + 1, q);
+            return false;
+        }
+        ++a;
+        p = q;
+        return true;
+    };
     // Past the last line nothing can be stored any more: what is left there is lost.
     while (a <= lineCount_) {
         if (length(p) > width) {
             done = true;
             pushOverflow(p, q, done, a);
-            setLine(a, p);
-            if (done) {
-                setLine(a + 1, q);
-                break;
-            }
-            ++a;
-            p = q;
+            if (!storeAndStep()) break;
             q = a + 1 == cursorLine() ? currentLine_ : getLine(a + 1);
         } else if (q.empty()) {
             setLine(a, p);
@@ -215,13 +221,7 @@ void MemoField::rewrap(int a) {
         } else {
             done = false;
             if (!p.empty()) pullWords(p, q, done, a);
-            setLine(a, p);
-            if (done) {
-                setLine(a + 1, q);
-                break;
-            }
-            ++a;
-            p = q;
+            if (!storeAndStep()) break;
             q = getLine(a + 1);
         }
     }

@@ -95,17 +95,10 @@ void PictureField::cursorRight() {
     placeColumn();
 }
 
-void PictureField::deleteAtCursor() {
-    if (cursor_ <= length()) value_.erase(static_cast<std::size_t>(cursor_ - 1), 1);
-    drawValue(DrawState::focused);
-}
+// The value holds only the format positions, so deleting works on it as in any field.
+void PictureField::deleteAtCursor() { LineField::deleteAtCursor(); }
 
-void PictureField::deleteBeforeCursor() {
-    if (cursor_ <= 1) return;
-    cursorLeft();
-    deleteAtCursor();
-    drawValue(DrawState::focused);
-}
+void PictureField::deleteBeforeCursor() { LineField::deleteBeforeCursor(); }
 
 void PictureField::placeCursor() { screen->gotoXY(cursorColumn_, y1); }
 

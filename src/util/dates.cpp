@@ -1,5 +1,6 @@
 #include "util/dates.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/platform.h"
@@ -49,12 +50,8 @@ std::string yearText(int32_t year, bool twoDigits) {
 }  // namespace
 
 DateSettings::DateSettings() {
-    std::array<std::string, 12> months;
-    std::array<std::string, 7> days;
-    for (std::size_t i = 0; i < months.size(); ++i) months[i] = defaultMonthNames[i];
-    for (std::size_t i = 0; i < days.size(); ++i) days[i] = defaultDayNames[i];
-    setMonthNames(months);
-    setDayNames(days);
+    std::copy(defaultMonthNames.begin(), defaultMonthNames.end(), monthNames_.begin());
+    std::copy(defaultDayNames.begin(), defaultDayNames.end(), dayNames_.begin());
 }
 
 void DateSettings::setMonthNames(const std::array<std::string, 12>& names) {

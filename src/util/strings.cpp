@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "input/character_classes.h"
 
@@ -37,6 +38,24 @@ uint8_t lowerOf(uint8_t character) {
 bool isLowerLetter(uint8_t character) {
     if (characterClasses != nullptr) return characterClasses->isLower(character);
     return character >= 'a' && character <= 'z';
+}
+
+// One optional sign and digits within the signed 32-bit range; nothing for any other text,
+// the empty one included.
+std::optional<int32_t> integerValue(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
+    if (i == text.size()) return std::nullopt;
+    // Leading zeros may make the text long; the value is capped as soon as it leaves range.
+    const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
 }
 
 }  // namespace
@@ -144,27 +163,6 @@ std::string stripChar(char mode, char character, std::string text) {
 
 std::string intToStr(int32_t value) { return std::to_string(value); }
 
-bool isValidInteger(std::string text) {
-    if (text.empty()) return true;
-    std::size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-') i = 1;
-    if (i == text.size()) return false;
-    // Leading zeros may make the text long; the value is capped as soon as it leaves range.
-    const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i])) return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) return false;
-    }
-    return true;
-}
+bool isValidInteger(std::string text) { return text.empty() || integerValue(text).has_value(); }
 
-int32_t strToInt(std::string text) {
-    if (text.empty() || !isValidInteger(text)) return 0;
-    const std::size_t first = text[0] == '+' || text[0] == '-' ? 1 : 0;
-    int64_t value = 0;
-    for (std::size_t i = first; i < text.size(); ++i) value = value * 10 + (text[i] - '0');
-    return static_cast<int32_t>(text[0] == '-' ? -value : value);
-}
+int32_t strToInt(std::string text) { return integerValue(text).value_or(0); }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "util/file_names.h"
-
 inline constexpr std::size_t maxTextLength = 255;
 
 // Justification modes.
