@@ -16,23 +16,12 @@
 #include "fields/line_field.h"
 #include "form/form.h"
 #include "input/key_codes.h"
+#include "platform/fuzz_input.h"
 #include "platform/platform.h"
 #include "platform/scripted_platform.h"
 #include "screen/screen.h"
 
 namespace {
-
-class Input {
-public:
-    Input(const uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool empty() const { return at >= size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-
-private:
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
 
 [[noreturn]] void fault(const std::string& what) {
     std::fprintf(stderr, "review form fault: %s\n", what.c_str());
@@ -169,7 +158,7 @@ void checkAnswers(const ReviewRun& run) {
 
 // The script: each event after a pause, so the form reads every one on its own (a short
 // pause makes two clicks a double click).
-void writeScript(Input& in, FuzzPlatform& p) {
+void writeScript(FuzzInput& in, FuzzPlatform& p) {
     int events = 0;
     while (!in.empty() && events < 400) {
         ++events;
@@ -217,7 +206,7 @@ void writeScript(Input& in, FuzzPlatform& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Input in(data, size);
+    FuzzInput in(data, size);
     // The memo edits the record in place, so the record outlives the items.
     static ReviewRun run;
     run = ReviewRun{};

@@ -15,24 +15,13 @@
 #include "form/form_look.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
+#include "platform/fuzz_input.h"
 #include "platform/scripted_platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
 #include "windows/window_look.h"
 
 namespace {
-
-class Input {
-public:
-    Input(const uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool empty() const { return at >= size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-
-private:
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
 
 [[noreturn]] void fault(const std::string& what) {
     std::string text = what;
@@ -48,7 +37,7 @@ constexpr KeyCode moves[] = {keyUp,          keyDown,         keyLeft,      keyR
 
 // Mostly text, so that lines fill and wrap; every editing key, every movement and clicks
 // in and around the box (the scroll bar column included).
-KeyCode keyFor(Input& in, const MemoField& memo, uint8_t& column, uint8_t& row) {
+KeyCode keyFor(FuzzInput& in, const MemoField& memo, uint8_t& column, uint8_t& row) {
     const uint8_t b = in.next();
     column = 0;
     row = 0;
@@ -88,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Input in(data, size);
+    FuzzInput in(data, size);
     const uint8_t widthByte = in.next();
     // Mostly narrow lines, where wrapping happens at every few keys; sometimes any width.
     const int width = widthByte < 200 ? 1 + widthByte % 16 : 1 + widthByte % 254;
