@@ -81,8 +81,9 @@ FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
                cursor_ > maxLength_) {
         result = actionNext;
     }
-    // Cursor keys pressed first leave the old value ready to be typed over.
-    if (key >= 1 && key <= 254) firstKey_ = false;
+    // Every character key ends the first-key state, 255 (the no-break space) too; cursor
+    // keys pressed first leave the old value ready to be typed over.
+    if (key >= 1 && key <= 255) firstKey_ = false;
     placeCursor();
     return result;
 }

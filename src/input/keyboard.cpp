@@ -91,10 +91,20 @@ Keyboard::MousePoll Keyboard::pollMouse() {
     pollRow_ = status.row;
     result.fresh = status.fresh;
     result.held = status.left || status.right || status.middle;
-    if (!result.held) return result;
+    const bool released = status.fresh && !result.held && heldAtLastPoll_;
+    heldAtLastPoll_ = result.held;
+    if (!result.held) {
+        // On the PC every poll that saw the button held renewed the time stamp, up to the
+        // moment it went up; the poll that applies the release stands for the last of them,
+        // so the double-click interval runs from the release however long the press was.
+        if (released) lastEventTicks_ = now;
+        return result;
+    }
 
     const bool newPress = mouse->pressSerial() != eventPressSerial_;
     if (!newPress && nowMs < nextRepeatMs_) {
+        // The repeat holds back the code, not the renewal of the time stamp.
+        lastEventTicks_ = now;
         result.waitMs = static_cast<int>(nextRepeatMs_ - nowMs);
         return result;
     }
@@ -143,7 +153,10 @@ uint8_t Keyboard::readKeyByte() {
         return scan;
     }
     const KeyStroke stroke = platform().readKey();
-    if (stroke.character != 0 && stroke.character != 0xE0) {
+    // E0h is the grey keys' prefix only when a scan code comes with it; a terminal sends
+    // the typed character alpha (224) with none.
+    const bool greyKey = stroke.character == 0xE0 && stroke.scan != 0;
+    if (stroke.character != 0 && !greyKey) {
         pendingScan_ = 0;
         return stroke.character;
     }

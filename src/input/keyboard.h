@@ -70,6 +70,9 @@ private:
     // The press that the last mouse event belonged to, and when the held button repeats.
     uint32_t eventPressSerial_ = 0;
     int64_t nextRepeatMs_ = 0;
+    // Whether the latest poll saw a button held, so that the poll applying its release is
+    // known.
+    bool heldAtLastPoll_ = false;
 };
 
 extern Keyboard* keyboard;

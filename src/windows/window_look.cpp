@@ -33,6 +33,7 @@ WindowLook::WindowLook() : moveKey_(keyCtrlF5) {
 }
 
 void startWindowLook() {
+    resetSounds();
     windowLook = nullptr;
     windowLookStorage = std::make_unique<WindowLook>();
     windowLook = windowLookStorage.get();
