@@ -16,7 +16,9 @@ struct ReviewItems;
 
 // What the items hold at a moment, in their own terms: field texts as typed (code page
 // 437), the radio groups' checked entries and the check boxes counted from 1, the comment
-// lines as the memo holds them. A draft of an unfinished review is made of this.
+// lines as the memo holds them. A draft of an unfinished review is made of this. A
+// default-made state is not the opening form (that has OTHER checked and an empty rating):
+// start from state() of a fresh ReviewForm to change a few items.
 struct ReviewFormState {
     std::string userName;
     std::string zipName;
