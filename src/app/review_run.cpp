@@ -1,13 +1,14 @@
 #include "app/review_run.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "app/review_form.h"
 #include "app/review_report.h"
+#include "app/safe_file.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
@@ -21,35 +22,67 @@ namespace {
 
 constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
 
-[[noreturn]] void reportPath(ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+// Standard output first, as the reviewer sees it; answers the errno of a failed write.
+int writeToStandardOutput(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+    FdReportStream output(standardOutput);
+    if (reportShowsOnTerminal(standardOutput)) {
+        LocaleReportStream shown(output, encoding);
+        writeReport(run, shown);
+    } else {
+        writeReport(run, output);
+    }
+    return output.error();
+}
+
+// The report file replaces an earlier one only once it is complete; answers the run's
+// status for it.
+int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
+    const std::string name = fileSystemName(run.reportFileName, encoding);
+    // Spelled as the file system saw it, the way the user finds it with ls.
+    const std::string cannotCreate = "Error Opening File " + name + ".\n";
+    FileReplacement file(name);
+    if (file.error() != 0) {
+        platform().consoleWrite(cannotCreate);
+        return 1;
+    }
+    FdReportStream stream(file.fd());
+    writeReport(run, stream);
+    if (stream.error() != 0) {
+        file.abandon();
+        return stream.error();
+    }
+    const int error = file.commit();
+    if (error != 0 && file.renameFailed()) {
+        platform().consoleWrite(cannotCreate);
+        return 1;
+    }
+    return error;
+}
+
+// The report on standard output and in the report file; answers the run's exit status.
+// A failed standard output still leaves the review in the file, and its error is the
+// status, said on standard error as the output itself may be gone.
+int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
     platform().setCursorPosition(1, 1);
     // A terminal without an alternate screen keeps the last picture: let that be the
     // cleared screen, not the filled-in form above the report.
     platform().present();
     // The report shows in the shell, below the restored terminal, like any command's output.
     platform().leaveScreen();
-    FdReportStream console(standardOutput);
-    writeReport(run, console);
-
-    const std::string name = fileSystemName(run.reportFileName, encoding);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // Spelled as the file system saw it, the way the user finds it with ls.
-        platform().consoleWrite("Error Opening File " + name + ".\n");
-        endWith(1);
+    const int outputError = writeToStandardOutput(run, standardOutput, encoding);
+    if (outputError != 0) {
+        platform().consoleWrite(std::string("qcreview: standard output: ") +
+                                std::strerror(outputError) + "\n");
     }
-    FdReportStream file(fd);
-    writeReport(run, file);
-    if (::close(fd) != 0) endWith(errno);
-    destroyReviewForm();
-    endWith(0);
+    const int fileStatus = writeReportFile(run, encoding);
+    return outputError != 0 ? outputError : fileStatus;
 }
 
-[[noreturn]] void abortPath() {
+// Says so below the form, which stays on the screen.
+int announceAborted() {
     platform().setCursorPosition(1, screenRows);
     platform().consoleWrite(abortedMessage);
-    destroyReviewForm();
-    endWith(0);
+    return 0;
 }
 
 }  // namespace
@@ -67,21 +100,27 @@ void startUp() {
 void runReview(const std::optional<std::string>& argument, int standardOutput,
                LocaleEncoding encoding) {
     startUp();
-    // The memo edits the record's comments in place, so the record outlives every item.
-    static ReviewRun run;
-    run = ReviewRun{};
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
-    if (argument) archive = codePageOfLocaleText(*argument, encoding);
-    buildReviewForm(run.record, archive);
-    run.record.date = julianToString(todayJulian(), dateMonthDayYear2);
-    if (runReviewForm(run) == FormOutcome::finished) reportPath(run, standardOutput, encoding);
-    abortPath();
+    if (argument) archive = withoutControlBytes(codePageOfLocaleText(*argument, encoding));
+    int status = 0;
+    {
+        // Destroyed, items and record together, before the program ends: ending runs no
+        // destructor of this frame.
+        ReviewForm form(archive);
+        form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
+        status = form.run() == FormOutcome::finished
+                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
+                     : announceAborted();
+    }
+    endWith(status);
 }
 
 void runReview(const std::optional<std::string>& argument, int standardOutput) {
     runReview(argument, standardOutput, currentLocaleEncoding());
 }
+
+bool reportShowsOnTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::string fileSystemName(const std::string& name, LocaleEncoding encoding) {
     std::string converted = localeTextOfCodePage(name, encoding);
