@@ -1,15 +1,10 @@
 #include "fields/integer_field.h"
 
 #include "form/form_look.h"
+#include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/message_box.h"
 #include "util/strings.h"
-
-namespace {
-
-constexpr uint8_t doubleLineBorder = 2;
-
-}  // namespace
 
 IntegerField::IntegerField(int column, int row, int width) : LineField(column, row, width, width) {}
 
@@ -64,7 +59,7 @@ void IntegerField::drawValue(DrawState state) {
 
 void IntegerField::showInvalidInput(const std::string& l1, const std::string& l2,
                                     const std::string& l3, const std::string& l4) {
-    MessageBox box(doubleLineBorder, " Invalid Input! ");
+    MessageBox box(doubleLineStyle, " Invalid Input! ");
     box.addLine("");
     box.addLine(" " + l1);
     box.addLine(" " + l2);

@@ -149,7 +149,7 @@ void FramedItem::drawFrame(DrawState state) {
     const ItemColours colours = pickColours(formLook->labelColours(), state);
     if (!title.empty()) screen->writeHighlighted(x1, y1, colours.highlight, colours.plain, title);
     if (hasBorder()) {
-        const uint8_t style = state == DrawState::focused ? 2 : 1;
+        const BorderStyle style = state == DrawState::focused ? doubleLineStyle : singleLineStyle;
         drawBox(innerX1 - 1, innerY1 - 1, innerX2 + 1, innerY2 + 1, colours.plain, style);
     }
 }

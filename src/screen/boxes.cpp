@@ -12,7 +12,7 @@ namespace {
 std::unique_ptr<ShadowSettings> shadowStorage;
 std::unique_ptr<ScrollBarChars> scrollBarStorage;
 
-// Styles 0 to 5, each character in the order of BorderChars.
+// blankStyle to raisedStyle, each character in the order of BorderChars.
 constexpr const char* fixedStyles[] = {
     "          ",
     "\xDA\xC4\xBF\xB3\xB4\xD9\xC0\xC3\xB3\xC4",

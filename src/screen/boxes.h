@@ -8,9 +8,15 @@
 #include "screen/attr.h"
 #include "screen/screen.h"
 
+// A style from 7 on is a border of the character with that code (177 draws ▒).
 using BorderStyle = uint8_t;
 
-// Style 6 is the title bar.
+inline constexpr BorderStyle blankStyle = 0;  // spaces, painted in the border attribute
+inline constexpr BorderStyle singleLineStyle = 1;
+inline constexpr BorderStyle doubleLineStyle = 2;
+inline constexpr BorderStyle doubleSidesStyle = 3;      // single top and bottom
+inline constexpr BorderStyle doubleTopBottomStyle = 4;  // single sides
+inline constexpr BorderStyle raisedStyle = 5;  // single top and left, double right and bottom
 inline constexpr BorderStyle titleBarStyle = 6;
 
 struct ShadowSettings {

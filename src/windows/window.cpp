@@ -104,7 +104,7 @@ void Window::setColours(Attr border, Attr title, Attr body, Attr icon) {
 
 Corners Window::interior() const {
     switch (borderStyle_) {
-        case 0: return {left_, top_, right_, bottom_};
+        case blankStyle: return {left_, top_, right_, bottom_};
         case titleBarStyle: return {left_ + 1, top_ + 3, right_ - 1, bottom_};
         default: return {left_ + 1, top_ + 1, right_ - 1, bottom_ - 1};
     }
@@ -143,7 +143,7 @@ void Window::saveBackground() {
 }
 
 void Window::drawFrame() {
-    if (borderStyle_ >= 1 && borderStyle_ <= 5 && closable_) {
+    if (borderStyle_ >= singleLineStyle && borderStyle_ <= raisedStyle && closable_) {
         drawBorder(left_, top_, right_, bottom_, markMargin, markMargin, borderAttr_, titleAttr_,
                    bodyAttr_, borderStyle_, fillInterior_, title_);
         screen->writeAt(left_ + 2, top_, borderAttr_, "[ ]");

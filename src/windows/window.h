@@ -67,8 +67,8 @@ public:
     void setColours(Attr border, Attr title, Attr body, Attr icon);
     void setMoveKey(KeyCode key) { moveKey_ = key; }
 
-    // The interior as the screen's window gets it: style 0 the whole rectangle, style 6
-    // below its title bar, any other style inside the frame.
+    // The interior as the screen's window gets it: the whole rectangle for blankStyle,
+    // below the title bar for titleBarStyle, inside the frame for any other style.
     Corners interior() const;
 
 private:
@@ -95,7 +95,7 @@ private:
     Attr titleAttr_ = 0;
     Attr bodyAttr_ = 0;
     Attr iconAttr_ = 0;
-    BorderStyle borderStyle_ = 1;
+    BorderStyle borderStyle_ = singleLineStyle;
     bool removeOnDone_ = true;
     int savedCursorX_ = 1;
     int savedCursorY_ = 1;
