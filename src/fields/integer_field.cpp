@@ -1,6 +1,5 @@
 #include "fields/integer_field.h"
 
-#include "form/form_look.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/message_box.h"
@@ -49,12 +48,11 @@ bool IntegerField::leave() {
 
 void IntegerField::drawValue(DrawState state) {
     if (state == DrawState::normal) {
-        screen->writeAt(x1, y1, formLook->fieldColour(1),
+        screen->writeAt(x1, y1, fieldAttr(state),
                         justify(justification_, value_, width_, fillChar_));
         return;
     }
-    const Attr attr = formLook->fieldColour(state == DrawState::focused ? 2 : 4);
-    screen->writeAt(x1, y1, attr, padRight(value_, maxLength_, fillChar_));
+    screen->writeAt(x1, y1, fieldAttr(state), padRight(value_, maxLength_, fillChar_));
 }
 
 void IntegerField::showInvalidInput(const std::string& l1, const std::string& l2,

@@ -105,8 +105,7 @@ void PictureField::placeCursor() { screen->gotoXY(cursorColumn_, y1); }
 void PictureField::drawValue(DrawState state) {
     if (state != DrawState::focused) {
         value_ = changeCase(caseMode_, value_);
-        const Attr attr = formLook->fieldColour(state == DrawState::normal ? 1 : 4);
-        screen->writeAt(x1, y1, attr, mergeWithMask(value_, mask_, fillChar_));
+        screen->writeAt(x1, y1, fieldAttr(state), mergeWithMask(value_, mask_, fillChar_));
         return;
     }
     // Focused: typed characters and fill in one colour, the literals in another, written
@@ -126,8 +125,8 @@ void PictureField::drawValue(DrawState state) {
             }
             ++j;
         }
-        screen->writeAt(x1 + static_cast<int>(start), y1, formLook->fieldColour(format ? 2 : 3),
-                        run);
+        screen->writeAt(x1 + static_cast<int>(start), y1,
+                        formLook->fieldColour(format ? fieldFocused : fieldLiteral), run);
     }
 }
 

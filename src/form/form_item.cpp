@@ -28,12 +28,22 @@ bool endsRunAlone(FormAction action) {
 
 ItemColours pickColours(const ColourSet& set, DrawState state) {
     switch (state) {
-        case DrawState::focused: return {set[3], set[2]};
-        case DrawState::normal: return {set[1], set[0]};
+        case DrawState::focused:
+            return {colourAt(set, focusedHighlight), colourAt(set, focusedPlain)};
+        case DrawState::normal: return {colourAt(set, normalHighlight), colourAt(set, normalPlain)};
         case DrawState::inactive: break;
     }
-    const Attr inactive = formLook->fieldColour(4);
+    const Attr inactive = formLook->fieldColour(inactiveColour);
     return {inactive, inactive};
+}
+
+Attr fieldAttr(DrawState state) {
+    switch (state) {
+        case DrawState::focused: return formLook->fieldColour(fieldFocused);
+        case DrawState::normal: return formLook->fieldColour(fieldNormal);
+        case DrawState::inactive: break;
+    }
+    return formLook->fieldColour(inactiveColour);
 }
 
 // ---- FormItem ----

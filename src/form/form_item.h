@@ -50,8 +50,11 @@ struct ItemColours {
     Attr plain;
 };
 
-// Focused → positions 4 and 3 of the set, normal → 2 and 1, inactive → both fieldColours 4.
+// Focused → the set's focused highlight and plain, normal → its normal ones, inactive →
+// both the inactive colour of fieldColours.
 ItemColours pickColours(const ColourSet& set, DrawState state);
+// An input field's colour: focused, normal or the inactive colour of fieldColours.
+Attr fieldAttr(DrawState state);
 
 class FormItem {
 public:
