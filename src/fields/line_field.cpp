@@ -144,12 +144,12 @@ void LineField::placeCursor() { screen->gotoXY(x1 + cursor_ - 1, y1); }
 
 FormAction LineField::enterPressed() { return actionDone; }
 
-void LineField::cursorAfterSet() { cursor_ = cursorStart_ == 0 ? 1 : length() + 1; }
+void LineField::cursorAfterSet() { cursor_ = cursorStart_ == cursorAtStart ? 1 : length() + 1; }
 
 void LineField::cursorOnShow() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
-    } else if (cursorStart_ == 1) {
+    } else if (cursorStart_ == cursorAtEnd) {
         cursor_ = length() + 1;
     }
 }

@@ -131,14 +131,14 @@ void PictureField::drawValue(DrawState state) {
 }
 
 void PictureField::cursorAfterSet() {
-    cursor_ = cursorStart_ == 0 ? 1 : length() + 1;
+    cursor_ = cursorStart_ == cursorAtStart ? 1 : length() + 1;
     placeColumn();
 }
 
 void PictureField::cursorOnShow() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
-    } else if (cursorStart_ == 1) {
+    } else if (cursorStart_ == cursorAtEnd) {
         cursor_ = length() + 1;
     }
     placeColumn();

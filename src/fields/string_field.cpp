@@ -64,7 +64,7 @@ void StringField::drawValue(DrawState state) {
 }
 
 void StringField::cursorAfterSet() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
         firstVisible_ = 1;
     } else {
@@ -73,10 +73,10 @@ void StringField::cursorAfterSet() {
 }
 
 void StringField::cursorOnShow() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
         firstVisible_ = 1;
-    } else if (cursorStart_ == 1) {
+    } else if (cursorStart_ == cursorAtEnd) {
         cursorAfterLast();
     }
 }

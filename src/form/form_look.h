@@ -32,6 +32,14 @@ inline Attr colourAt(const ColourSet& set, ColourPosition position) {
     return set[static_cast<std::size_t>(position - 1)];
 }
 
+// Where an input field puts its cursor whenever it is shown or entered; after its value is
+// set, any code but cursorAtStart puts the cursor after the last character.
+enum CursorStart : uint8_t {
+    cursorAtStart = 0,
+    cursorAtEnd = 1,
+    cursorKept = 2,  // where it was left
+};
+
 class FormLook {
 public:
     // Chooses the colour or the monochrome defaults by the display at this moment.
@@ -74,7 +82,7 @@ private:
     uint8_t caseMode_ = 3;
     bool caseWhileEditing_ = false;
     uint8_t justification_ = 0;
-    uint8_t cursorStart_ = 2;
+    uint8_t cursorStart_ = cursorKept;
     bool insertMode_ = false;
     uint8_t fieldFlags_ = 1;
 };
