@@ -4,12 +4,11 @@
 
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "input/text_limit.h"
 #include "screen/screen.h"
 #include "windows/sounds.h"
 
 namespace {
-
-constexpr int maxValueLength = 255;
 
 constexpr uint8_t clampByte(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
 
@@ -170,7 +169,7 @@ void LineField::typeChar(uint8_t ch) {
     const auto at = static_cast<std::size_t>(std::min(cursor_ - 1, length()));
     const bool replaces = !insertMode_ && at < value_.size();
     // A value never grows past what a text may hold.
-    if (!replaces && length() >= maxValueLength) {
+    if (!replaces && value_.size() >= maxTextLength) {
         beep();
         return;
     }
@@ -208,7 +207,7 @@ TextField::TextField(int column, int row, int width, int maxLength)
       caseWhileEditing_(formLook->caseWhileEditing()) {}
 
 void TextField::setValue(const std::string& text) {
-    value_ = text.substr(0, maxValueLength);
+    value_ = text.substr(0, maxTextLength);
     if (length() + 1 < cursor_) cursor_ = length() + 1;
     cursorAfterSet();
 }

@@ -2,6 +2,7 @@
 
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t maxTextLength = 255;
 constexpr std::size_t maxTitleLength = 80;
 
 // A label or help text is stored only when its copy (length + 1 bytes) fits in memory.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr std::size_t maxTextLength = 255;
+#include "input/text_limit.h"
 
 // Justification modes.
 inline constexpr uint8_t justifyLeft = 0;

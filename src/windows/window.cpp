@@ -4,6 +4,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t maxTitleLength = 255;
 // Title margins of a framed window: room for the close mark left of the title.
 constexpr int markMargin = 4;
 constexpr char closeMarkCentre = static_cast<char>(0xFE);
@@ -92,7 +92,7 @@ void Window::setPosition(int left, int top, int right, int bottom, BorderStyle s
 }
 
 void Window::setTitle(std::string_view text) {
-    title_ = std::string(text.substr(0, std::min(text.size(), maxTitleLength)));
+    title_ = std::string(text.substr(0, std::min(text.size(), maxTextLength)));
 }
 
 void Window::setColours(Attr border, Attr title, Attr body, Attr icon) {
