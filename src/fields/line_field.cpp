@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "form/form_look.h"
-#include "input/keyboard.h"
 #include "input/text_limit.h"
 #include "screen/screen.h"
 #include "windows/sounds.h"
@@ -13,6 +12,10 @@ namespace {
 constexpr uint8_t clampByte(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
 
 constexpr bool isCharacterKey(KeyCode key) { return key >= 32 && key <= 255; }
+
+bool endsEditing(FormAction action) {
+    return action == actionFinish || action == actionEscape || action == actionDone;
+}
 
 }  // namespace
 
@@ -179,20 +182,11 @@ void LineField::typeChar(uint8_t ch) {
     drawValue(DrawState::focused);
 }
 
+// Esc ends at once; any other end is kept only once the field lets the focus go.
 FormAction LineField::runAlone() {
     for (;;) {
-        enter(0, 0, 0);
-        drawBody(DrawState::focused);
-        drawLabel(DrawState::focused);
-        FormAction result = actionNone;
-        do {
-            keyboard->getKey();
-            const KeyCode key = keyboard->lastKey();
-            result = key == keyEsc ? actionEscape
-                                   : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
-        } while (result != actionFinish && result != actionEscape && result != actionDone);
-        if (result == actionEscape) return actionEscape;
-        if (leave()) return result;
+        const FormAction result = runAloneUntil(endsEditing);
+        if (result == actionEscape || leave()) return result;
     }
 }
 

@@ -122,6 +122,20 @@ void LabelledItem::showHelp() {
     screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), *help_);
 }
 
+FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
+    enter(0, 0, 0);
+    drawBody(DrawState::focused);
+    drawLabel(DrawState::focused);
+    FormAction action = actionNone;
+    do {
+        keyboard->getKey();
+        const KeyCode key = keyboard->lastKey();
+        action = key == keyEsc ? actionEscape
+                               : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
+    } while (!ends(action));
+    return action;
+}
+
 void LabelledItem::eraseHelp() {
     if (!help_ || help_->empty()) return;
     screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), std::string(help_->size(), ' '));
@@ -164,21 +178,9 @@ void FramedItem::drawFrame(DrawState state) {
     }
 }
 
+// The action that ended a round is not returned: the caller reads the item instead.
 void FramedItem::runAlone() {
-    for (;;) {
-        enter(0, 0, 0);
-        drawBody(DrawState::focused);
-        drawLabel(DrawState::focused);
-        FormAction action = actionNone;
-        do {
-            keyboard->getKey();
-            if (keyboard->lastKey() == keyEsc) {
-                action = actionEscape;
-            } else {
-                action =
-                    handleEvent(keyboard->lastKey(), keyboard->lastColumn(), keyboard->lastRow());
-            }
-        } while (!endsRunAlone(action));
-        if (leave()) return;
-    }
+    do {
+        runAloneUntil(endsRunAlone);
+    } while (!leave());
 }

@@ -123,6 +123,10 @@ public:
     const std::optional<std::string>& help() const { return help_; }
 
 protected:
+    // One round of using the item on its own: entered and drawn focused, then given keys
+    // (Esc counts as action 4) until `ends` accepts an action, which it returns.
+    FormAction runAloneUntil(bool (*ends)(FormAction));
+
     std::optional<std::string> label_;
     std::optional<std::string> help_;
     uint8_t helpColumn = 0;
