@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/global_object.h"
 #include "screen/attr.h"
 
 // Four attributes, at the positions below.
@@ -87,7 +88,7 @@ private:
     uint8_t fieldFlags_ = 1;
 };
 
-extern FormLook* formLook;
+extern GlobalObject<FormLook> formLook;
 
 // (Re)creates formLook for the display now installed.
 void startFormEngine();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "input/key_codes.h"
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Keyboard {
@@ -72,7 +73,7 @@ private:
     int64_t nextRepeatMs_ = 0;
 };
 
-extern Keyboard* keyboard;
+extern GlobalObject<Keyboard> keyboard;
 
 // Creates characterClasses, then mouse, then keyboard, replacing any earlier ones.
 void startKeyboard();

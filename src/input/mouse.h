@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Mouse {
@@ -56,4 +57,4 @@ private:
     uint32_t pressSerial_ = 0;
 };
 
-extern Mouse* mouse;
+extern GlobalObject<Mouse> mouse;

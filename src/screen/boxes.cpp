@@ -1,16 +1,12 @@
 #include "screen/boxes.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
-ShadowSettings* shadowSettings = nullptr;
-ScrollBarChars* scrollBarChars = nullptr;
+GlobalObject<ShadowSettings> shadowSettings;
+GlobalObject<ScrollBarChars> scrollBarChars;
 
 namespace {
-
-std::unique_ptr<ShadowSettings> shadowStorage;
-std::unique_ptr<ScrollBarChars> scrollBarStorage;
 
 // blankStyle to raisedStyle, each character in the order of BorderChars.
 constexpr const char* fixedStyles[] = {
@@ -250,8 +246,6 @@ void ScrollBarChars::setChars(char upArrow, char downArrow, char leftArrow, char
 }
 
 void startBoxSettings() {
-    scrollBarStorage = std::make_unique<ScrollBarChars>();
-    scrollBarChars = scrollBarStorage.get();
-    shadowStorage = std::make_unique<ShadowSettings>();
-    shadowSettings = shadowStorage.get();
+    scrollBarChars.make();
+    shadowSettings.make();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/global_object.h"
 #include "screen/attr.h"
 #include "screen/screen.h"
 
@@ -40,8 +41,8 @@ struct ScrollBarChars {
     char track = static_cast<char>(176);
 };
 
-extern ShadowSettings* shadowSettings;
-extern ScrollBarChars* scrollBarChars;
+extern GlobalObject<ShadowSettings> shadowSettings;
+extern GlobalObject<ScrollBarChars> scrollBarChars;
 
 // Creates `scrollBarChars`, then `shadowSettings`, with their defaults (part of startScreen).
 void startBoxSettings();

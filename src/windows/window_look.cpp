@@ -1,15 +1,11 @@
 #include "windows/window_look.h"
 
-#include <memory>
-
 #include "platform/platform.h"
 #include "screen/display.h"
 
-WindowLook* windowLook = nullptr;
+GlobalObject<WindowLook> windowLook;
 
 namespace {
-
-std::unique_ptr<WindowLook> windowLookStorage;
 
 struct Colours {
     Attr border, body, title, icon;
@@ -32,8 +28,4 @@ WindowLook::WindowLook() : moveKey_(keyCtrlF5) {
     iconAttr_ = c.icon;
 }
 
-void startWindowLook() {
-    windowLook = nullptr;
-    windowLookStorage = std::make_unique<WindowLook>();
-    windowLook = windowLookStorage.get();
-}
+void startWindowLook() { windowLook.make(); }
