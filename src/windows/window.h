@@ -76,7 +76,15 @@ private:
     void keepBackground(Screen& from);
     void saveBackground();
     void drawFrame();
-    void move(bool byMouse, int column, int row);
+    // One move, from lifting the window off its shadow to putting the shadow back.
+    class Move;
+    // Whether a shown window with a sound rectangle can move: there must be the memory for
+    // a snapshot of the screen and the window's image, else the two-tone bleep refuses.
+    bool mayMove() const;
+    // Arrow keys move a cell at a time until Enter or Esc.
+    void moveByKeyboard();
+    // Follows the pointer from the clicked cell while the left button is held.
+    void moveByMouse(int column, int row);
     void setInteriorWindow();
 
     int left_ = 10;
