@@ -130,16 +130,14 @@ void PictureField::drawValue(DrawState state) {
     }
 }
 
+// The value holds only the format positions, so the cursor is placed as in any field and
+// then given its screen column.
 void PictureField::cursorAfterSet() {
-    cursor_ = cursorStart_ == cursorAtStart ? 1 : length() + 1;
+    LineField::cursorAfterSet();
     placeColumn();
 }
 
 void PictureField::cursorOnShow() {
-    if (cursorStart_ == cursorAtStart) {
-        cursor_ = 1;
-    } else if (cursorStart_ == cursorAtEnd) {
-        cursor_ = length() + 1;
-    }
+    LineField::cursorOnShow();
     placeColumn();
 }
