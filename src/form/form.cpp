@@ -217,10 +217,14 @@ void Form::moveFocus(Event& event) {
             callHelpHook(current->item->id());
             event.action = actionNone;
             helpFlag = false;
+            // Before the current item was asked, the focus stays; on the way on, it goes on.
             if (next == FocusMove::leaveCurrent) return;
             continue;
         }
-        if (next == FocusMove::leaveCurrent && !leaveCurrent(event)) return;
+        if (next == FocusMove::leaveCurrent) {
+            next = leaveCurrent(event);
+            if (next == FocusMove::done) return;
+        }
         // A hook may name an id that no item has: nothing to move to.
         if (!event.target) {
             event.action = actionNone;
@@ -230,17 +234,17 @@ void Form::moveFocus(Event& event) {
     }
 }
 
-bool Form::leaveCurrent(Event& event) {
+Form::FocusMove Form::leaveCurrent(Event& event) {
     if (!current->item->leave()) {
         event.action = actionNone;
-        return false;
+        return FocusMove::done;
     }
-    if (!current->item->active()) return true;
+    if (!current->item->active()) return FocusMove::goToTarget;
     ItemId id = current->item->id();
     const FormAction r = callLeaveHook(id);
     if (isEndCode(r)) {
         event.action = r;
-        return false;
+        return FocusMove::done;
     }
     if (r == actionRedrawAll) {
         redrawAll();
@@ -250,10 +254,10 @@ bool Form::leaveCurrent(Event& event) {
     if (id == noMoveId) {
         event.action = actionNone;
         current->item->drawBody(DrawState::focused);
-        return false;
+        return FocusMove::done;
     }
     if (current->item->id() != id) event.target = findById(id);
-    return true;
+    return FocusMove::goToTarget;
 }
 
 Form::FocusMove Form::enterTarget(Event& event) {

@@ -104,8 +104,9 @@ private:
     // The second half: leave the current item, then enter or trigger the target, as often
     // as the items' answers ask for.
     void moveFocus(Event& event);
-    // Asks the current item and the leave hook; false when the focus stays where it is.
-    bool leaveCurrent(Event& event);
+    // Asks the current item and the leave hook: on to the target, or done when the focus
+    // stays where it is.
+    FocusMove leaveCurrent(Event& event);
     // The target (active) becomes current and is entered.
     FocusMove enterTarget(Event& event);
     // The target (never focused: a hot key, the control keys) is entered in passing.
