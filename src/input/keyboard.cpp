@@ -1,17 +1,11 @@
 #include "input/keyboard.h"
 
-#include <memory>
-
 #include "input/character_classes.h"
 #include "input/mouse.h"
 
-Keyboard* keyboard = nullptr;
+GlobalObject<Keyboard> keyboard;
 
 namespace {
-
-std::unique_ptr<CharacterClasses> characterClassesStorage;
-std::unique_ptr<Mouse> mouseStorage;
-std::unique_ptr<Keyboard> keyboardStorage;
 
 // The code for each combination of released buttons: bit 0 left, bit 1 right, bit 2 middle.
 constexpr KeyCode releasedButtonsCode[8] = {
@@ -27,19 +21,14 @@ constexpr KeyCode lastKeypadKey = keyDel;
 }  // namespace
 
 void startKeyboard() {
-    keyboard = nullptr;
-    keyboardStorage.reset();
-    mouse = nullptr;
-    mouseStorage.reset();
-    characterClasses = nullptr;
-    characterClassesStorage.reset();
+    // The keyboard was made for the mouse there was: all three go before any is made again.
+    keyboard.release();
+    mouse.release();
+    characterClasses.release();
 
-    characterClassesStorage = std::make_unique<CharacterClasses>();
-    characterClasses = characterClassesStorage.get();
-    mouseStorage = std::make_unique<Mouse>();
-    mouse = mouseStorage.get();
-    keyboardStorage = std::make_unique<Keyboard>();
-    keyboard = keyboardStorage.get();
+    characterClasses.make();
+    mouse.make();
+    keyboard.make();
 }
 
 Keyboard::Keyboard() {

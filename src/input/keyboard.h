@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "input/key_codes.h"
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Keyboard {
@@ -76,7 +77,7 @@ private:
     bool heldAtLastPoll_ = false;
 };
 
-extern Keyboard* keyboard;
+extern GlobalObject<Keyboard> keyboard;
 
 // Creates characterClasses, then mouse, then keyboard, replacing any earlier ones.
 void startKeyboard();

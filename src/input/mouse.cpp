@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-Mouse* mouse = nullptr;
+GlobalObject<Mouse> mouse;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Mouse {
@@ -65,4 +66,4 @@ private:
     int64_t keyWaitingSinceMs_ = -1;
 };
 
-extern Mouse* mouse;
+extern GlobalObject<Mouse> mouse;
