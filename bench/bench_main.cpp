@@ -2,7 +2,7 @@
 // pseudo-terminal and prints one table, then the paste rows against `dialog --inputbox`;
 // `qc_bench soak` drives the program hard instead.
 //
-//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--keyview PATH]
+//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--keyview PATH] [--memo]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "measure.h"
+#include "memo_reflow_bench.h"
 #include "paste_bench.h"
 #include "screen_cost.h"
 #include "soak.h"
@@ -217,7 +218,48 @@ void printPasteTable(const std::vector<bench::PasteFigures>& ours,
         "the cursor on its buttons). dialog takes no mouse here, so it has no lone-press row.\n");
 }
 
-int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath) {
+// The memo's word-wrap rows: ours and nano's medians side by side, with their fewest bytes.
+void printMemoTable(const std::vector<bench::MemoFigures>& ours,
+                    const std::vector<bench::MemoFigures>& peers, int runs) {
+    struct MemoRow {
+        const char* measure;
+        double bench::MemoFigures::*value;
+        double bench::MemoFigures::*fewest;
+    };
+    const MemoRow rows[] = {
+        {"memo: character that wraps a word", &bench::MemoFigures::wrapBytes,
+         &bench::MemoFigures::wrapFewest},
+        {"memo: Backspace that pulls words up", &bench::MemoFigures::pullUpBytes,
+         &bench::MemoFigures::pullUpFewest},
+    };
+    std::printf("\nA paragraph typed into the Comments memo and %d Backspaces in its first row, "
+                "beside\nnano -S -a in a %d-column terminal; means per event, medians of %d runs\n",
+                bench::memoBackspaces, bench::memoLineWidth, runs);
+    std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", "measure", "unit", "qcreview",
+                "fewest", "nano", "fewest", "ours/peer", "target", "met");
+    for (const MemoRow& row : rows) {
+        std::vector<double> a, af, p, pf, ratio;
+        int met = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            a.push_back(ours[i].*row.value);
+            af.push_back(ours[i].*row.fewest);
+            p.push_back(peers[i].*row.value);
+            pf.push_back(peers[i].*row.fewest);
+            ratio.push_back(ours[i].*row.value / peers[i].*row.value);
+            if (ours[i].*row.value <= peers[i].*row.value) ++met;
+        }
+        std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", row.measure, "B",
+                    number(median(a), 1).c_str(), number(median(af), 1).c_str(),
+                    number(median(p), 1).c_str(), number(median(pf), 1).c_str(),
+                    number(median(ratio), 2).c_str(), "<= peer",
+                    (std::to_string(met) + "/" + std::to_string(ours.size())).c_str());
+    }
+    std::printf("wraps / pull-ups seen in the first run: qcreview %d / %d, nano %d / %d\n",
+                ours[0].wraps, ours[0].pullUps, peers[0].wraps, peers[0].pullUps);
+}
+
+int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath,
+          const std::string& nanoPath) {
     std::vector<Figures> ours;
     std::vector<Figures> peers;
     std::vector<bench::PasteFigures> ourPastes;
@@ -226,6 +268,12 @@ int table(int runs, const Subject& us, const Subject& peer, const std::string& i
     const bool pastes = us.name == "qcreview";
     const bench::PasteSubject ourPaste{us.name, us.program, false};
     const bench::PasteSubject peerPaste{"dialog --inputbox", inputboxPath, true};
+    std::vector<bench::MemoFigures> ourMemos;
+    std::vector<bench::MemoFigures> peerMemos;
+    const bool memos = pastes && access(nanoPath.c_str(), X_OK) == 0;
+    if (pastes && !memos) std::fprintf(stderr, "%s not found: no memo rows\n", nanoPath.c_str());
+    const bench::MemoSubject ourMemo{us.name, us.program, false};
+    const bench::MemoSubject peerMemo{"nano", nanoPath, true};
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run, runs);
         Figures a = bench::measure(us);
@@ -250,15 +298,48 @@ int table(int runs, const Subject& us, const Subject& peer, const std::string& i
             }
             into->push_back(f);
         }
+        if (!memos) continue;
+        for (auto [subject, into] :
+             {std::pair{&ourMemo, &ourMemos}, std::pair{&peerMemo, &peerMemos}}) {
+            bench::MemoFigures f = bench::measureMemoReflow(*subject);
+            if (!f.ok) {
+                std::fprintf(stderr, "%s, memo: %s\n", subject->name.c_str(), f.failure.c_str());
+                return 1;
+            }
+            into->push_back(f);
+        }
     }
     printTable(ours, peers, us, peer, runs);
     if (pastes) printPasteTable(ourPastes, peerPastes, peerPaste.name, runs);
+    if (memos) printMemoTable(ourMemos, peerMemos, runs);
+    return 0;
+}
+
+// --memo: the memo rows alone, for a quick look at the wrap bytes.
+int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
+    std::vector<bench::MemoFigures> ours;
+    std::vector<bench::MemoFigures> peers;
+    const bench::MemoSubject ourMemo{us.name, us.program, false};
+    const bench::MemoSubject peerMemo{"nano", nanoPath, true};
+    for (int run = 1; run <= runs; ++run) {
+        std::fprintf(stderr, "run %d of %d\n", run, runs);
+        for (auto [subject, into] : {std::pair{&ourMemo, &ours}, std::pair{&peerMemo, &peers}}) {
+            bench::MemoFigures f = bench::measureMemoReflow(*subject);
+            if (!f.ok) {
+                std::fprintf(stderr, "%s, memo: %s\n", subject->name.c_str(), f.failure.c_str());
+                return 1;
+            }
+            into->push_back(f);
+        }
+    }
+    printMemoTable(ours, peers, runs);
     return 0;
 }
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--keyview PATH]\n"
+                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--keyview PATH]\n"
+                 "                [--memo]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n");
     std::exit(2);
 }
@@ -294,6 +375,8 @@ int main(int argc, char** argv) {
     Subject us = qcreviewSubject(QCREVIEW_PATH);
     Subject peer = dialogSubject("/usr/bin/dialog");
     std::string peerPath = "/usr/bin/dialog";
+    std::string nanoPath = "/usr/bin/nano";
+    bool memoOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--runs") {
             runs = std::max(1, std::stoi(valueAfter(i)));
@@ -302,11 +385,16 @@ int main(int argc, char** argv) {
         } else if (args[i] == "--peer") {
             peerPath = valueAfter(i);
             peer = dialogSubject(peerPath);
+        } else if (args[i] == "--nano") {
+            nanoPath = valueAfter(i);
+        } else if (args[i] == "--memo") {
+            memoOnly = true;
         } else if (args[i] == "--keyview") {
             us = keyviewSubject(valueAfter(i));
         } else {
             usage();
         }
     }
-    return table(runs, us, peer, peerPath);
+    if (memoOnly) return memoTable(runs, us, nanoPath);
+    return table(runs, us, peer, peerPath, nanoPath);
 }

@@ -1,0 +1,211 @@
+#include "memo_reflow_bench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "harness/pty_session.h"
+#include "screen_cost.h"
+
+namespace bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto startLimit = 10s;
+constexpr auto stepLimit = 3s;
+// Both programs write a change in one go; this much silence after the first change of the
+// screen means the step is complete.
+constexpr auto stepQuiet = 40ms;
+
+// Four rows of the memo at most (a fifth would scroll it), so every wrap is a plain one.
+constexpr const char* paragraph =
+    "The release installs cleanly from both archives and runs well on a plain 386 "
+    "with four megabytes; sound works with the SB driver, but setup forgets the port "
+    "chosen after a restart.";
+
+// Where the text shows, 1-based and inclusive: the memo's interior without its scroll bar,
+// or nano's edit window.
+struct TextArea {
+    int left, right, top, bottom;
+};
+constexpr TextArea memoArea{10, 58, 19, 22};
+constexpr TextArea nanoArea{1, memoLineWidth, 2, 22};
+
+std::string visible(std::string_view bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A terminal in application cursor mode sends ESC O for the arrows, Home and End.
+std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
+    const std::string& output = session.terminalOutput();
+    const auto on = output.rfind("\x1b[?1h");
+    const auto off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
+        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
+        keyBytes[1] = 'O';
+    }
+    return keyBytes;
+}
+
+struct Step {
+    Snapshot before;
+    Snapshot after;
+    std::string bytes;
+};
+
+// Sends the input, waits until the screen changes and then goes quiet.
+bool step(harness::PtySession& session, const std::string& input, Step& out) {
+    out.before = takeSnapshot(session);
+    const std::size_t from = session.bytesFromProgram();
+    session.write(input);
+    if (!session.waitUntil([&] { return !(takeSnapshot(session) == out.before); }, stepLimit)) {
+        return false;
+    }
+    if (!session.waitForQuiet(stepQuiet, stepLimit)) return false;
+    out.after = takeSnapshot(session);
+    out.bytes = session.terminalOutput().substr(from);
+    return true;
+}
+
+// A key that may change nothing on the screen (a move at the edge): only waits for quiet.
+void press(harness::PtySession& session, const std::string& name) {
+    session.write(asTheTerminalSends(session, harness::xtermKey(name)));
+    session.waitForQuiet(stepQuiet, stepLimit);
+}
+
+bool rowsBelowChanged(const Step& s, const TextArea& area) {
+    for (int row = std::max(area.top, s.before.cursorRow + 1); row <= area.bottom; ++row) {
+        for (int column = area.left; column <= area.right; ++column) {
+            if (!looksSame(s.before.at(column, row), s.after.at(column, row))) return true;
+        }
+    }
+    return false;
+}
+
+harness::SessionOptions optionsFor(const MemoSubject& subject, const std::string& directory) {
+    harness::SessionOptions options;
+    options.program = std::filesystem::absolute(subject.program).string();
+    options.workingDirectory = directory;
+    if (subject.isNano) {
+        options.columns = memoLineWidth;
+        options.standardOutputPath = "/dev/tty";  // nano draws on standard output
+        options.arguments = {"-S", "-a", "-I"};
+    } else {
+        options.arguments = {"game.zip"};
+    }
+    return options;
+}
+
+MemoFigures run(const MemoSubject& subject, const std::string& directory) {
+    MemoFigures f;
+    harness::PtySession session(optionsFor(subject, directory));
+    const std::string ready = subject.isNano ? "New Buffer" : "- ENTER YOUR VOXA USER HANDLE";
+    if (!session.waitForText(ready, startLimit) || !session.waitForQuiet(300ms, startLimit)) {
+        f.failure = "no first frame; the screen:\n" + session.screenText() +
+                    "\nstandard error:\n" + session.standardError();
+        return f;
+    }
+    const TextArea area = subject.isNano ? nanoArea : memoArea;
+    if (!subject.isNano) {
+        press(session, "Alt-c");  // the memo's hot key
+        if (session.cursorRow() != area.top || session.cursorColumn() != area.left) {
+            f.failure = "Alt-C did not put the cursor in the memo; the screen:\n" +
+                        session.screenText();
+            return f;
+        }
+    }
+
+    std::size_t wrapBytes = 0, wrapFewest = 0, pullBytes = 0, pullFewest = 0;
+    Step s;
+    for (const char* c = paragraph; *c != '\0'; ++c) {
+        if (!step(session, std::string(1, *c), s)) {
+            f.failure = std::string("typing '") + *c + "' showed nothing; the screen:\n" +
+                        session.screenText();
+            return f;
+        }
+        if (s.after.cursorRow <= s.before.cursorRow) continue;
+        ++f.wraps;
+        wrapBytes += s.bytes.size();
+        wrapFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        f.lastWrap = visible(s.bytes);
+        if (std::getenv("QC_BENCH_SHOW") != nullptr) {
+            std::fprintf(stderr, "%s wrap '%c' %zu B: %s\n", subject.name.c_str(), *c,
+                         s.bytes.size(), f.lastWrap.c_str());
+        }
+    }
+    if (session.cursorRow() > area.bottom || session.cursorRow() - area.top != 3) {
+        f.failure = "the paragraph did not end on the fourth row; the screen:\n" +
+                    session.screenText();
+        return f;
+    }
+
+    // To the middle of the first row: the Backspaces there pull words up from below.
+    for (int i = 0; i < 3; ++i) press(session, "Up");
+    press(session, "Home");
+    for (int i = 0; i < 30; ++i) press(session, "Right");
+    for (int i = 0; i < memoBackspaces; ++i) {
+        if (!step(session, harness::xtermKey("Backspace"), s)) {
+            f.failure = "Backspace showed nothing; the screen:\n" + session.screenText();
+            return f;
+        }
+        if (!rowsBelowChanged(s, area)) continue;
+        ++f.pullUps;
+        pullBytes += s.bytes.size();
+        pullFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        f.lastPullUp = visible(s.bytes);
+        if (std::getenv("QC_BENCH_SHOW") != nullptr) {
+            std::fprintf(stderr, "%s pull-up %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
+                         f.lastPullUp.c_str());
+        }
+    }
+    if (f.wraps == 0 || f.pullUps == 0) {
+        f.failure = "no wrap or no pull-up was seen; the screen:\n" + session.screenText();
+        return f;
+    }
+    f.wrapBytes = static_cast<double>(wrapBytes) / f.wraps;
+    f.wrapFewest = static_cast<double>(wrapFewest) / f.wraps;
+    f.pullUpBytes = static_cast<double>(pullBytes) / f.pullUps;
+    f.pullUpFewest = static_cast<double>(pullFewest) / f.pullUps;
+    if (std::getenv("QC_BENCH_SHOW") != nullptr) {
+        std::fprintf(stderr, "--- %s after the Backspaces\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
+                     subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
+                     f.lastPullUp.c_str());
+    }
+    f.ok = true;
+    return f;
+}
+
+}  // namespace
+
+MemoFigures measureMemoReflow(const MemoSubject& subject) {
+    const harness::TemporaryFolder folder("qc-memo");
+    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
+    MemoFigures figures;
+    try {
+        figures = run(subject, folder.path.string());
+    } catch (const std::exception& e) {
+        figures.ok = false;
+        figures.failure = e.what();
+    }
+    return figures;
+}
+
+}  // namespace bench
