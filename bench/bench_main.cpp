@@ -232,8 +232,9 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
         {"memo: Backspace that pulls words up", &bench::MemoFigures::pullUpBytes,
          &bench::MemoFigures::pullUpFewest},
     };
-    std::printf("\nA paragraph typed into the Comments memo and %d Backspaces in its first row, "
-                "beside\nnano -S -a in a %d-column terminal; means per event, medians of %d runs\n",
+    std::printf("\nA paragraph typed into the Comments memo and %d Backspaces in its first "
+                "row, beside\nnano -S -a in a %d-column terminal; means per event, medians of %d "
+                "runs\n",
                 bench::memoBackspaces, bench::memoLineWidth, runs);
     std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", "measure", "unit", "qcreview",
                 "fewest", "nano", "fewest", "ours/peer", "target", "met");
@@ -338,8 +339,8 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--keyview PATH]\n"
-                 "                [--memo]\n"
+                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH]\n"
+                 "                [--keyview PATH] [--memo]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n");
     std::exit(2);
 }

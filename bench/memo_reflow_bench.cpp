@@ -119,16 +119,16 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
     harness::PtySession session(optionsFor(subject, directory));
     const std::string ready = subject.isNano ? "New Buffer" : "- ENTER YOUR VOXA USER HANDLE";
     if (!session.waitForText(ready, startLimit) || !session.waitForQuiet(300ms, startLimit)) {
-        f.failure = "no first frame; the screen:\n" + session.screenText() +
-                    "\nstandard error:\n" + session.standardError();
+        f.failure = "no first frame; the screen:\n" + session.screenText() + "\nstandard error:\n" +
+                    session.standardError();
         return f;
     }
     const TextArea area = subject.isNano ? nanoArea : memoArea;
     if (!subject.isNano) {
         press(session, "Alt-c");  // the memo's hot key
         if (session.cursorRow() != area.top || session.cursorColumn() != area.left) {
-            f.failure = "Alt-C did not put the cursor in the memo; the screen:\n" +
-                        session.screenText();
+            f.failure =
+                "Alt-C did not put the cursor in the memo; the screen:\n" + session.screenText();
             return f;
         }
     }
@@ -152,8 +152,8 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         }
     }
     if (session.cursorRow() > area.bottom || session.cursorRow() - area.top != 3) {
-        f.failure = "the paragraph did not end on the fourth row; the screen:\n" +
-                    session.screenText();
+        f.failure =
+            "the paragraph did not end on the fourth row; the screen:\n" + session.screenText();
         return f;
     }
 
@@ -185,7 +185,8 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
     f.pullUpBytes = static_cast<double>(pullBytes) / f.pullUps;
     f.pullUpFewest = static_cast<double>(pullFewest) / f.pullUps;
     if (std::getenv("QC_BENCH_SHOW") != nullptr) {
-        std::fprintf(stderr, "--- %s after the Backspaces\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
+        std::fprintf(stderr,
+                     "--- %s after the Backspaces\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
                      subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
                      f.lastPullUp.c_str());
     }

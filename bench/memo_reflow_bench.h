@@ -21,7 +21,7 @@ struct MemoSubject {
 struct MemoFigures {
     bool ok = false;
     std::string failure;
-    int wraps = 0;  // typed characters after which a word showed on the next row
+    int wraps = 0;         // typed characters after which a word showed on the next row
     double wrapBytes = 0;  // mean of those
     double wrapFewest = 0;
     int pullUps = 0;  // Backspaces after which the row below changed too

@@ -15,6 +15,7 @@ struct TerminalDescription {
     bool canSetColour = false;            // `setaf` (or `setf`) is there
     bool backColourErase = false;         // bce
     bool eraseCharacters = false;         // ech, in its ANSI form
+    bool shiftCharacters = false;         // dch and ich, in their ANSI forms
     std::string cursorAddress;            // cup
     std::string enterAltScreen;           // smcup
     std::string leaveAltScreen;           // rmcup

@@ -52,14 +52,15 @@ TEST_F(TerminalDescriptionTest, ColourSupportOfCommonTerminals) {
         const char* term;
         ColourSupport colours;
         bool altScreen;
+        bool shiftCharacters;  // both dch and ich
     };
     const Case cases[] = {
-        {"xterm-256color", ColourSupport::sixteen, true},
-        {"xterm", ColourSupport::eight, true},
-        {"linux", ColourSupport::eight, false},
-        {"screen", ColourSupport::eight, true},
-        {"vt100", ColourSupport::monochrome, false},
-        {"xterm-mono", ColourSupport::monochrome, true},
+        {"xterm-256color", ColourSupport::sixteen, true, true},
+        {"xterm", ColourSupport::eight, true, true},
+        {"linux", ColourSupport::eight, false, true},
+        {"screen", ColourSupport::eight, true, true},
+        {"vt100", ColourSupport::monochrome, false, false},
+        {"xterm-mono", ColourSupport::monochrome, true, false},  // dch without ich
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
@@ -68,6 +69,7 @@ TEST_F(TerminalDescriptionTest, ColourSupportOfCommonTerminals) {
         EXPECT_EQ(d->name, c.term);
         EXPECT_EQ(colourSupportOf(*d), c.colours);
         EXPECT_EQ(!d->enterAltScreen.empty(), c.altScreen);
+        EXPECT_EQ(d->shiftCharacters, c.shiftCharacters);
     }
 }
 

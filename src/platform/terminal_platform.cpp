@@ -75,6 +75,8 @@ WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours)
     s.underlineCursor = d.underlineCursor;
     s.blockCursor = d.blockCursor;
     s.eraseCharacters = d.backColourErase && d.eraseCharacters;
+    s.shiftCharacters = d.shiftCharacters;
+    s.backColourErase = d.backColourErase;
     return s;
 }
 

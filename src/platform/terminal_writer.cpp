@@ -1,6 +1,7 @@
 #include "platform/terminal_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -100,18 +101,7 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         return out;
     }
     if (!shownValid || noticeShown || resized) clearTerminal(out);
-    for (int row = 0; row < screenRows; ++row) {
-        for (int column = 0; column < screenColumns; ++column) {
-            const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-            if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
-            if (const int run = erasableRun(cells, column, row); run > 0) {
-                eraseRun(out, cells, column, row, run, place);
-                column += run - 1;
-                continue;
-            }
-            sendCell(out, cells, column, row, place);
-        }
-    }
+    for (int row = 0; row < screenRows; ++row) sendRow(out, cells, row, place);
     std::copy(cells, cells + screenCellBytes, shown.begin());
     shownValid = true;
 
@@ -122,6 +112,154 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     }
     setLook(out, look);
     return out;
+}
+
+void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int row,
+                                   const Placement& place) {
+    for (int column = 0; column < screenColumns; ++column) {
+        const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+        if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
+        if (const int run = erasableRun(cells, column, row); run > 0) {
+            eraseRun(out, cells, column, row, run, place);
+            column += run - 1;
+            continue;
+        }
+        sendCell(out, cells, column, row, place);
+    }
+}
+
+FrameWriter::RowState FrameWriter::saveRow(int row) const {
+    RowState state{terminalRow, terminalColumn, pen, penKnown, inLineDrawing, {}};
+    const auto first = shown.begin() + row * screenColumns * 2;
+    std::copy(first, first + screenColumns * 2, state.shownRow.begin());
+    return state;
+}
+
+void FrameWriter::restoreRow(int row, const RowState& state) {
+    terminalRow = state.terminalRow;
+    terminalColumn = state.terminalColumn;
+    pen = state.pen;
+    penKnown = state.penKnown;
+    inLineDrawing = state.inLineDrawing;
+    std::copy(state.shownRow.begin(), state.shownRow.end(),
+              shown.begin() + row * screenColumns * 2);
+}
+
+void FrameWriter::sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place) {
+    const RowShift shift =
+        shownValid && strings.shiftCharacters ? bestShift(cells, row) : RowShift{};
+    if (shift.by == 0) {
+        sendChangedCells(out, cells, row, place);
+        return;
+    }
+    const RowState before = saveRow(row);
+    std::string plain;
+    sendChangedCells(plain, cells, row, place);
+    const RowState afterPlain = saveRow(row);
+    restoreRow(row, before);
+    std::string shifted;
+    shiftRow(shifted, cells, row, shift, place);
+    sendChangedCells(shifted, cells, row, place);
+    if (shifted.size() < plain.size()) {
+        out += shifted;
+        return;
+    }
+    restoreRow(row, afterPlain);
+    out += plain;
+}
+
+FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) const {
+    const uint8_t* now = cells + row * screenColumns * 2;
+    const uint8_t* was = shown.data() + row * screenColumns * 2;
+    auto same = [](const uint8_t* a, int i, const uint8_t* b, int j) {
+        return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
+    };
+    // The runs of changed cells: a shift spans from the start of one to the end of another.
+    std::vector<int> starts;
+    std::vector<int> ends;
+    for (int column = 0; column < screenColumns; ++column) {
+        if (same(now, column, was, column)) continue;
+        if (ends.empty() || ends.back() != column) {
+            starts.push_back(column);
+            ends.push_back(column + 1);
+        } else {
+            ++ends.back();
+        }
+    }
+    // Each shift costs a delete, an insert and a move: a few cells must be saved to pay.
+    constexpr int leastGain = 6;
+    // Text moves by a word or a few at a time; a row in pieces is a new picture, not a
+    // shifted one. These bound the search on a frame that changes much.
+    constexpr int farthest = 32;
+    constexpr std::size_t edgeRuns = 6;
+    const std::size_t runs = starts.size();
+    RowShift best;
+    int bestGain = leastGain;
+    for (std::size_t first = 0; first < runs; ++first) {
+        if (first >= edgeRuns && first + edgeRuns < runs) continue;
+        for (std::size_t last = first; last < runs; ++last) {
+            if (last >= edgeRuns && last + edgeRuns < runs) continue;
+            const int left = starts[first];
+            const int right = ends[last];
+            const int reach = std::min(right - left - 1, farthest);
+            for (int by = -reach; by <= reach; ++by) {
+                if (by == 0) continue;
+                // The cells the shift gets right, less those it spoils; the cells it opens
+                // are sent whatever they held.
+                int gain = 0;
+                const int keepFrom = by > 0 ? left + by : left;
+                const int keepTo = by > 0 ? right : right + by;
+                for (int column = left; column < right; ++column) {
+                    const bool rightNow = same(now, column, was, column);
+                    const bool rightAfter = column >= keepFrom && column < keepTo &&
+                                            same(now, column, was, column - by);
+                    gain += rightAfter - rightNow;
+                }
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = RowShift{left, right, by};
+                }
+            }
+        }
+    }
+    return best;
+}
+
+void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
+                           const Placement& place) {
+    // Deleting first and inserting second leaves every cell outside [left, right) where it
+    // was, out to the terminal's right margin: the blanks the delete brings in at the margin
+    // are the cells the insert pushes off it.
+    const int n = shift.by > 0 ? shift.by : -shift.by;
+    const int deleteAt = shift.by > 0 ? shift.right - n : shift.left;
+    const int insertAt = shift.by > 0 ? shift.left : shift.right - n;
+    moveTo(out, place.top + row, place.left + deleteAt, cells, place);
+    out += csi(n, 'P');
+    moveTo(out, place.top + row, place.left + insertAt, cells, place);
+    out += csi(n, '@');
+
+    uint8_t* was = shown.data() + row * screenColumns * 2;
+    const uint8_t* now = cells + row * screenColumns * 2;
+    std::array<uint8_t, screenColumns * 2> moved;
+    std::copy(was, was + screenColumns * 2, moved.begin());
+    for (int column = shift.left; column < shift.right; ++column) {
+        const int from = column - shift.by;
+        const std::size_t at = static_cast<std::size_t>(column * 2);
+        if (from >= shift.left && from < shift.right) {
+            moved[at] = was[from * 2];
+            moved[at + 1] = was[from * 2 + 1];
+            continue;
+        }
+        // An opened cell is a blank in the pen's background where the terminal erases so;
+        // otherwise its look is not known and it is sent.
+        const bool blankAsWanted =
+            strings.backColourErase && penKnown && !pen.reverse &&
+            erasesAsBlank(now[at], now[at + 1]) &&
+            penFor(now[at + 1], strings.colours).background == pen.background;
+        moved[at] = now[at];
+        moved[at + 1] = blankAsWanted ? now[at + 1] : static_cast<uint8_t>(now[at + 1] ^ 1);
+    }
+    std::copy(moved.begin(), moved.end(), was);
 }
 
 void FrameWriter::clearTerminal(std::string& out) {

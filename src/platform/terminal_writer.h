@@ -41,6 +41,11 @@ struct WriterStrings {
     // The terminal erases characters (ECH) in the current background colour: long runs of
     // blanks are erased instead of sent.
     bool eraseCharacters = false;
+    // The terminal deletes (DCH) and inserts (ICH) characters along a row: where a row's
+    // text moved sideways, it is shifted on the terminal instead of sent again.
+    bool shiftCharacters = false;
+    // Blanks the terminal makes take the current background colour (bce).
+    bool backColourErase = false;
 };
 
 class FrameWriter {
@@ -72,6 +77,29 @@ private:
                   const Placement& place);
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
+
+    // Cells [left, right) of a grid row whose content moved by `by` columns (right when
+    // positive); by 0: no shift worth trying.
+    struct RowShift {
+        int left = 0;
+        int right = 0;
+        int by = 0;
+    };
+    // What the terminal holds of one row and the writer's state: a row is encoded twice,
+    // with and without a shift, and the shorter kept.
+    struct RowState {
+        int terminalRow, terminalColumn;
+        Pen pen;
+        bool penKnown, inLineDrawing;
+        std::array<uint8_t, screenColumns * 2> shownRow;
+    };
+    RowState saveRow(int row) const;
+    void restoreRow(int row, const RowState& state);
+    void sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place);
+    void sendChangedCells(std::string& out, const uint8_t* cells, int row, const Placement& place);
+    RowShift bestShift(const uint8_t* cells, int row) const;
+    void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
+                  const Placement& place);
 
     const GlyphTable& glyphs;
     WriterStrings strings;

@@ -213,3 +213,307 @@ TEST(CursorLook, FromScanLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal that understands what the writer sends (UTF-8 text, CR, LF, BS, cursor moves,
+// SGR, ECH, DCH, ICH, clear), so a test can compare what it shows with the grid.
+class ModelTerminal {
+public:
+    struct Cell {
+        std::string glyph = " ";
+        Pen pen;
+    };
+    ModelTerminal(int columns, int rows)
+        : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows)) {}
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
+    }
+    const Cell& at(int column, int row) const {  // 0-based
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
+
+private:
+    Cell& cellAt(int column, int row) {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
+    Cell blank() const {
+        Cell c;
+        c.pen.background = pen.background;  // erased in the pen's background
+        return c;
+    }
+    std::size_t step(const std::string& b, std::size_t i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            row = std::min(row + 1, rows - 1);
+        } else if (c == '\b') {
+            column = std::max(column - 1, 0);
+        } else if (c == 0x1b) {
+            return escape(b, i + 1);
+        } else {
+            std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            put(b.substr(i, length));
+            return i + length;
+        }
+        if (c != 0x1b) wrapPending = false;
+        return i + 1;
+    }
+    void put(const std::string& glyph) {
+        if (wrapPending) {
+            column = 0;
+            row = std::min(row + 1, rows - 1);
+            wrapPending = false;
+        }
+        cellAt(column, row) = Cell{glyph, pen};
+        if (column == columns - 1) {
+            wrapPending = true;
+        } else {
+            ++column;
+        }
+    }
+    std::size_t escape(const std::string& b, std::size_t i) {
+        if (b[i] == '(') return i + 2;  // a character set: the tests' glyphs need none
+        EXPECT_EQ(b[i], '[') << "an escape the model does not know";
+        ++i;
+        std::string parameters;
+        while (i < b.size() && (std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';' ||
+                                b[i] == '?' || b[i] == ' ')) {
+            parameters += b[i++];
+        }
+        const char final = b[i];
+        wrapPending = false;
+        std::vector<int> p;
+        std::string number;
+        for (const char ch : parameters + ";") {
+            if (ch == ';') {
+                p.push_back(number.empty() ? 0 : std::stoi(number));
+                number.clear();
+            } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+                number += ch;
+            }
+        }
+        const int n = std::max(p[0], 1);
+        if (parameters.find_first_of("? ") != std::string::npos) return i + 1;  // modes, shapes
+        switch (final) {
+            case 'H':
+                row = std::max(p[0], 1) - 1;
+                column = (p.size() > 1 ? std::max(p[1], 1) : 1) - 1;
+                break;
+            case 'A': row = std::max(row - n, 0); break;
+            case 'B': row = std::min(row + n, rows - 1); break;
+            case 'C': column = std::min(column + n, columns - 1); break;
+            case 'D': column = std::max(column - n, 0); break;
+            case 'X':
+                for (int k = column; k < std::min(column + n, columns); ++k)
+                    cellAt(k, row) = blank();
+                break;
+            case 'P':
+                for (int k = column; k < columns; ++k) {
+                    cellAt(k, row) = k + n < columns ? cellAt(k + n, row) : blank();
+                }
+                break;
+            case '@':
+                for (int k = columns - 1; k >= column; --k) {
+                    cellAt(k, row) = k - n >= column ? cellAt(k - n, row) : blank();
+                }
+                break;
+            case 'J':
+                for (Cell& cell : cells) cell = blank();
+                break;
+            case 'm':
+                for (const int code : p) sgr(code);
+                break;
+            default: ADD_FAILURE() << "CSI " << parameters << final << " not known to the model";
+        }
+        return i + 1;
+    }
+    void sgr(int code) {
+        if (code == 0)
+            pen = Pen{};
+        else if (code == 1)
+            pen.bold = true;
+        else if (code == 4)
+            pen.underline = true;
+        else if (code == 5)
+            pen.blink = true;
+        else if (code == 7)
+            pen.reverse = true;
+        else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97))
+            pen.foreground = code;
+        else if (code >= 40 && code <= 47)
+            pen.background = code;
+        else
+            ADD_FAILURE() << "SGR " << code << " not known to the model";
+    }
+
+    int columns, rows;
+    std::vector<Cell> cells;
+    int column = 0, row = 0;
+    bool wrapPending = false;
+    Pen pen;
+};
+
+// Where the model shows a cell otherwise than the grid says; empty when it shows the grid.
+std::string firstDifference(const ModelTerminal& model, const uint8_t* cells,
+                            const GlyphTable& glyphs, int columns, int rows) {
+    const Placement place = placePicture(columns, rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const ModelTerminal::Cell& shows = model.at(column, row);
+            const int gridColumn = column - place.left;
+            const int gridRow = row - place.top;
+            const bool inside = gridColumn >= 0 && gridColumn < screenColumns && gridRow >= 0 &&
+                                gridRow < screenRows;
+            std::string glyph = " ";
+            Pen wanted;
+            if (inside) {
+                const auto at =
+                    static_cast<std::size_t>((gridRow * screenColumns + gridColumn) * 2);
+                glyph = glyphs[cells[at]].bytes;
+                wanted = penFor(cells[at + 1], ColourSupport::sixteen);
+            }
+            // A blank shows only its background.
+            const bool same = glyph == " "
+                                  ? shows.glyph == " " && shows.pen.background == wanted.background
+                                  : shows.glyph == glyph && shows.pen == wanted;
+            if (!same) {
+                return "column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1) +
+                       ": shows '" + shows.glyph + "', wanted '" + glyph + "'";
+            }
+        }
+    }
+    return {};
+}
+
+WriterStrings shiftingStrings(bool shift) {
+    WriterStrings s = xtermStrings();
+    s.eraseCharacters = true;
+    s.backColourErase = true;
+    s.shiftCharacters = shift;
+    return s;
+}
+
+}  // namespace
+
+// A memo-like row: a border, text in blue, a scroll-bar cell and more of the form to the right.
+class RowShiftTest : public FrameWriterTest {
+protected:
+    void memoRow(int row, const std::string& text, char bar = '#') {
+        put(9, row, 0xB3, 0x1F);
+        for (int column = 10; column <= 58; ++column) {
+            const std::size_t i = static_cast<std::size_t>(column - 10);
+            put(column, row, i < text.size() ? static_cast<uint8_t>(text[i]) : ' ', 0x1F);
+        }
+        put(59, row, static_cast<uint8_t>(bar), 0x1F);
+        put(60, row, 0xB3, 0x1F);
+        for (int column = 61; column <= 80; ++column) put(column, row, ' ', 0x70);
+        put(66, row, 'O', 0x70);
+        put(67, row, 'K', 0x70);
+    }
+};
+
+TEST_F(RowShiftTest, AShiftedRowIsMovedOnTheTerminalAndShowsTheGrid) {
+    struct Case {
+        const char* name;
+        int columns;
+        std::string before, after;
+        char barAfter;
+        std::string shift;  // the delete and insert expected in the bytes; empty: none
+    };
+    const Case cases[] = {
+        {"a word pulled up from below: left by 4", 80,
+         "and runs well on a plain 386 with four megabytes",
+         "runs well on a plain 386 with four megabytes;", '#', "\x1b[4P"},
+        {"a word pushed in front: right by 5", 80, "runs well on a plain 386 with four",
+         "and  runs well on a plain 386 with four", '#', "\x1b[5@"},
+        {"the scroll bar changes in the same row", 80,
+         "the release installs cleanly from both archives",
+         "release installs cleanly from both archives and", '*', "\x1b[4P"},
+        {"centred on a wider terminal", 100, "one two three four five six seven eight nine",
+         "two three four five six seven eight nine ten", '#', "\x1b[4P"},
+        {"one character deleted in the middle", 80,
+         "The release installs cleanly from both archives",
+         "The rlease installs cleanly from both archives", '#', "\x1b[P"},
+        {"a few cells: sent, not shifted", 80, "ab cd", "b cd", '#', ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        for (int row = 3; row <= 6; ++row) memoRow(row, "unchanged row " + std::to_string(row));
+        memoRow(8, c.before);
+        FrameWriter shifting{glyphs, shiftingStrings(true)};
+        FrameWriter sending{glyphs, shiftingStrings(false)};
+        ModelTerminal model(c.columns, 25);
+        model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, c.columns, 25));
+        sending.update(cells.data(), 1, 1, CursorLook::underline, c.columns, 25);
+        memoRow(8, c.after, c.barAfter);
+        const std::string bytes =
+            shifting.update(cells.data(), 12, 8, CursorLook::underline, c.columns, 25);
+        const std::string sent =
+            sending.update(cells.data(), 12, 8, CursorLook::underline, c.columns, 25);
+        model.feed(bytes);
+        EXPECT_EQ(firstDifference(model, cells.data(), glyphs, c.columns, 25), "");
+        if (c.shift.empty()) {
+            EXPECT_EQ(bytes, sent);
+        } else {
+            EXPECT_NE(bytes.find(c.shift), std::string::npos) << bytes;
+            EXPECT_LT(bytes.size(), sent.size());
+        }
+    }
+}
+
+TEST_F(RowShiftTest, RandomEditsOfRowsAlwaysShowTheGrid) {
+    // Words deleted, inserted and changed in several rows at once, frame after frame, in an
+    // 80-column terminal and in a wider one that centres the picture.
+    for (const int columns : {80, 97}) {
+        SCOPED_TRACE(columns);
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % below;
+        };
+        const std::vector<std::string> words = {"a",      "of",       "the",       "disk", "sound",
+                                                "driver", "installs", "megabytes", "386",  "SB"};
+        std::vector<std::string> texts(6);
+        for (std::string& text : texts) {
+            for (int w = 0; w < 8; ++w) text += words[next(words.size())] + " ";
+        }
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        for (int r = 0; r < 6; ++r) memoRow(10 + r, texts[static_cast<std::size_t>(r)]);
+        FrameWriter shifting{glyphs, shiftingStrings(true)};
+        ModelTerminal model(columns, 25);
+        model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, columns, 25));
+        int shifted = 0;
+        for (int frameNumber = 0; frameNumber < 300; ++frameNumber) {
+            SCOPED_TRACE(frameNumber);
+            for (int edits = 1 + static_cast<int>(next(3)); edits > 0; --edits) {
+                std::string& text = texts[next(texts.size())];
+                const std::size_t at = next(static_cast<unsigned>(text.size() + 1));
+                switch (next(3)) {
+                    case 0: text.erase(at, 1 + next(8)); break;
+                    case 1: text.insert(at, words[next(words.size())] + " "); break;
+                    default:
+                        if (at < text.size()) text[at] = static_cast<char>('A' + next(26));
+                }
+                if (text.size() > 49) text.resize(49);
+            }
+            for (int r = 0; r < 6; ++r) {
+                memoRow(10 + r, texts[static_cast<std::size_t>(r)], next(4) == 0 ? '*' : '#');
+            }
+            const std::string bytes =
+                shifting.update(cells.data(), 1 + static_cast<int>(next(80)),
+                                1 + static_cast<int>(next(25)), CursorLook::underline, columns, 25);
+            if (bytes.find('P') != std::string::npos && bytes.find('@') != std::string::npos) {
+                ++shifted;
+            }
+            model.feed(bytes);
+            const std::string difference =
+                firstDifference(model, cells.data(), glyphs, columns, 25);
+            ASSERT_EQ(difference, "") << bytes;
+        }
+        EXPECT_GT(shifted, 50);  // the edits did take the shifting path
+    }
+}
