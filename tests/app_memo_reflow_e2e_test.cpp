@@ -1,0 +1,98 @@
+// Word wrap in the Comments memo, key by key, as the terminal shows it: rows whose words
+// move sideways are shifted on the terminal, and the picture must stay exactly the one the
+// form draws, the border and the rest of the form on those rows included.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace {
+
+using harness::PtySession;
+using namespace std::chrono_literals;
+
+constexpr const char* paragraph =
+    "The release installs cleanly from both archives and runs well on a plain 386 "
+    "with four megabytes; sound works with the SB driver, but setup forgets the port "
+    "chosen after a restart.";
+
+class AppMemoReflowTest : public AppTest {
+protected:
+    // One key in one write, and its frame on the screen before the next.
+    void keyAndWait(const std::string& bytes) {
+        const std::string before = session->screenText();
+        const int column = session->cursorColumn();
+        const int row = session->cursorRow();
+        session->write(bytes);
+        session->waitUntil([&] {
+            return session->screenText() != before || session->cursorColumn() != column ||
+                   session->cursorRow() != row;
+        }, 2000ms);
+        ASSERT_TRUE(session->waitForQuiet(30ms));
+    }
+    // The cells of rows 19-22 outside the memo's text and scroll-bar columns.
+    std::vector<harness::Cell> besideTheText() {
+        std::vector<harness::Cell> cells;
+        for (int row = 19; row <= 22; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                if (column >= 10 && column <= 59) continue;
+                cells.push_back(session->cell(column, row));
+            }
+        }
+        return cells;
+    }
+};
+
+bool sameCell(const harness::Cell& a, const harness::Cell& b) {
+    return a.character == b.character && a.foreground == b.foreground &&
+           a.background == b.background && a.bold == b.bold && a.reverse == b.reverse;
+}
+
+TEST_F(AppMemoReflowTest, WordsWrappedAndPulledUpShowTheMemoExactly) {
+    session = std::make_unique<PtySession>(options({"game.zip"}));
+    ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    keyAndWait(harness::xtermKey("Alt-c"));
+    ASSERT_EQ(session->cursorRow(), 19);
+    const std::vector<harness::Cell> beside = besideTheText();
+    const harness::Cell textCell = session->cell(10, 19);
+
+    for (const char* c = paragraph; *c != '\0'; ++c) keyAndWait(std::string(1, *c));
+    EXPECT_EQ(session->rowText(19, 10, 58), "The release installs cleanly from both archives  ");
+    EXPECT_EQ(session->rowText(22, 10, 58), "the port chosen after a restart.                 ");
+
+    for (int i = 0; i < 3; ++i) keyAndWait(harness::xtermKey("Up"));
+    keyAndWait(harness::xtermKey("Home"));
+    for (int i = 0; i < 30; ++i) keyAndWait(harness::xtermKey("Right"));
+    for (int i = 0; i < 24; ++i) keyAndWait(harness::xtermKey("Backspace"));
+
+    const std::vector<std::string> expected = {
+        "The rerom both archives and runs well on a plain ",
+        "386 with four megabytes; sound works with the SB ",
+        "driver, but setup forgets the port chosen after a",
+        "restart.                                         ",
+    };
+    for (int row = 19; row <= 22; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(session->rowText(row, 10, 58), expected[static_cast<std::size_t>(row - 19)]);
+        for (int column = 10; column <= 58; ++column) {
+            const harness::Cell cell = session->cell(column, row);
+            EXPECT_TRUE(cell.foreground == textCell.foreground &&
+                        cell.background == textCell.background)
+                << "column " << column << " has another colour";
+        }
+    }
+    const std::vector<harness::Cell> besideAfter = besideTheText();
+    ASSERT_EQ(besideAfter.size(), beside.size());
+    for (std::size_t i = 0; i < beside.size(); ++i) {
+        EXPECT_TRUE(sameCell(besideAfter[i], beside[i])) << "cell " << i << " beside the text";
+    }
+    EXPECT_EQ(session->cursorRow(), 19);
+    EXPECT_EQ(session->cursorColumn(), 16);
+}
+
+}  // namespace
