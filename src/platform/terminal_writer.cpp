@@ -193,12 +193,18 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
     constexpr int farthest = 32;
     constexpr std::size_t edgeRuns = 6;
     const std::size_t runs = starts.size();
+    // A shift gains at most the changed cells it spans.
+    std::vector<int> changedBefore(runs + 1, 0);
+    for (std::size_t i = 0; i < runs; ++i) {
+        changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
+    }
     RowShift best;
     int bestGain = leastGain;
     for (std::size_t first = 0; first < runs; ++first) {
         if (first >= edgeRuns && first + edgeRuns < runs) continue;
         for (std::size_t last = first; last < runs; ++last) {
             if (last >= edgeRuns && last + edgeRuns < runs) continue;
+            if (changedBefore[last + 1] - changedBefore[first] <= bestGain) continue;
             const int left = starts[first];
             const int right = ends[last];
             const int reach = std::min(right - left - 1, farthest);
