@@ -231,10 +231,12 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
          &bench::MemoFigures::wrapFewest},
         {"memo: Backspace that pulls words up", &bench::MemoFigures::pullUpBytes,
          &bench::MemoFigures::pullUpFewest},
+        {"memo: mid-row character pushing down", &bench::MemoFigures::pushDownBytes,
+         &bench::MemoFigures::pushDownFewest},
     };
-    std::printf("\nA paragraph typed into the Comments memo and %d Backspaces in its first "
-                "row, beside\nnano -S -a in a %d-column terminal; means per event, medians of %d "
-                "runs\n",
+    std::printf("\nA paragraph typed into the Comments memo, %d Backspaces in its first row "
+                "and a few words\ntyped there, beside nano -S -a in a %d-column terminal; means "
+                "per event, medians of %d runs\n",
                 bench::memoBackspaces, bench::memoLineWidth, runs);
     std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", "measure", "unit", "qcreview",
                 "fewest", "nano", "fewest", "ours/peer", "target", "met");
@@ -255,8 +257,11 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
                     number(median(ratio), 2).c_str(), "<= peer",
                     (std::to_string(met) + "/" + std::to_string(ours.size())).c_str());
     }
-    std::printf("wraps / pull-ups seen in the first run: qcreview %d / %d, nano %d / %d\n",
-                ours[0].wraps, ours[0].pullUps, peers[0].wraps, peers[0].pullUps);
+    std::printf("wraps / pull-ups / push-downs seen in the first run: qcreview %d / %d / %d, "
+                "nano %d / %d / %d\n(the push-downs: \"%s\" typed where the Backspaces "
+                "ended)\n",
+                ours[0].wraps, ours[0].pullUps, ours[0].pushDowns, peers[0].wraps,
+                peers[0].pullUps, peers[0].pushDowns, bench::memoInserted);
 }
 
 int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath,

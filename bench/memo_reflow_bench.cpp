@@ -176,17 +176,36 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
                          f.lastPullUp.c_str());
         }
     }
-    if (f.wraps == 0 || f.pullUps == 0) {
-        f.failure = "no wrap or no pull-up was seen; the screen:\n" + session.screenText();
+    // The memo starts in overtype (nano always inserts): Ins makes the words push.
+    if (!subject.isNano) press(session, "Ins");
+    std::size_t pushBytes = 0, pushFewest = 0;
+    for (const char* c = memoInserted; *c != '\0'; ++c) {
+        if (!step(session, std::string(1, *c), s)) {
+            f.failure = std::string("typing '") + *c + "' in the first row showed nothing";
+            return f;
+        }
+        if (!rowsBelowChanged(s, area)) continue;
+        ++f.pushDowns;
+        pushBytes += s.bytes.size();
+        pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        if (std::getenv("QC_BENCH_SHOW") != nullptr) {
+            std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(),
+                         s.bytes.size(), visible(s.bytes).c_str());
+        }
+    }
+    if (f.wraps == 0 || f.pullUps == 0 || f.pushDowns == 0) {
+        f.failure = "no wrap, pull-up or push-down was seen; the screen:\n" + session.screenText();
         return f;
     }
     f.wrapBytes = static_cast<double>(wrapBytes) / f.wraps;
     f.wrapFewest = static_cast<double>(wrapFewest) / f.wraps;
     f.pullUpBytes = static_cast<double>(pullBytes) / f.pullUps;
     f.pullUpFewest = static_cast<double>(pullFewest) / f.pullUps;
+    f.pushDownBytes = static_cast<double>(pushBytes) / f.pushDowns;
+    f.pushDownFewest = static_cast<double>(pushFewest) / f.pushDowns;
     if (std::getenv("QC_BENCH_SHOW") != nullptr) {
         std::fprintf(stderr,
-                     "--- %s after the Backspaces\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
+                     "--- %s at the end\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
                      subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
                      f.lastPullUp.c_str());
     }

@@ -1,7 +1,8 @@
 // Word wrap while typing: a paragraph typed into qcreview's Comments memo beside `nano -S -a`
 // (soft wrap at blanks) in a terminal as wide as the memo's lines, then Backspaces in the
 // middle of the first row. Counts the bytes of the characters that wrapped a word to the next
-// row and of the Backspaces that pulled words up from the row below.
+// row, of the Backspaces that pulled words up from the row below, and of the characters typed
+// there afterwards that pushed words down.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ namespace bench {
 // The memo's lines hold 50 characters; nano soft-wraps at the terminal's width.
 inline constexpr int memoLineWidth = 50;
 inline constexpr int memoBackspaces = 24;
+inline constexpr const char* memoInserted = "quite quickly, ";
 
 struct MemoSubject {
     std::string name;
@@ -27,6 +29,9 @@ struct MemoFigures {
     int pullUps = 0;  // Backspaces after which the row below changed too
     double pullUpBytes = 0;
     double pullUpFewest = 0;
+    int pushDowns = 0;  // characters typed there after which the row below changed too
+    double pushDownBytes = 0;
+    double pushDownFewest = 0;
     // The bytes of the last wrap and pull-up, escapes made visible (QC_BENCH_SHOW=1 prints).
     std::string lastWrap;
     std::string lastPullUp;

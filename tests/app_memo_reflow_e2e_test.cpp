@@ -20,6 +20,11 @@ constexpr const char* paragraph =
     "with four megabytes; sound works with the SB driver, but setup forgets the port "
     "chosen after a restart.";
 
+bool sameCell(const harness::Cell& a, const harness::Cell& b) {
+    return a.character == b.character && a.foreground == b.foreground &&
+           a.background == b.background && a.bold == b.bold && a.reverse == b.reverse;
+}
+
 class AppMemoReflowTest : public AppTest {
 protected:
     // One key in one write, and its frame on the screen before the next.
@@ -45,21 +50,21 @@ protected:
         }
         return cells;
     }
+    // The memo's text rows, their colours, and everything beside them as it was at first.
+    void expectMemo(const std::vector<std::string>& expected);
+
+    std::vector<harness::Cell> beside;
+    harness::Cell textCell;
 };
 
-bool sameCell(const harness::Cell& a, const harness::Cell& b) {
-    return a.character == b.character && a.foreground == b.foreground &&
-           a.background == b.background && a.bold == b.bold && a.reverse == b.reverse;
-}
-
-TEST_F(AppMemoReflowTest, WordsWrappedAndPulledUpShowTheMemoExactly) {
+TEST_F(AppMemoReflowTest, WordsWrappedPulledUpAndPushedDownShowTheMemoExactly) {
     session = std::make_unique<PtySession>(options({"game.zip"}));
     ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
     keyAndWait(harness::xtermKey("Alt-c"));
     ASSERT_EQ(session->cursorRow(), 19);
-    const std::vector<harness::Cell> beside = besideTheText();
-    const harness::Cell textCell = session->cell(10, 19);
+    beside = besideTheText();
+    textCell = session->cell(10, 19);
 
     for (const char* c = paragraph; *c != '\0'; ++c) keyAndWait(std::string(1, *c));
     EXPECT_EQ(session->rowText(19, 10, 58), "The release installs cleanly from both archives  ");
@@ -70,12 +75,29 @@ TEST_F(AppMemoReflowTest, WordsWrappedAndPulledUpShowTheMemoExactly) {
     for (int i = 0; i < 30; ++i) keyAndWait(harness::xtermKey("Right"));
     for (int i = 0; i < 24; ++i) keyAndWait(harness::xtermKey("Backspace"));
 
-    const std::vector<std::string> expected = {
+    expectMemo({
         "The rerom both archives and runs well on a plain ",
         "386 with four megabytes; sound works with the SB ",
         "driver, but setup forgets the port chosen after a",
         "restart.                                         ",
-    };
+    });
+    EXPECT_EQ(session->cursorRow(), 19);
+    EXPECT_EQ(session->cursorColumn(), 16);
+
+    // In insert mode the words typed there push the rows' words to the right and down.
+    keyAndWait(harness::xtermKey("Ins"));
+    for (const char c : std::string("quite quickly, ")) keyAndWait(std::string(1, c));
+    expectMemo({
+        "The requite quickly, rom both archives and runs  ",
+        "well on a plain 386 with four megabytes; sound   ",
+        "works with the SB driver, but setup forgets the  ",
+        "port chosen after a restart.                     ",
+    });
+    EXPECT_EQ(session->cursorRow(), 19);
+    EXPECT_EQ(session->cursorColumn(), 31);
+}
+
+void AppMemoReflowTest::expectMemo(const std::vector<std::string>& expected) {
     for (int row = 19; row <= 22; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(session->rowText(row, 10, 58), expected[static_cast<std::size_t>(row - 19)]);
@@ -91,8 +113,6 @@ TEST_F(AppMemoReflowTest, WordsWrappedAndPulledUpShowTheMemoExactly) {
     for (std::size_t i = 0; i < beside.size(); ++i) {
         EXPECT_TRUE(sameCell(besideAfter[i], beside[i])) << "cell " << i << " beside the text";
     }
-    EXPECT_EQ(session->cursorRow(), 19);
-    EXPECT_EQ(session->cursorColumn(), 16);
 }
 
 }  // namespace
