@@ -189,8 +189,8 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         pushBytes += s.bytes.size();
         pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
-            std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(),
-                         s.bytes.size(), visible(s.bytes).c_str());
+            std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
+                         visible(s.bytes).c_str());
         }
     }
     if (f.wraps == 0 || f.pullUps == 0 || f.pushDowns == 0) {
@@ -204,8 +204,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
     f.pushDownBytes = static_cast<double>(pushBytes) / f.pushDowns;
     f.pushDownFewest = static_cast<double>(pushFewest) / f.pushDowns;
     if (std::getenv("QC_BENCH_SHOW") != nullptr) {
-        std::fprintf(stderr,
-                     "--- %s at the end\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
+        std::fprintf(stderr, "--- %s at the end\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
                      subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
                      f.lastPullUp.c_str());
     }

@@ -33,10 +33,12 @@ protected:
         const int column = session->cursorColumn();
         const int row = session->cursorRow();
         session->write(bytes);
-        session->waitUntil([&] {
-            return session->screenText() != before || session->cursorColumn() != column ||
-                   session->cursorRow() != row;
-        }, 2000ms);
+        session->waitUntil(
+            [&] {
+                return session->screenText() != before || session->cursorColumn() != column ||
+                       session->cursorRow() != row;
+            },
+            2000ms);
         ASSERT_TRUE(session->waitForQuiet(30ms));
     }
     // The cells of rows 19-22 outside the memo's text and scroll-bar columns.
@@ -113,6 +115,74 @@ void AppMemoReflowTest::expectMemo(const std::vector<std::string>& expected) {
     for (std::size_t i = 0; i < beside.size(); ++i) {
         EXPECT_TRUE(sameCell(besideAfter[i], beside[i])) << "cell " << i << " beside the text";
     }
+}
+
+// Every cell of the terminal and the cursor, to compare two pictures.
+std::vector<harness::Cell> wholeScreen(PtySession& session) {
+    session.pump();
+    std::vector<harness::Cell> cells;
+    for (int row = 1; row <= session.rows(); ++row) {
+        for (int column = 1; column <= session.columns(); ++column) {
+            cells.push_back(session.cell(column, row));
+        }
+    }
+    return cells;
+}
+
+TEST_F(AppMemoReflowTest, RandomEditingShowsWhatAWholeRedrawShows) {
+    // Keys of every kind into the memo, each in a write of its own so that each makes its
+    // own frame; then the too-small notice and back, which redraws the whole picture from
+    // nothing: the picture built change by change must be that one, cell for cell.
+    session = std::make_unique<PtySession>(options({"game.zip"}));
+    ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    keyAndWait(harness::xtermKey("Alt-c"));
+    const std::vector<std::string> keys = {"Backspace", "Del",  "Enter", "Left", "Right",
+                                           "Up",        "Down", "Home",  "End",  "Ins"};
+    const std::vector<std::string> words = {"a ", "disk ",      "sound ", "installs ",
+                                            "x",  "megabytes ", " "};
+    unsigned seed = 2026;
+    auto next = [&seed](std::size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 16) % below);
+    };
+    for (int i = 0; i < 160; ++i) {
+        if (next(3) == 0) {
+            session->key(keys[next(keys.size())]);
+        } else {
+            session->keys(std::string(1, words[next(words.size())][0]));
+            const std::string& word = words[next(words.size())];
+            for (std::size_t k = 1; k < word.size(); ++k) {
+                session->waitForQuiet(10ms);
+                session->keys(std::string(1, word[k]));
+            }
+        }
+        session->waitForQuiet(10ms);
+    }
+    ASSERT_TRUE(session->waitForQuiet(200ms));
+    // The edits did move text sideways on the terminal (a delete, then an insert).
+    const std::string& output = session->terminalOutput();
+    EXPECT_NE(output.find("P\x1b["), std::string::npos);
+    EXPECT_NE(output.find("@"), std::string::npos);
+    const std::vector<harness::Cell> built = wholeScreen(*session);
+    const int cursorColumn = session->cursorColumn();
+    const int cursorRow = session->cursorRow();
+
+    session->resize(60, 20);
+    ASSERT_TRUE(session->waitForText("Please make the terminal at least 80"))
+        << session->screenText();
+    session->resize(80, 25);
+    ASSERT_TRUE(session->waitForGone("Please make the terminal at least 80"));
+    ASSERT_TRUE(session->waitForQuiet(200ms));
+    const std::vector<harness::Cell> redrawn = wholeScreen(*session);
+    ASSERT_EQ(built.size(), redrawn.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        ASSERT_TRUE(sameCell(built[i], redrawn[i]))
+            << "column " << i % 80 + 1 << ", row " << i / 80 + 1 << "; the redrawn screen:\n"
+            << session->screenText();
+    }
+    EXPECT_EQ(session->cursorColumn(), cursorColumn);
+    EXPECT_EQ(session->cursorRow(), cursorRow);
 }
 
 }  // namespace
