@@ -1,6 +1,7 @@
 #include "platform/terminal_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -200,27 +201,32 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
     }
     RowShift best;
     int bestGain = leastGain;
-    for (std::size_t first = 0; first < runs; ++first) {
-        if (first >= edgeRuns && first + edgeRuns < runs) continue;
-        for (std::size_t last = first; last < runs; ++last) {
-            if (last >= edgeRuns && last + edgeRuns < runs) continue;
-            if (changedBefore[last + 1] - changedBefore[first] <= bestGain) continue;
-            const int left = starts[first];
-            const int right = ends[last];
-            const int reach = std::min(right - left - 1, farthest);
-            for (int by = -reach; by <= reach; ++by) {
-                if (by == 0) continue;
-                // The cells the shift gets right, less those it spoils; the cells it opens
-                // are sent whatever they held.
-                int gain = 0;
+    const int widest = runs == 0 ? 0 : ends.back() - starts.front();
+    // For each distance, how many cells up to each column would be right after the shift,
+    // so that every span is weighed at once.
+    std::array<int, screenColumns + 1> matchedBefore{};
+    for (int by = -std::min(widest - 1, farthest); by <= std::min(widest - 1, farthest); ++by) {
+        if (by == 0) continue;
+        for (int column = 0; column < screenColumns; ++column) {
+            const int from = column - by;
+            const bool matches = from >= 0 && from < screenColumns && same(now, column, was, from);
+            matchedBefore[column + 1] = matchedBefore[column] + (matches ? 1 : 0);
+        }
+        for (std::size_t first = 0; first < runs; ++first) {
+            if (first >= edgeRuns && first + edgeRuns < runs) continue;
+            for (std::size_t last = first; last < runs; ++last) {
+                if (last >= edgeRuns && last + edgeRuns < runs) continue;
+                const int changed = changedBefore[last + 1] - changedBefore[first];
+                const int left = starts[first];
+                const int right = ends[last];
+                if (changed <= bestGain || std::abs(by) >= right - left) continue;
+                // The cells the shift gets right, less those it spoils (the span's unchanged
+                // cells are taken as spoilt; those the shift keeps are counted back as right).
+                // The cells it opens are sent whatever they held.
                 const int keepFrom = by > 0 ? left + by : left;
                 const int keepTo = by > 0 ? right : right + by;
-                for (int column = left; column < right; ++column) {
-                    const bool rightNow = same(now, column, was, column);
-                    const bool rightAfter = column >= keepFrom && column < keepTo &&
-                                            same(now, column, was, column - by);
-                    gain += rightAfter - rightNow;
-                }
+                const int gain = matchedBefore[keepTo] - matchedBefore[keepFrom] -
+                                 (right - left - changed);
                 if (gain > bestGain) {
                     bestGain = gain;
                     best = RowShift{left, right, by};
