@@ -22,11 +22,13 @@ constexpr auto stepLimit = 3s;
 // screen means the step is complete.
 constexpr auto stepQuiet = 40ms;
 
-// Four rows of the memo at most (a fifth would scroll it), so every wrap is a plain one.
+// Four rows of the memo at most (a fifth would scroll it), so every wrap is a plain one; each
+// row's last word overruns the 50 columns by a character or more in both programs, so both
+// move it while it is typed.
 constexpr const char* paragraph =
     "The release installs cleanly from both archives and runs well on a plain 386 "
-    "with four megabytes; sound works with the SB driver, but setup forgets the port "
-    "chosen after a restart.";
+    "with four megabytes of memory; sound works with the SB driver, but setup forgets "
+    "the chosen port after a restart.";
 
 // Where the text shows, 1-based and inclusive: the memo's interior without its scroll bar,
 // or nano's edit window.
@@ -91,8 +93,11 @@ void press(harness::PtySession& session, const std::string& name) {
     session.waitForQuiet(stepQuiet, stepLimit);
 }
 
-bool rowsBelowChanged(const Step& s, const TextArea& area) {
-    for (int row = std::max(area.top, s.before.cursorRow + 1); row <= area.bottom; ++row) {
+// A row of the text other than the cursor's changed: a word went to the next row (typing
+// at the end), or words came up from or went down to the rows below (editing in a row).
+bool otherRowsChanged(const Step& s, const TextArea& area) {
+    for (int row = area.top; row <= area.bottom; ++row) {
+        if (row == s.before.cursorRow) continue;
         for (int column = area.left; column <= area.right; ++column) {
             if (!looksSame(s.before.at(column, row), s.after.at(column, row))) return true;
         }
@@ -141,7 +146,10 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
                         session.screenText();
             return f;
         }
-        if (s.after.cursorRow <= s.before.cursorRow) continue;
+        // nano moves the cursor to the next row when a row is full and the word only with
+        // the next character; both programs move the word with a change beside the cursor's
+        // row.
+        if (!otherRowsChanged(s, area)) continue;
         ++f.wraps;
         wrapBytes += s.bytes.size();
         wrapFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
@@ -166,7 +174,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
             f.failure = "Backspace showed nothing; the screen:\n" + session.screenText();
             return f;
         }
-        if (!rowsBelowChanged(s, area)) continue;
+        if (!otherRowsChanged(s, area)) continue;
         ++f.pullUps;
         pullBytes += s.bytes.size();
         pullFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
@@ -184,7 +192,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
             f.failure = std::string("typing '") + *c + "' in the first row showed nothing";
             return f;
         }
-        if (!rowsBelowChanged(s, area)) continue;
+        if (!otherRowsChanged(s, area)) continue;
         ++f.pushDowns;
         pushBytes += s.bytes.size();
         pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;

@@ -26,10 +26,10 @@ struct MemoFigures {
     int wraps = 0;         // typed characters after which a word showed on the next row
     double wrapBytes = 0;  // mean of those
     double wrapFewest = 0;
-    int pullUps = 0;  // Backspaces after which the row below changed too
+    int pullUps = 0;  // Backspaces after which another row changed too
     double pullUpBytes = 0;
     double pullUpFewest = 0;
-    int pushDowns = 0;  // characters typed there after which the row below changed too
+    int pushDowns = 0;  // characters typed there after which another row changed too
     double pushDownBytes = 0;
     double pushDownFewest = 0;
     // The bytes of the last wrap and pull-up, escapes made visible (QC_BENCH_SHOW=1 prints).
