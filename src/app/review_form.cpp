@@ -53,9 +53,6 @@ constexpr KeyCode keyAltC = altLetter('C');
 constexpr KeyCode keyAltO = altLetter('O');
 constexpr KeyCode keyAltA = altLetter('A');
 
-constexpr BorderStyle doubleLines = 2;
-constexpr BorderStyle doubleAcrossSingleDown = 4;
-
 constexpr const char* frameTitle = " QUORVANDEL QUALITY CONTROL REVIEW form ";
 constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish ";
 constexpr const char* zipMask = "!!!!!!!!.ZIP";
@@ -192,7 +189,7 @@ void drawFrame() {
     // Row 25 keeps this colour, and the help messages shown there take it.
     screen->clear(lightRedOnBlack, ' ');
     drawTitledBox(originColumn, originRow, bottomColumn, bottomRow, lightCyanOnBlue, yellowOnBlue,
-                  lightCyanOnBlue, doubleAcrossSingleDown, frameTitle);
+                  lightCyanOnBlue, doubleTopBottomStyle, frameTitle);
     screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
 }
 
@@ -293,7 +290,7 @@ std::string runFailureDialog() {
     formLook->setLabelColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
-                    doubleLines);
+                    doubleLineStyle);
     auto reasons = std::make_unique<RadioGroup>(originColumn + 5, originRow + 4, 15, 8,
                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);

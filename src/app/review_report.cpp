@@ -7,11 +7,10 @@
 #include <cstdlib>
 
 #include "app/choice_tables.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr std::size_t maxLineLength = 255;
 
 constexpr std::string_view headingLine = "-----Quorvandel Quality Control Review form-----";
 constexpr std::string_view completedByLabel = "Review Completed by:    ";
@@ -35,7 +34,7 @@ constexpr std::string_view hardwareGap = "   ";
 void writeLine(ReportStream& stream, std::string_view label, std::string_view value) {
     std::string line(label);
     line += value;
-    if (line.size() > maxLineLength) line.resize(maxLineLength);
+    if (line.size() > maxTextLength) line.resize(maxTextLength);
     line += reportLineEnd;
     stream.write(line);
 }
