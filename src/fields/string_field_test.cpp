@@ -55,7 +55,7 @@ TEST_F(StringFieldTest, KeyScripts) {
         {"full field in insert mode refuses at the end", 30, 40, 0, forty, true, "x", forty, 41, 11,
          forty.substr(10, 30), 40, "0", 1},
         {"full field in overtype replaces at position 1", 30, 40, 0, forty, false, "{Home}x",
-         "x" + forty.substr(1), 2, 1, "x" + forty.substr(1, 29), 11, "00", 0},
+         'x' + forty.substr(1), 2, 1, 'x' + forty.substr(1, 29), 11, "00", 0},
         {"full field in overtype replaces at position 40", 30, 40, 0, forty, false, "{Left}x",
          forty.substr(0, 39) + "x", 41, 11, forty.substr(10, 29) + "x", 40, "00", 0},
         {"full field in overtype refuses at position 41", 30, 40, 0, forty, false, "x", forty, 41,
