@@ -24,7 +24,8 @@ std::string usageText() {
            "created; 2 no terminal; the error number of a failed report write (28 for a\n"
            "full disk); 128 + the signal when a signal ends it.\n"
            "\n"
-           "See qcreview(1) for every key and the report format.\n";
+           "See qcreview(1) for every key and the report format; before it is installed,\n"
+           "man -l src/app/qcreview.1 in the source folder shows it.\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
