@@ -12,8 +12,6 @@
 
 namespace {
 
-using harness::PtySession;
-
 // Today as the report's date line shows it: month/day/two-digit year.
 std::string todayText() {
     const std::time_t now = std::time(nullptr);
@@ -25,21 +23,7 @@ std::string todayText() {
     return text;
 }
 
-class AppReviewTest : public AppTest {
-protected:
-    void start(std::vector<std::string> arguments = {}) {
-        session = std::make_unique<PtySession>(options(std::move(arguments)));
-        ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
-            << session->screenText();
-        ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
-            << session->screenText();
-    }
-    // Sends the input and waits until the help line of the item it leads to shows.
-    void toItem(const std::string& keyName, const std::string& help) {
-        session->key(keyName);
-        ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
-    }
-};
+using AppReviewTest = AppTest;
 
 TEST_F(AppReviewTest, OpeningScreen) {
     start({"/tmp/dl/game12.zip"});
