@@ -166,6 +166,26 @@ TEST_F(AppReviewTest, AFailedReleaseThroughTheFailureDialog) {
     EXPECT_EQ(readFile(directory / "ABCDEFGH.QC"), output);
 }
 
+// The comments are re-wrapped once more when the review is finished: a word typed on the next
+// line, where it would have fitted the line above, joins that line in the report.
+TEST_F(AppReviewTest, CommentsAreReflowedIntoTheReport) {
+    start({"hello.zip"});
+    toItem("Alt-c", "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
+    session->keys("hello ");
+    session->key("Down");
+    session->keys("world");
+    ASSERT_TRUE(session->waitForTextAt(10, 20, "world")) << session->screenText();
+    EXPECT_EQ(session->rowText(19, 10, 15), "hello ");  // on screen still two lines
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    const std::string output = session->standardOutput();
+    const std::string comments = "Comments:            \r\n"
+                                 "          hello world\r\n";
+    ASSERT_GE(output.size(), comments.size());
+    EXPECT_EQ(output.substr(output.size() - comments.size()), comments) << output;
+    EXPECT_EQ(readFile(directory / "HELLO.QC"), output);
+}
+
 TEST_F(AppReviewTest, EscAbortsWithoutAFile) {
     start({"game.zip"});
     session->keys("Zed");
