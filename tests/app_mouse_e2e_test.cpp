@@ -110,8 +110,7 @@ TEST_F(AppMouseTest, AClickOnALabelFocusesItsFieldAndOneJustPastItsReachDoesNot)
         {"Zip Name", 4, 7, 9, "- ENTER NAME OF FIRST ZIP FILE", "Alt-u", 3, userNameHelp},
         {"Description", 5, 8, 10, descriptionHelp, "Alt-u", 3, userNameHelp},
         {"Num Disks", 6, 10, 12, "- ENTER THE TOTAL NUMBER OF FILES", "Alt-u", 3, userNameHelp},
-        {"Rating", 7, 12, 14, "- RATE THIS RELEASE ON A SCALE OF 0-10", "Alt-u", 3,
-         userNameHelp},
+        {"Rating", 7, 12, 14, "- RATE THIS RELEASE ON A SCALE OF 0-10", "Alt-u", 3, userNameHelp},
     };
     ASSERT_NO_FATAL_FAILURE(start());
     char probe = 'a';  // a new letter each time, so that each shows when it has been read

@@ -179,8 +179,9 @@ TEST_F(AppReviewTest, CommentsAreReflowedIntoTheReport) {
     session->key("F10");
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
     const std::string output = session->standardOutput();
-    const std::string comments = "Comments:            \r\n"
-                                 "          hello world\r\n";
+    const std::string comments =
+        "Comments:            \r\n"
+        "          hello world\r\n";
     ASSERT_GE(output.size(), comments.size());
     EXPECT_EQ(output.substr(output.size() - comments.size()), comments) << output;
     EXPECT_EQ(readFile(directory / "HELLO.QC"), output);

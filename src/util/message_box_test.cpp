@@ -292,11 +292,14 @@ TEST_F(MessageBoxTest, TheButtonColumnForEvenAndOddWidths) {
         int boxLeft, boxRight;
         int faceColumn, faceRow;  // on the screen: the first cell of "  OK  "
     };
+    const std::vector<std::string> outOfRange = {"",
+                                                 "  The number you entered is out of range. ",
+                                                 "  Enter a number in the following range: ",
+                                                 " ",
+                                                 " 1 - 99",
+                                                 ""};
     const Case cases[] = {
-        {"44 wide (even): the out-of-range box", 2, " Invalid Input! ",
-         {"", "  The number you entered is out of range. ",
-          "  Enter a number in the following range: ", " ", " 1 - 99", ""},
-         18, 61, 36, 14},
+        {"44 wide (even): the out-of-range box", 2, " Invalid Input! ", outOfRange, 18, 61, 36, 14},
         {"14 wide (even): the narrowest", 2, "", {"Hi", "there"}, 33, 46, 36, 12},
         {"29 wide (odd)", 2, "", {std::string(27, 'x')}, 25, 53, 36, 12},
         {"15 wide (odd)", 2, "", {std::string(13, 'x')}, 32, 46, 36, 12},
