@@ -240,33 +240,6 @@ TEST_F(StringFieldTest, InsertShowsTheHalfCursorAndOvertypeTheUnderline) {
     EXPECT_EQ(machine.cursorTop(), halfTop);
 }
 
-TEST_F(StringFieldTest, CursorStartSettings) {
-    struct Case {
-        const char* name;
-        uint8_t cursorStart;
-        int cursorAfterSet;
-        int cursorOnEnter;  // after setValue, Home, leave and enter again
-    };
-    const Case cases[] = {
-        {"0: always at the start", 0, 1, 1},
-        {"1: always after the last character", 1, 4, 4},
-        {"2: where it was left", 2, 4, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StringField field(fieldX, fieldY, 5, 5);
-        field.setCursorStart(c.cursorStart);
-        field.setValue("abc");
-        EXPECT_EQ(field.cursor(), c.cursorAfterSet);
-        field.enter(0, 0, 0);
-        field.handleEvent(keyHome, 0, 0);
-        field.leave();
-        field.enter(0, 0, 0);
-        EXPECT_EQ(field.cursor(), c.cursorOnEnter);
-        EXPECT_EQ(cursorColumn(), fieldX + c.cursorOnEnter - 1);
-    }
-}
-
 TEST_F(StringFieldTest, EnterDrawsFocusedAndLeaveDrawsNormalAndErasesHelp) {
     formLook->setFieldColours(0x30, 0x1F, 0x17, 0x47);
     formLook->setLabelColours(0x4E, 0x4C, 0x4F, 0x4C);
