@@ -53,44 +53,6 @@ TEST_F(AppMouseTest, APressOnAButtonReleasedOutsideItStillPressesIt) {
     }
 }
 
-// The out-of-range box over the form, closed by its close mark: the form comes back as it was
-// and the rating keeps the focus, its rejected text ready to be typed over.
-TEST_F(AppMouseTest, TheMessageBoxsCloseMarkClosesIt) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    toItem("Alt-r", "- RATE THIS RELEASE ON A SCALE OF 0-10");
-    ASSERT_TRUE(session->waitForQuiet());
-    // The screen as it was, the rating's two cells apart.
-    const auto rows = [&] {
-        std::vector<std::string> text;
-        for (int row = 1; row <= 25; ++row) {
-            if (row == 7) {
-                text.push_back(session->rowText(row, 1, 23) + "|" + session->rowText(row, 26, 80));
-            } else {
-                text.push_back(session->rowText(row));
-            }
-        }
-        return text;
-    };
-    const std::vector<std::string> before = rows();
-    session->keys("11");  // full: the field tries to move on and is refused
-    ASSERT_TRUE(session->waitForText(" Invalid Input! ")) << session->screenText();
-    // The box is 44 x 10 from (18, 7); its close mark is the "■" of "[■]" on the top border.
-    ASSERT_TRUE(session->waitForTextAt(20, 7, "[■]")) << session->screenText();
-    session->click(21, 7);
-    ASSERT_TRUE(session->waitForGone(" Invalid Input! ")) << session->screenText();
-    ASSERT_TRUE(session->waitForQuiet());
-    EXPECT_EQ(rows(), before);
-    EXPECT_EQ(session->rowText(7, 24, 25), "11");
-    EXPECT_EQ(session->cursorRow(), 7);
-    session->keys("7");
-    ASSERT_TRUE(session->waitForTextAt(24, 7, "7 ")) << session->screenText();
-    session->key("F10");
-    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
-    EXPECT_NE(session->standardOutput().find("Rating:                 [*******---] (7 of 10)\r\n"),
-              std::string::npos)
-        << session->standardOutput();
-}
-
 // A field's label answers clicks from two columns left of its first letter (its reach counts
 // the label's "~" markers) up to the field; one column further left is nothing.
 TEST_F(AppMouseTest, AClickOnALabelFocusesItsFieldAndOneJustPastItsReachDoesNot) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 
@@ -199,25 +200,60 @@ TEST_F(AppReviewTest, EscAbortsWithoutAFile) {
     EXPECT_FALSE(session->altScreen());
 }
 
+// The rating refused with the out-of-range box; the box closed by its OK button or by the
+// close mark on its top border; the form back as it was, the rating still focused, and the
+// rejected text typed over.
 TEST_F(AppReviewTest, AnOutOfRangeRatingAndItsRecovery) {
-    start();
-    toItem("Alt-r", "- RATE THIS RELEASE ON A SCALE OF 0-10");
-    session->keys("11");  // full: the field tries to move on and is refused
-    ASSERT_TRUE(session->waitForText(" Invalid Input! ")) << session->screenText();
-    ASSERT_TRUE(session->waitForText(" The number you entered is out of range. "));
-    ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
-    session->key("Enter");  // OK
-    ASSERT_TRUE(session->waitForGone(" Invalid Input! ")) << session->screenText();
-    // The form beneath is back as it was.
-    EXPECT_EQ(session->rowText(12, 5, 75),
-              "│   ┌─────────┐    ( ) GAME             [ ] WINDOWS    [ ] SB         │");
-    session->keys("7");  // the rejected text is typed over
-    ASSERT_TRUE(session->waitForTextAt(24, 7, "7 ")) << session->screenText();
-    session->key("F10");
-    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
-    EXPECT_NE(session->standardOutput().find("Rating:                 [*******---] (7 of 10)\r\n"),
-              std::string::npos)
-        << session->standardOutput();
+    struct Case {
+        const char* name;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {"Enter on OK", harness::xtermKey("Enter")},
+        // The box is 44 x 10 from (18, 7); the close mark is the "■" of its "[■]".
+        {"a click on the close mark",
+         harness::sgrMousePress(21, 7) + harness::sgrMouseRelease(21, 7)},
+    };
+    // The screen, the rating's two cells apart.
+    const auto screenApartFromRating = [&] {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= 25; ++row) {
+            rows.push_back(row == 7
+                               ? session->rowText(row, 1, 23) + "|" + session->rowText(row, 26, 80)
+                               : session->rowText(row));
+        }
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        toItem("Alt-r", "- RATE THIS RELEASE ON A SCALE OF 0-10");
+        ASSERT_TRUE(session->waitForQuiet());
+        const std::vector<std::string> before = screenApartFromRating();
+        session->keys("11");  // full: the field tries to move on and is refused
+        ASSERT_TRUE(session->waitForText(" Invalid Input! ")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(" The number you entered is out of range. "));
+        ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(20, 7, "[■]")) << session->screenText();
+        session->write(c.closing);
+        ASSERT_TRUE(session->waitForGone(" Invalid Input! ")) << session->screenText();
+        ASSERT_TRUE(session->waitForQuiet());
+        // The form beneath is back as it was.
+        EXPECT_EQ(session->rowText(12, 5, 75),
+                  "│   ┌─────────┐    ( ) GAME             [ ] WINDOWS    [ ] SB         │");
+        EXPECT_EQ(screenApartFromRating(), before);
+        EXPECT_EQ(session->rowText(7, 24, 25), "11");
+        EXPECT_EQ(session->cursorRow(), 7);
+        session->keys("7");  // the rejected text is typed over
+        ASSERT_TRUE(session->waitForTextAt(24, 7, "7 ")) << session->screenText();
+        session->key("F10");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_NE(
+            session->standardOutput().find("Rating:                 [*******---] (7 of 10)\r\n"),
+            std::string::npos)
+            << session->standardOutput();
+        session.reset();
+    }
 }
 
 TEST_F(AppReviewTest, ReportFileImpossibleToCreate) {
