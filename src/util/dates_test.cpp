@@ -125,15 +125,17 @@ TEST_F(DatesTest, EveryLayout) {
     }
 }
 
+// One date rendered in one layout.
+struct LayoutCase {
+    const char* name;
+    Ymd date;
+    uint8_t format;
+    std::string expected;
+};
+
 // Only parts below 10 get a leading zero: a 10 in any part stands as it is.
 TEST_F(DatesTest, ATenInAnyPartIsNotPadded) {
-    struct Case {
-        const char* name;
-        Ymd date;
-        uint8_t format;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"10 October: the month", {10, 25, 1997}, dateMonthDayYear2, "10/25/97"},
         {"day 10", {12, 10, 1997}, dateMonthDayYear2, "12/10/97"},
         {"the two-digit year of 2010", {12, 25, 2010}, dateMonthDayYear2, "12/25/10"},
@@ -157,13 +159,7 @@ TEST_F(DatesTest, ATenInAnyPartIsNotPadded) {
 }
 
 TEST_F(DatesTest, PartsAndPlaceholders) {
-    struct Case {
-        const char* name;
-        Ymd date;
-        uint8_t format;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"day 0", {12, 0, 1997}, 0, "12/" + dots + "/97"},
         {"negative day", {12, -3, 1997}, 0, "12/" + dots + "/97"},
         {"month 0", {0, 25, 1997}, 1, dots + "/25/1997"},
