@@ -29,7 +29,8 @@ bash scripts/setup.sh "$out/asan" -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQC
 CXX=clang++ bash scripts/setup.sh "$out/fuzz" -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_WERROR=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The release build of the program and the benchmark, the same configuration as build/.
+# The release build of the program and the benchmark, in the default configuration (as a
+# user builds it; the test command builds build/ in Release).
 bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
 bench="$out/release/bench/qc_bench"
 program="$out/release/qcreview"

@@ -29,6 +29,20 @@ protected:
         folder.reset();
     }
 
+    // Starts qcreview and waits for the form, the cursor in User Name.
+    void start(std::vector<std::string> arguments = {}) {
+        session = std::make_unique<harness::PtySession>(options(std::move(arguments)));
+        ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
+            << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
+            << session->screenText();
+    }
+    // Sends the key and waits until the help line of the item it leads to shows.
+    void toItem(const std::string& keyName, const std::string& help) {
+        session->key(keyName);
+        ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
+    }
+
     // qcreview with these arguments, in the test's folder.
     harness::SessionOptions options(std::vector<std::string> arguments = {}) {
         harness::SessionOptions o;

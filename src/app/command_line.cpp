@@ -28,7 +28,8 @@ std::string usageText() {
            "full disk), NAME.QC still written when only standard output failed; 128 + the\n"
            "signal when a signal ends it.\n"
            "\n"
-           "See qcreview(1) for every key and the report format.\n";
+           "See qcreview(1) for every key and the report format; before it is installed,\n"
+           "man -l src/app/qcreview.1 in the source folder shows it.\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }

@@ -417,9 +417,9 @@ TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
             uint8_t column = 0;
             uint8_t row = 0;
             const KeyCode key = randomKey(random, *memo, column, row);
-            history += " " + std::to_string(key);
+            history += ' ' + std::to_string(key);
             if (key == keyLeftClick)
-                history += "@" + std::to_string(column) + "," + std::to_string(row);
+                history += '@' + std::to_string(column) + "," + std::to_string(row);
             const Lines before = editedLines(*memo, *lines);
             const std::optional<Expected> expected = expectedText(*memo, before, key);
             ASSERT_EQ(memo->handleEvent(key, column, row), actionNone);

@@ -25,7 +25,10 @@ std::string horizontalMove(int from, int to) {
     if (to > from) return csi(to - from, 'C');
     const int back = from - to;
     if (back <= 3) return std::string(static_cast<std::size_t>(back), '\b');
-    std::string viaReturn = "\r" + csi(to, 'C');
+    // Appended rather than "\r" + csi(...): GCC 12 at -O2 and above warns (-Wrestrict) on
+    // inserting a literal in front of a temporary string.
+    std::string viaReturn(1, '\r');
+    viaReturn += csi(to, 'C');
     std::string left = csi(back, 'D');
     return viaReturn.size() < left.size() ? viaReturn : left;
 }

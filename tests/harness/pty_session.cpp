@@ -131,7 +131,7 @@ std::string xtermKey(std::string_view name) {
         if (key.number == 0) {
             // Enter, Tab, Esc, Backspace: only the forms xterm really sends.
             if (rest == "Tab" && modifiers == modShift) return "\x1b[Z";
-            if (modifiers == modAlt) return "\x1b" + std::string(key.plain);
+            if (modifiers == modAlt) return '\x1b' + std::string(key.plain);
             if (rest == "Backspace" && modifiers == modCtrl) return "\x08";
             throw std::invalid_argument("no xterm form for key " + std::string(name));
         }
