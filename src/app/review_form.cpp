@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/choice_tables.h"
+#include "app/reason_group.h"
 #include "fields/integer_field.h"
 #include "fields/memo_field.h"
 #include "fields/picture_field.h"
@@ -253,11 +254,12 @@ std::string runFailureDialog() {
     formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
                     doubleLines);
-    auto reasons = std::make_unique<RadioGroup>(originColumn + 5, originRow + 4, 15, 8,
+    auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
     reasons->setHelp(helpColumn, helpRow, "SELECT REASON FOR FAILURE");
-    // Enter and Esc both end the dialog; with no move, the last reason is the answer.
+    // Enter and Esc both end the dialog, and so does a double-click on a reason; with no
+    // move, the last reason is the answer.
     reasons->runAlone();
     return choiceName(failureReasons, reasons->selectedIndex());
 }
