@@ -1,0 +1,216 @@
+#include "app/safe_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Every name in the folder, so a leftover new file shows by name.
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A folder for the target and one "elsewhere" for what links point to.
+class FileReplacementTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qcreview-safe-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        fs::create_directory(here());
+        fs::create_directory(elsewhere());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+public:
+    fs::path here() const { return base / "here"; }
+    fs::path elsewhere() const { return base / "elsewhere"; }
+    std::string target() const { return (here() / "GAME.QC").string(); }
+
+protected:
+    fs::path base;
+};
+
+TEST_F(FileReplacementTest, WhatStandsAtTheTarget) {
+    struct Case {
+        const char* name;
+        std::function<void(const FileReplacementTest&)> before;
+        int error;
+        std::set<std::string> namesAfter;  // in the target's folder
+    };
+    const Case cases[] = {
+        {"nothing", [](const auto&) {}, 0, {"GAME.QC"}},
+        {"an old report",
+         [](const auto& t) { writeFile(t.target(), std::string(5000, 'x')); },
+         0,
+         {"GAME.QC"}},
+        {"a link to a file elsewhere",
+         [](const auto& t) {
+             writeFile(t.elsewhere() / "victim", "precious");
+             fs::create_symlink(t.elsewhere() / "victim", t.target());
+         },
+         0,
+         {"GAME.QC"}},
+        {"a dangling link",
+         [](const auto& t) { fs::create_symlink(t.elsewhere() / "planted", t.target()); },
+         0,
+         {"GAME.QC"}},
+        {"a directory",
+         [](const auto& t) { fs::create_directory(t.target()); },
+         EISDIR,
+         {"GAME.QC"}},
+        {"a fifo",
+         [](const auto& t) { ASSERT_EQ(::mkfifo(t.target().c_str(), 0600), 0); },
+         EEXIST,
+         {"GAME.QC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(here());
+        fs::remove_all(elsewhere());
+        fs::create_directory(here());
+        fs::create_directory(elsewhere());
+        c.before(*this);
+        const fs::file_type typeBefore = fs::symlink_status(target()).type();
+
+        EXPECT_EQ(replaceFile(target(), "new report\r\n"), c.error);
+
+        EXPECT_EQ(namesIn(here()), c.namesAfter);
+        if (c.error == 0) {
+            EXPECT_EQ(fs::symlink_status(target()).type(), fs::file_type::regular);
+            EXPECT_EQ(readFile(target()), "new report\r\n");
+        } else {
+            EXPECT_EQ(fs::symlink_status(target()).type(), typeBefore);
+        }
+        // Nothing written where a link pointed, and nothing made there.
+        if (fs::exists(elsewhere() / "victim")) {
+            EXPECT_EQ(readFile(elsewhere() / "victim"), "precious");
+        }
+        EXPECT_FALSE(fs::exists(elsewhere() / "planted"));
+    }
+}
+
+TEST_F(FileReplacementTest, TheNewFileTakesTheUmask) {
+    const mode_t previous = ::umask(027);
+    EXPECT_EQ(replaceFile(target(), "x"), 0);
+    ::umask(previous);
+    struct stat status {};
+    ASSERT_EQ(::stat(target().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileReplacementTest, WriteByWriteThenCommit) {
+    writeFile(target(), "old");
+    FileReplacement file(target());
+    ASSERT_EQ(file.error(), 0);
+    ASSERT_GE(file.fd(), 0);
+    EXPECT_EQ(file.write("first "), 0);
+    EXPECT_EQ(file.write(""), 0);
+    EXPECT_EQ(::write(file.fd(), "second", 6), 6);
+    // Until the commit the old report stands, the new one beside it.
+    EXPECT_EQ(readFile(target()), "old");
+    EXPECT_EQ(fs::path(file.temporaryPath()).parent_path(), here());
+    EXPECT_EQ(readFile(file.temporaryPath()), "first second");
+    EXPECT_EQ(file.commit(), 0);
+    EXPECT_EQ(readFile(target()), "first second");
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+}
+
+TEST_F(FileReplacementTest, LeftWithoutACommitNothingChanges) {
+    writeFile(target(), "old");
+    std::string temporary;
+    {
+        FileReplacement file(target());
+        ASSERT_EQ(file.error(), 0);
+        file.write("half a rep");
+        temporary = file.temporaryPath();
+        EXPECT_TRUE(fs::exists(temporary));
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(readFile(target()), "old");
+
+    FileReplacement abandoned(target());
+    abandoned.write("half");
+    abandoned.abandon();
+    abandoned.abandon();
+    EXPECT_NE(abandoned.commit(), 0);
+    EXPECT_EQ(readFile(target()), "old");
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+}
+
+TEST_F(FileReplacementTest, AFolderThatIsNotThereIsSaid) {
+    FileReplacement file((here() / "missing" / "GAME.QC").string());
+    EXPECT_EQ(file.error(), ENOENT);
+    EXPECT_EQ(file.fd(), -1);
+    EXPECT_EQ(file.write("x"), ENOENT);
+    EXPECT_EQ(file.commit(), ENOENT);
+    EXPECT_EQ(replaceFile(here().string() + "/", "x"), EISDIR);
+    EXPECT_TRUE(fs::is_empty(here()));
+}
+
+// A file-size limit cuts the write short, then fails it with EFBIG (with SIGXFSZ left at
+// its default the program would be killed instead). The limit is the process's own, so it
+// is set in a child.
+TEST_F(FileReplacementTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
+    writeFile(target(), "the earlier review");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(255);
+        ::_exit(replaceFile(target(), std::string(1000, 'r')));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+    EXPECT_EQ(readFile(target()), "the earlier review");
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+}
+
+TEST_F(FileReplacementTest, AFailedWriteIsKeptUntilTheCommit) {
+    writeFile(target(), "old");
+    FileReplacement file(target());
+    ASSERT_EQ(file.error(), 0);
+    // The descriptor taken away under the writer: the next write fails.
+    ::close(file.fd());
+    EXPECT_EQ(file.write("x"), EBADF);
+    EXPECT_EQ(file.write("y"), EBADF);
+    EXPECT_EQ(file.error(), EBADF);
+    EXPECT_EQ(file.commit(), EBADF);
+    EXPECT_EQ(readFile(target()), "old");
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+}
+
+}  // namespace
