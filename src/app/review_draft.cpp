@@ -12,6 +12,7 @@
 #include "app/choice_tables.h"
 #include "app/report_layout.h"
 #include "app/review_report.h"
+#include "app/safe_file.h"
 #include "util/strings.h"
 
 namespace {
@@ -445,4 +446,11 @@ std::vector<std::string> keepParagraphsApart(
 
 std::string draftFileName(const std::string& reportFileName) {
     return reportFileName + std::string(draftExtension);
+}
+
+std::string saveDraft(const ReviewDraft& draft, const std::string& path) {
+    if (const int error = replaceFile(path, draftText(draft)); error != 0) {
+        return "Review not saved: " + path + ": " + std::strerror(error) + ".\n";
+    }
+    return "Review saved in " + path + "; qcreview --edit " + path + " takes it up again.\n";
 }

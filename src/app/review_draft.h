@@ -90,5 +90,10 @@ std::vector<std::string> keepParagraphsApart(
     const std::vector<std::string>& lines, int lineCount,
     const std::function<bool(const std::string&, const std::string&)>& wouldJoin);
 
+// Writes the draft to path as the report file is written (a new file, flushed, renamed over
+// the old one; never through a link) and answers the one line for standard error that says
+// where it went, or why it could not be saved. A failed save leaves any old file as it was.
+std::string saveDraft(const ReviewDraft& draft, const std::string& path);
+
 // The draft's file name for a report file name: "GAME12.QC" gives "GAME12.QC.save".
 std::string draftFileName(const std::string& reportFileName);
