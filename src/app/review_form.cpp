@@ -62,7 +62,9 @@ constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish 
 constexpr const char* zipMask = "!!!!!!!!.ZIP";
 constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::autoAdvance;
 
-// The thirteen items, built once and destroyed once.
+}  // namespace
+
+// The thirteen items in the order they are built; destroyed in the reverse order.
 struct ReviewItems {
     std::unique_ptr<ControlKeys> controlKeys;
     std::unique_ptr<StringField> userName;
@@ -79,9 +81,7 @@ struct ReviewItems {
     std::unique_ptr<Button> abort;
 };
 
-ReviewItems items;
-// The form ends with the process; a later run (the tests make many) replaces it.
-std::unique_ptr<Form> reviewForm;
+namespace {
 
 void makeFormLookSettings() {
     formLook->setJustification(justifyLeft);
@@ -107,7 +107,7 @@ void addNames(ChoiceGroup& group, const std::array<std::string_view, N>& names,
         group.addEntry(choiceName(names, static_cast<int>(i)), 0, i == checked);
 }
 
-void buildFields(const std::optional<std::string>& argument) {
+void buildFields(ReviewItems& items, const std::optional<std::string>& argument) {
     items.controlKeys = std::make_unique<ControlKeys>();
     items.controlKeys->setKeys(keyTab, keyShiftTab, keyF10, keyEsc);
 
@@ -135,7 +135,29 @@ void buildFields(const std::optional<std::string>& argument) {
     items.rating->setRange(0, 10);
 }
 
-void buildGroups(ReviewRecord& record) {
+template <std::size_t N, std::size_t M>
+void addChecked(CheckBoxGroup& group, const std::array<std::string_view, N>& names,
+                const std::array<bool, M>& checked) {
+    static_assert(M == N + 1, "the flags count from 1");
+    for (std::size_t i = 1; i <= N; ++i)
+        group.addEntry(choiceName(names, static_cast<int>(i)), 0, checked[i]);
+}
+
+void buildCheckBoxes(ReviewItems& items, const std::array<bool, systemCount + 1>& systems,
+                     const std::array<bool, hardwareCount + 1>& hardware) {
+    items.systems =
+        std::make_unique<CheckBoxGroup>(fieldColumn + 21, baseRow + 8, 14, 9, "~SYSTEM:");
+    addChecked(*items.systems, systemNames, systems);
+    items.systems->setHelp(helpColumn, helpRow,
+                           "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE");
+
+    items.hardware =
+        std::make_unique<CheckBoxGroup>(rightColumn - 3, baseRow + 4, 12, 13, "~HARDWARE:");
+    addChecked(*items.hardware, hardwareNames, hardware);
+    items.hardware->setHelp(helpColumn, helpRow, "- MARK ALL SPECIAL HARDWARE REQUIREMENTS");
+}
+
+void buildGroups(ReviewItems& items, ReviewRecord& record) {
     items.passFail = std::make_unique<RadioGroup>(originColumn + 4, baseRow + 10, 11, 4, "");
     items.passFail->addEntry("~P~ass ", keyAltP, true);
     items.passFail->addEntry("~F~ail ", keyAltF, false);
@@ -147,16 +169,7 @@ void buildGroups(ReviewRecord& record) {
     addNames(*items.programType, programTypeNames, programTypeNames.size());
     items.programType->setHelp(helpColumn, helpRow, "- CHOOSE ONE ONLY");
 
-    items.systems =
-        std::make_unique<CheckBoxGroup>(fieldColumn + 21, baseRow + 8, 14, 9, "~SYSTEM:");
-    addNames(*items.systems, systemNames);
-    items.systems->setHelp(helpColumn, helpRow,
-                           "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE");
-
-    items.hardware =
-        std::make_unique<CheckBoxGroup>(rightColumn - 3, baseRow + 4, 12, 13, "~HARDWARE:");
-    addNames(*items.hardware, hardwareNames);
-    items.hardware->setHelp(helpColumn, helpRow, "- MARK ALL SPECIAL HARDWARE REQUIREMENTS");
+    buildCheckBoxes(items, {}, {});
 
     // The memo edits the record's comments in place, starting from five empty lines.
     items.comments =
@@ -184,7 +197,7 @@ void drawFrame() {
     screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
 }
 
-void addItems(Form& form) {
+void addItems(ReviewItems& items, Form& form) {
     for (FormItem* item : std::initializer_list<FormItem*>{
              items.controlKeys.get(), items.userName.get(), items.zipName.get(),
              items.description.get(), items.numberOfDisks.get(), items.rating.get(),
@@ -194,7 +207,7 @@ void addItems(Form& form) {
     }
 }
 
-void collectAnswers(ReviewRun& run) {
+void collectAnswers(ReviewItems& items, ReviewRun& run) {
     ReviewRecord& r = run.record;
     const std::string zip = items.zipName->value();
     r.handle = items.userName->value();
@@ -214,39 +227,67 @@ void collectAnswers(ReviewRun& run) {
 
 }  // namespace
 
-void buildReviewForm(ReviewRecord& record, const std::optional<std::string>& argument) {
-    destroyReviewForm();
+ReviewForm::ReviewForm(const std::optional<std::string>& argument)
+    : items_(std::make_unique<ReviewItems>()) {
     makeFormLookSettings();
-    buildFields(argument);
-    buildGroups(record);
+    buildFields(*items_, argument);
+    buildGroups(*items_, run_.record);
 }
 
-FormOutcome runReviewForm(ReviewRun& run) {
-    if (!items.controlKeys) return FormOutcome::aborted;  // nothing built
+ReviewForm::~ReviewForm() {
+    // The form points at the items: it goes first, whatever the members' order says.
+    form_.reset();
+    items_.reset();
+}
+
+FormOutcome ReviewForm::run() {
     drawFrame();
-    reviewForm = std::make_unique<Form>();
-    addItems(*reviewForm);
-    screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run.record.date);
-    if (reviewForm->run() != actionFinish) return FormOutcome::aborted;
-    collectAnswers(run);
+    form_ = std::make_unique<Form>();
+    addItems(*items_, *form_);
+    screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
+    if (form_->run() != actionFinish) return FormOutcome::aborted;
+    collectAnswers(*items_, run_);
     screen->clear(whiteOnBlack, ' ');
     return FormOutcome::finished;
 }
 
-void destroyReviewForm() {
-    items.userName.reset();
-    items.zipName.reset();
-    items.numberOfDisks.reset();
-    items.description.reset();
-    items.rating.reset();
-    items.passFail.reset();
-    items.systems.reset();
-    items.hardware.reset();
-    items.comments.reset();
-    items.programType.reset();
-    items.ok.reset();
-    items.abort.reset();
-    items.controlKeys.reset();
+ReviewFormState ReviewForm::state() const {
+    const ReviewItems& items = *items_;
+    ReviewFormState state;
+    state.userName = items.userName->value();
+    state.zipName = items.zipName->value();
+    state.description = items.description->value();
+    state.numberOfDisks = items.numberOfDisks->number();
+    state.rating = items.rating->number();
+    state.passed = items.passFail->selectedIndex() == 1;
+    state.programType = items.programType->selectedIndex();
+    for (int i = 1; i <= systemCount; ++i) state.systems[i] = items.systems->isChecked(i);
+    for (int i = 1; i <= hardwareCount; ++i) state.hardware[i] = items.hardware->isChecked(i);
+    state.failureReason = run_.record.reason;
+    // The memo holds the line being edited apart until the cursor leaves it.
+    const bool editing = form_ && form_->currentItem() == items.comments.get();
+    for (int i = 1; i <= commentLineCount; ++i) {
+        state.comments[i - 1] = editing && i == items.comments->cursorLine()
+                                    ? items.comments->currentLine()
+                                    : run_.record.commentLine(i);
+    }
+    return state;
+}
+
+void ReviewForm::fillIn(const ReviewFormState& state) {
+    if (form_) return;  // the running form points at the items about to be rebuilt
+    ReviewItems& items = *items_;
+    items.userName->setValue(state.userName);
+    items.zipName->setValue(state.zipName);
+    items.description->setValue(state.description);
+    items.numberOfDisks->setNumber(state.numberOfDisks);
+    items.rating->setNumber(state.rating);
+    items.passFail->checkOnly(state.passed ? 1 : 2);
+    items.programType->checkOnly(state.programType);
+    // A check box group takes its checks as its entries are added: build the two afresh.
+    buildCheckBoxes(items, state.systems, state.hardware);
+    run_.record.reason = state.failureReason;
+    for (int i = 1; i <= commentLineCount; ++i) items.comments->setLine(i, state.comments[i - 1]);
 }
 
 std::string runFailureDialog() {
@@ -263,5 +304,3 @@ std::string runFailureDialog() {
     reasons->runAlone();
     return choiceName(failureReasons, reasons->selectedIndex());
 }
-
-const Form* currentReviewForm() { return reviewForm.get(); }

@@ -1,6 +1,9 @@
 // The screen the reviewer fills in, and the small dialog that asks why a release failed.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,18 +11,65 @@
 
 enum class FormOutcome { finished, aborted };
 
-// Makes the form look's settings and builds the thirteen items; the archive argument's name
-// part, upper-cased, starts in the zip field. Items left over from an earlier build are
-// destroyed first.
-void buildReviewForm(ReviewRecord& record, const std::optional<std::string>& argument);
-// Draws the frame and runs the form. Finished: every answer is in the run (all but the
-// date), the reason of a failed release asked for, and the screen cleared to white on
-// black. Aborted: the form stays on the screen and nothing is read.
-FormOutcome runReviewForm(ReviewRun& run);
-void destroyReviewForm();
+class Form;
+struct ReviewItems;
+
+// What the items hold at a moment, in their own terms: field texts as typed (code page
+// 437), the radio groups' checked entries and the check boxes counted from 1, the comment
+// lines as the memo holds them. A draft of an unfinished review is made of this.
+struct ReviewFormState {
+    std::string userName;
+    std::string zipName;
+    std::string description;
+    int32_t numberOfDisks = 1;
+    int32_t rating = 0;
+    bool passed = true;
+    int programType = 0;  // 1 .. the number of program types
+    std::array<bool, systemCount + 1> systems{};
+    std::array<bool, hardwareCount + 1> hardware{};
+    // Empty until the failure dialog has been answered.
+    std::string failureReason;
+    std::array<std::string, commentLineCount> comments;
+};
+
+// One review form: it owns the record the answers go into, the thirteen items and the form
+// that runs them, and destroys them together, the form first (it points at the items), then
+// the items in the reverse order of their building, then the record (the memo edits the
+// record's comments in place). Only one exists at a time: building one sets the form look's
+// global colours and flags.
+class ReviewForm {
+public:
+    // Makes the form look's settings and builds the items; the archive argument's name part,
+    // upper-cased, starts in the zip field.
+    explicit ReviewForm(const std::optional<std::string>& argument);
+    ~ReviewForm();
+    ReviewForm(const ReviewForm&) = delete;
+    ReviewForm& operator=(const ReviewForm&) = delete;
+
+    // The answers. The caller stamps the date before run(); the rest is filled in by a
+    // finished run.
+    ReviewRun& answers() { return run_; }
+    const ReviewRun& answers() const { return run_; }
+
+    // Draws the frame and runs the form. Finished: every answer is in answers() (all but
+    // the date), the reason of a failed release asked for, and the screen cleared to white
+    // on black. Aborted: the form stays on the screen and nothing is read.
+    FormOutcome run();
+
+    // Every item's state now, whether the form runs, has ended or has not started.
+    ReviewFormState state() const;
+    // Puts the state into the items before run() (afterwards it has no effect on a form
+    // already built). Field texts are taken as they stand, without the fields' rules.
+    void fillIn(const ReviewFormState& state);
+
+    // The running form, for checks from outside; null before run().
+    const Form* form() const { return form_.get(); }
+
+private:
+    ReviewRun run_;
+    std::unique_ptr<ReviewItems> items_;
+    std::unique_ptr<Form> form_;
+};
+
 // Shows the failure dialog and answers the chosen reason.
 std::string runFailureDialog();
-
-class Form;
-// The review form while it runs (null before the first run), for checks from outside.
-const Form* currentReviewForm();

@@ -57,7 +57,7 @@ constexpr KeyCode formKeys[] = {
 
 class FuzzPlatform : public ScriptedPlatform {
 public:
-    explicit FuzzPlatform(ReviewRecord& record) : record(record) {}
+    FuzzPlatform() = default;
 
     // The form reads the next event after it has dealt with the last one: check there.
     void waitForInput(int timeoutMs) override {
@@ -70,9 +70,10 @@ public:
     }
 
     void checkInvariants() {
-        for (int line = 0; line < commentLineCount; ++line) {
+        for (int line = 0; reviewForm != nullptr && line < commentLineCount; ++line) {
             const int length =
-                record.comments[static_cast<std::size_t>(line) * (commentLineWidth + 1)];
+                reviewForm->answers()
+                    .record.comments[static_cast<std::size_t>(line) * (commentLineWidth + 1)];
             if (length > commentLineWidth) {
                 fault("comment line " + std::to_string(line + 1) + " holds " +
                       std::to_string(length) + " characters");
@@ -105,7 +106,7 @@ private:
     // The focus is always on an item that can take it, and no field holds more than its
     // maximum, however it was typed into.
     void checkForm() {
-        const Form* form = currentReviewForm();
+        const Form* form = reviewForm == nullptr ? nullptr : reviewForm->form();
         if (form == nullptr || form->firstNode() == nullptr) return;
         if (const FormItem* focused = form->currentItem(); focused && !focused->active()) {
             fault("the focus is on an item that cannot take it");
@@ -138,7 +139,9 @@ private:
         fault("the help row shows \"" + shown + "\"");
     }
 
-    ReviewRecord& record;
+public:
+    // The form under test, once built; the memo edits its record in place.
+    const ReviewForm* reviewForm = nullptr;
 };
 
 void checkAnswers(const ReviewRun& run) {
@@ -207,10 +210,7 @@ void writeScript(FuzzInput& in, FuzzPlatform& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    // The memo edits the record in place, so the record outlives the items.
-    static ReviewRun run;
-    run = ReviewRun{};
-    FuzzPlatform p(run.record);
+    FuzzPlatform p;
     p.setMouse(in.next() % 8 != 0);
     const uint8_t argument = in.next();
     installPlatform(&p);
@@ -218,17 +218,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::optional<std::string> archive;
     if (argument % 3 == 1) archive = "downloads/release-archive.tar.gz";
     if (argument % 3 == 2) archive = std::string(1 + argument % 20, static_cast<char>(argument));
-    buildReviewForm(run.record, archive);
-    run.record.date = "12/25/97";
+    ReviewForm form(archive);
+    p.reviewForm = &form;
+    form.answers().record.date = "12/25/97";
     writeScript(in, p);
     try {
-        if (runReviewForm(run) == FormOutcome::finished) checkAnswers(run);
+        if (form.run() == FormOutcome::finished) checkAnswers(form.answers());
     } catch (const ScriptExhausted&) {
         // The form wanted more input than the script held: the normal end of most inputs.
     } catch (const ProgramEnded&) {
         // A fatal error of the interface layer ends the program through the platform.
     }
     p.checkInvariants();
-    destroyReviewForm();
+    p.reviewForm = nullptr;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/choice_tables.h"
 #include "app/review_run.h"
 #include "input/key_codes.h"
 #include "platform/code_page.h"
@@ -51,9 +52,10 @@ protected:
         installPlatform(&platform);
         startUp();
     }
-    void TearDown() override { destroyReviewForm(); }
+    void TearDown() override { form.reset(); }
     // A row of a table runs on a machine of its own, started afresh, with a run of its own.
     void restart() {
+        form.reset();
         platform = SnapshotPlatform();
         startUp();
         run = ReviewRun{};
@@ -61,9 +63,12 @@ protected:
 
     // Builds the form as the run does and runs it on the script given so far.
     FormOutcome review(std::optional<std::string> argument = std::nullopt) {
-        buildReviewForm(run.record, argument);
-        run.record.date = "12/25/97";
-        return runReviewForm(run);
+        form.reset();
+        form = std::make_unique<ReviewForm>(argument);
+        form->answers().record.date = "12/25/97";
+        const FormOutcome outcome = form->run();
+        run = form->answers();
+        return outcome;
     }
     void alt(char letter) { platform.key(altLetter(letter)); }
 
@@ -95,6 +100,8 @@ protected:
     }
 
     SnapshotPlatform platform;
+    std::unique_ptr<ReviewForm> form;
+    // The answers of the last review().
     ReviewRun run;
 };
 
@@ -243,8 +250,7 @@ TEST_F(ReviewFormTest, AltFAndAltPFromAnywhere) {
         for (KeyCode k : c.keys) platform.key(k);
         platform.key(keyF10);
         if (!c.passed) platform.key(keyEnter);  // the failure dialog
-        buildReviewForm(run.record, std::nullopt);
-        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        ASSERT_EQ(review(), FormOutcome::finished);
         EXPECT_EQ(run.record.passed, c.passed);
         EXPECT_EQ(run.statusText, c.passed ? "PASSED" : "FAILED");
         EXPECT_TRUE(platform.scriptDone());
@@ -345,8 +351,7 @@ TEST_F(ReviewFormTest, ArchiveArgumentFillsTheZipField) {
         SCOPED_TRACE(c.argument);
         restart();
         platform.key(keyF10);
-        buildReviewForm(run.record, std::string(c.argument));
-        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        ASSERT_EQ(review(std::string(c.argument)), FormOutcome::finished);
         EXPECT_EQ(run.record.title, c.zip + ".ZIP");
         EXPECT_EQ(run.reportFileName, c.zip + ".QC");
     }
@@ -440,6 +445,105 @@ TEST_F(ReviewFormTest, CommentsAreRewrappedIntoTheRecord) {
     EXPECT_EQ(run.record.commentLine(3), "");
 }
 
+// ---- the items' state, read and filled in
+
+// A state with something in every item, none of it the starting value.
+ReviewFormState filledState() {
+    ReviewFormState s;
+    s.userName = "Zed";
+    s.zipName = "GAME12";
+    s.description = "A fine game";
+    s.numberOfDisks = 12;
+    s.rating = 8;
+    s.passed = false;
+    s.programType = 2;
+    s.systems[1] = s.systems[4] = true;
+    s.hardware[6] = s.hardware[10] = true;
+    s.comments[0] = "Plays well.";
+    s.comments[2] = "Third line";
+    return s;
+}
+
+TEST_F(ReviewFormTest, TheStateReadsWhatWasTyped) {
+    platform.keys("Zed");
+    alt('N');
+    platform.keys("12");
+    alt('F');
+    platform.key(keyTab);
+    platform.key(keyTab);
+    platform.key(keySpace);  // DOS
+    alt('C');
+    platform.keys("Plays well.");  // still on the line being edited
+    platform.key(keyEsc);
+    ASSERT_EQ(review("dl/game12.zip"), FormOutcome::aborted);
+    const ReviewFormState s = form->state();
+    EXPECT_EQ(s.userName, "Zed");
+    EXPECT_EQ(s.zipName, "GAME12");
+    EXPECT_EQ(s.description, "");
+    EXPECT_EQ(s.numberOfDisks, 12);
+    EXPECT_EQ(s.rating, 0);
+    EXPECT_FALSE(s.passed);
+    EXPECT_EQ(s.programType, 6);  // OTHER, as it starts
+    EXPECT_TRUE(s.systems[1]);
+    EXPECT_EQ(std::count(s.systems.begin(), s.systems.end(), true), 1);
+    EXPECT_EQ(std::count(s.hardware.begin(), s.hardware.end(), true), 0);
+    EXPECT_EQ(s.failureReason, "");
+    EXPECT_EQ(s.comments[0], "Plays well.");
+    EXPECT_EQ(s.comments[1], "");
+}
+
+TEST_F(ReviewFormTest, AFilledInFormShowsAndReportsTheState) {
+    form = std::make_unique<ReviewForm>(std::string("other.zip"));
+    form->answers().record.date = "12/25/97";
+    form->fillIn(filledState());
+    platform.key(keyF10);
+    platform.key(keyEnter);  // the failure dialog: the last reason
+    ASSERT_EQ(form->run(), FormOutcome::finished);
+    const ReviewRecord& r = form->answers().record;
+    EXPECT_EQ(r.handle, "Zed");
+    EXPECT_EQ(r.title, "GAME12.ZIP");
+    EXPECT_EQ(r.description, "A fine game");
+    EXPECT_EQ(r.numberOfDisks, 12);
+    EXPECT_EQ(r.rating, 8);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.reason, "JUSTLAME");
+    EXPECT_EQ(r.programType, choiceName(programTypeNames, 2));
+    EXPECT_TRUE(r.systems[1] && r.systems[4]);
+    EXPECT_EQ(std::count(r.systems.begin(), r.systems.end(), true), 2);
+    EXPECT_TRUE(r.hardware[6] && r.hardware[10]);
+    EXPECT_EQ(std::count(r.hardware.begin(), r.hardware.end(), true), 2);
+    EXPECT_EQ(r.commentLine(1), "Plays well.");
+    EXPECT_EQ(r.commentLine(2), "");
+    EXPECT_EQ(r.commentLine(3), "Third line");
+    EXPECT_TRUE(platform.scriptDone());
+
+    // Read back, the state is what was filled in (the reason now answered).
+    ReviewFormState expected = filledState();
+    expected.failureReason = "JUSTLAME";
+    const ReviewFormState s = form->state();
+    EXPECT_EQ(s.userName, expected.userName);
+    EXPECT_EQ(s.zipName, expected.zipName);
+    EXPECT_EQ(s.numberOfDisks, expected.numberOfDisks);
+    EXPECT_EQ(s.rating, expected.rating);
+    EXPECT_EQ(s.passed, expected.passed);
+    EXPECT_EQ(s.programType, expected.programType);
+    EXPECT_EQ(s.systems, expected.systems);
+    EXPECT_EQ(s.hardware, expected.hardware);
+    EXPECT_EQ(s.failureReason, expected.failureReason);
+    EXPECT_EQ(s.comments, expected.comments);
+}
+
+TEST_F(ReviewFormTest, TheFilledInFormShowsTheState) {
+    form = std::make_unique<ReviewForm>(std::nullopt);
+    form->answers().record.date = "12/25/97";
+    form->fillIn(filledState());
+    platform.key(keyEsc);
+    ASSERT_EQ(form->run(), FormOutcome::aborted);
+    EXPECT_EQ(row(3, 24, 26), "Zed");
+    EXPECT_EQ(row(4, 24, 35), "GAME12  .ZIP");
+    EXPECT_EQ(row(6, 24, 25), "12");
+}
+
 // ---- the failure dialog
 
 TEST_F(ReviewFormTest, FailureDialogAnswers) {
@@ -461,8 +565,7 @@ TEST_F(ReviewFormTest, FailureDialogAnswers) {
         platform.key(altLetter('F'));
         platform.key(keyF10);
         for (KeyCode k : c.keys) platform.key(k);
-        buildReviewForm(run.record, std::nullopt);
-        ASSERT_EQ(runReviewForm(run), FormOutcome::finished);
+        ASSERT_EQ(review(), FormOutcome::finished);
         EXPECT_FALSE(run.record.passed);
         EXPECT_EQ(run.record.reason, c.reason);
         EXPECT_TRUE(platform.scriptDone());

@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
 
-[[noreturn]] void reportPath(ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+// The report on standard output and in the report file; answers the run's exit status.
+int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
     platform().setCursorPosition(1, 1);
     // A terminal without an alternate screen keeps the last picture: let that be the
     // cleared screen, not the filled-in form above the report.
@@ -36,20 +37,19 @@ constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
     if (fd < 0) {
         // Spelled as the file system saw it, the way the user finds it with ls.
         platform().consoleWrite("Error Opening File " + name + ".\n");
-        endWith(1);
+        return 1;
     }
     FdReportStream file(fd);
     writeReport(run, file);
-    if (::close(fd) != 0) endWith(errno);
-    destroyReviewForm();
-    endWith(0);
+    if (::close(fd) != 0) return errno;
+    return 0;
 }
 
-[[noreturn]] void abortPath() {
+// Says so below the form, which stays on the screen.
+int announceAborted() {
     platform().setCursorPosition(1, screenRows);
     platform().consoleWrite(abortedMessage);
-    destroyReviewForm();
-    endWith(0);
+    return 0;
 }
 
 }  // namespace
@@ -67,16 +67,20 @@ void startUp() {
 void runReview(const std::optional<std::string>& argument, int standardOutput,
                LocaleEncoding encoding) {
     startUp();
-    // The memo edits the record's comments in place, so the record outlives every item.
-    static ReviewRun run;
-    run = ReviewRun{};
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
     if (argument) archive = codePageOfLocaleText(*argument, encoding);
-    buildReviewForm(run.record, archive);
-    run.record.date = julianToString(todayJulian(), dateMonthDayYear2);
-    if (runReviewForm(run) == FormOutcome::finished) reportPath(run, standardOutput, encoding);
-    abortPath();
+    int status = 0;
+    {
+        // Destroyed, items and record together, before the program ends: ending runs no
+        // destructor of this frame.
+        ReviewForm form(archive);
+        form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
+        status = form.run() == FormOutcome::finished
+                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
+                     : announceAborted();
+    }
+    endWith(status);
 }
 
 void runReview(const std::optional<std::string>& argument, int standardOutput) {

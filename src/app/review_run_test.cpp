@@ -64,7 +64,6 @@ protected:
         fs::current_path(base / "work");
     }
     void TearDown() override {
-        destroyReviewForm();
         fs::current_path(previous);
         std::error_code ignored;
         fs::remove_all(base, ignored);
@@ -87,7 +86,6 @@ protected:
     std::string standardOutput() { return readFile(base / "stdout"); }
     // A fresh platform for one more run in the same test.
     void restart() {
-        destroyReviewForm();
         platform = PresentingPlatform{};
         installPlatform(&platform);
     }
