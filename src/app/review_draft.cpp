@@ -271,7 +271,7 @@ bool readHeading(Reader& reader, bool& isDraft) {
     return false;
 }
 
-bool readTop(Reader& reader, ReviewDraft& d) {
+bool readTop(Reader& reader, ReviewFormState& d) {
     std::optional<std::string> v;
     if (!(v = reader.value(completedByLabel, userNameLength, "the user name"))) return false;
     d.userName = *v;
@@ -296,7 +296,7 @@ bool readTop(Reader& reader, ReviewDraft& d) {
     return readNumberText(reader, disksLabel, "the number of disks", d.numberOfDisks);
 }
 
-bool readChoices(Reader& reader, bool isDraft, ReviewDraft& d) {
+bool readChoices(Reader& reader, bool isDraft, ReviewFormState& d) {
     std::optional<std::string> v;
     if (!(v = reader.value(programTypeLabel))) return false;
     d.programType = indexOfName(programTypeNames, *v);
@@ -307,18 +307,18 @@ bool readChoices(Reader& reader, bool isDraft, ReviewDraft& d) {
     d.passed = status == 2;
     if (isDraft) {
         if (!readRating(reader, true, d.rating)) return false;
-        if (reader.nextStartsWith(reasonLabel) && !readReason(reader, d.reason)) return false;
+        if (reader.nextStartsWith(reasonLabel) && !readReason(reader, d.failureReason)) return false;
     } else if (d.passed) {
         // A failed report has no rating line: the field starts empty, as on a fresh form.
         if (!readRating(reader, false, d.rating)) return false;
-    } else if (!readReason(reader, d.reason)) {
+    } else if (!readReason(reader, d.failureReason)) {
         return false;
     }
     if (!readList(reader, systemsLabel, systemNames, d.systems, "system")) return false;
     return readList(reader, hardwareLabel, hardwareNames, d.hardware, "hardware");
 }
 
-bool readComments(Reader& reader, ReviewDraft& d) {
+bool readComments(Reader& reader, ReviewFormState& d) {
     std::optional<std::string> v = reader.value(commentsLabel);
     if (!v) return false;
     if (!v->empty()) return reader.refuse("text after \"Comments:\" (comments go on the lines below)");
@@ -375,7 +375,7 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& fau
 
 }  // namespace
 
-std::string draftText(const ReviewDraft& d) {
+std::string draftText(const ReviewFormState& d) {
     std::string text;
     addLine(text, draftHeadingLine, "");
     addLine(text, completedByLabel, d.userName);
@@ -386,7 +386,7 @@ std::string draftText(const ReviewDraft& d) {
     addLine(text, programTypeLabel, choiceName(programTypeNames, d.programType));
     addLine(text, statusLabel, statusText(d.passed));
     addLine(text, ratingLabel, ratingValue(d.rating));
-    if (!d.reason.empty()) addLine(text, reasonLabel, d.reason);
+    if (!d.failureReason.empty()) addLine(text, reasonLabel, d.failureReason);
     addLine(text, systemsLabel, listValue(d.systems, systemNames, systemGap));
     addLine(text, hardwareLabel, listValue(d.hardware, hardwareNames, hardwareGap));
     addLine(text, commentsLabel, "");
@@ -448,7 +448,7 @@ std::string draftFileName(const std::string& reportFileName) {
     return reportFileName + std::string(draftExtension);
 }
 
-std::string saveDraft(const ReviewDraft& draft, const std::string& path) {
+std::string saveDraft(const ReviewFormState& draft, const std::string& path) {
     if (const int error = replaceFile(path, draftText(draft)); error != 0) {
         return "Review not saved: " + path + ": " + std::strerror(error) + ".\n";
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/locale_text.h"
+#include "app/review_form.h"
 #include "app/review_record.h"
 
 // What each field of the form holds at most.
@@ -34,33 +35,12 @@ inline constexpr std::string_view draftHeadingLine =
     "-----Quorvandel Quality Control Review draft-----";
 inline constexpr std::string_view draftExtension = ".save";
 
-// The state of the review form: every field's text, every group's checks, the failure
-// reason once chosen and the comment lines as the memo holds them. The defaults are those
-// of a fresh form.
-struct ReviewDraft {
-    std::string date;
-    std::string userName;
-    std::string zipName;
-    std::string description;
-    std::string numberOfDisks = "1";
-    std::string rating;
-    bool passed = true;
-    int programType = 6;  // 1-based entry of programTypeNames
-    // Indexed 1 .. systemCount and 1 .. hardwareCount like the form's entries; [0] unused.
-    std::array<bool, systemCount + 1> systems{};
-    std::array<bool, hardwareCount + 1> hardware{};
-    std::string reason;  // empty until one is chosen
-    std::array<std::string, commentLineCount> comments{};  // memo lines 1 .. 5
-
-    bool operator==(const ReviewDraft&) const = default;
-};
-
 // The draft's bytes: code page 437, every line ending in CR LF.
-std::string draftText(const ReviewDraft& draft);
+std::string draftText(const ReviewFormState& draft);
 
 // What was read from a report or a draft.
 struct LoadedReview {
-    ReviewDraft draft;
+    ReviewFormState draft;
     bool isDraft = false;
 };
 
@@ -93,7 +73,7 @@ std::vector<std::string> keepParagraphsApart(
 // Writes the draft to path as the report file is written (a new file, flushed, renamed over
 // the old one; never through a link) and answers the one line for standard error that says
 // where it went, or why it could not be saved. A failed save leaves any old file as it was.
-std::string saveDraft(const ReviewDraft& draft, const std::string& path);
+std::string saveDraft(const ReviewFormState& draft, const std::string& path);
 
 // The draft's file name for a report file name: "GAME12.QC" gives "GAME12.QC.save".
 std::string draftFileName(const std::string& reportFileName);

@@ -69,8 +69,8 @@ public:
         return lines;
     }
 
-    ReviewDraft draft() {
-        ReviewDraft d;
+    ReviewFormState draft() {
+        ReviewFormState d;
         d.date = date();
         d.userName = text(userNameLength);
         d.zipName = text(zipNameLength, true);
@@ -81,7 +81,7 @@ public:
         d.programType = between(1, static_cast<int>(programTypeNames.size()));
         for (int i = 1; i <= systemCount; ++i) d.systems[i] = coin();
         for (int i = 1; i <= hardwareCount; ++i) d.hardware[i] = coin();
-        if (coin()) d.reason = choiceName(failureReasons, between(1, 6));
+        if (coin()) d.failureReason = choiceName(failureReasons, between(1, 6));
         d.comments = comments();
         return d;
     }
@@ -118,7 +118,7 @@ std::string reportOf(const ReviewRun& run) {
 }
 
 // The record the form gives for these answers once it is finished (its collection step).
-ReviewRun runOf(const ReviewDraft& d) {
+ReviewRun runOf(const ReviewFormState& d) {
     ReviewRun run;
     ReviewRecord& r = run.record;
     r.handle = d.userName;
@@ -128,7 +128,7 @@ ReviewRun runOf(const ReviewDraft& d) {
     r.numberOfDisks = static_cast<int16_t>(strToInt(d.numberOfDisks));
     r.rating = static_cast<int16_t>(strToInt(d.rating));
     r.passed = d.passed;
-    if (!d.passed) r.reason = d.reason;
+    if (!d.passed) r.reason = d.failureReason;
     r.systems = d.systems;
     r.hardware = d.hardware;
     r.programType = choiceName(programTypeNames, d.programType);
@@ -145,7 +145,7 @@ std::vector<std::string> nonEmptyLines(const ReviewRecord& r) {
     return lines;
 }
 
-TEST(ReviewDraftTest, AReportLoadsAsTheSameRecord) {
+TEST(ReviewFormStateTest, AReportLoadsAsTheSameRecord) {
     Answers answers(14);
     for (int round = 0; round < 3000; ++round) {
         const ReviewRun run = answers.run();
@@ -182,10 +182,10 @@ TEST(ReviewDraftTest, AReportLoadsAsTheSameRecord) {
     }
 }
 
-TEST(ReviewDraftTest, ADraftLoadsAsTheSameFormState) {
+TEST(ReviewFormStateTest, ADraftLoadsAsTheSameFormState) {
     Answers answers(1414);
     for (int round = 0; round < 3000; ++round) {
-        const ReviewDraft draft = answers.draft();
+        const ReviewFormState draft = answers.draft();
         const std::string text = draftText(draft);
         SCOPED_TRACE(text);
         LoadedReview loaded;
@@ -196,8 +196,8 @@ TEST(ReviewDraftTest, ADraftLoadsAsTheSameFormState) {
     }
 }
 
-TEST(ReviewDraftTest, ADraftReadsLikeTheReport) {
-    ReviewDraft d;
+TEST(ReviewFormStateTest, ADraftReadsLikeTheReport) {
+    ReviewFormState d;
     d.date = "12/22/26";
     d.userName = "Zed";
     d.zipName = "GAME12";
@@ -227,15 +227,15 @@ TEST(ReviewDraftTest, ADraftReadsLikeTheReport) {
               "          Runs fine.\r\n");
     // A rating the report can show keeps the report's bar; a chosen reason follows it.
     d.rating = "8";
-    d.reason = "FAKE";
+    d.failureReason = "FAKE";
     const std::string text = draftText(d);
     EXPECT_NE(text.find("Rating:                 [********--] (8 of 10)\r\n"
                         "Reason for Failure:     FAKE\r\n"),
               std::string::npos);
 }
 
-TEST(ReviewDraftTest, TheZipNameIsUpperCasedAsTheFieldDoes) {
-    ReviewDraft d;
+TEST(ReviewFormStateTest, TheZipNameIsUpperCasedAsTheFieldDoes) {
+    ReviewFormState d;
     d.date = "01/02/03";
     d.zipName = "game";
     LoadedReview loaded;
@@ -285,7 +285,7 @@ std::string withComments(int count) {
     return joined(lines);
 }
 
-TEST(ReviewDraftTest, TheGoodReportLoads) {
+TEST(ReviewFormStateTest, TheGoodReportLoads) {
     LoadedReview loaded;
     ReviewFileError error;
     ASSERT_TRUE(parseReview(joined(goodReport), loaded, error)) << error.what;
@@ -296,7 +296,7 @@ TEST(ReviewDraftTest, TheGoodReportLoads) {
     ASSERT_TRUE(parseReview(withComments(5), loaded, error)) << error.what;
 }
 
-TEST(ReviewDraftTest, MalformedFilesNameTheLineAndTheFault) {
+TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -369,7 +369,7 @@ TEST(ReviewDraftTest, MalformedFilesNameTheLineAndTheFault) {
     }
 }
 
-TEST(ReviewDraftTest, DraftFaultsOfTheirOwn) {
+TEST(ReviewFormStateTest, DraftFaultsOfTheirOwn) {
     struct Case {
         const char* name;
         std::string ratingLine;
@@ -404,7 +404,7 @@ TEST(ReviewDraftTest, DraftFaultsOfTheirOwn) {
     EXPECT_EQ(error.what, "unknown reason for failure \"BORING\"");
 }
 
-TEST(ReviewDraftTest, AQuotedValueIsShownInTheLocalesEncoding) {
+TEST(ReviewFormStateTest, AQuotedValueIsShownInTheLocalesEncoding) {
     LoadedReview loaded;
     ReviewFileError error;
     // 82h is é in code page 437.
@@ -471,7 +471,7 @@ TEST_F(ReviewFileTest, TheMessageNamesTheFileAndTheLine) {
 }
 
 TEST_F(ReviewFileTest, ADraftIsSavedAndSaysWhere) {
-    ReviewDraft d;
+    ReviewFormState d;
     d.date = "12/22/26";
     d.userName = "Zed";
     const std::string path = (folder / "GAME12.QC.save").string();
@@ -490,7 +490,7 @@ TEST_F(ReviewFileTest, ADraftIsSavedAndSaysWhere) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
-TEST(ReviewDraftTest, ParagraphsOfAReportAreKeptApart) {
+TEST(ReviewFormStateTest, ParagraphsOfAReportAreKeptApart) {
     // Joins when the second line's first word would fit behind the first line (width 10).
     const auto wouldJoin = [](const std::string& a, const std::string& b) {
         return a.size() + b.substr(0, b.find(' ')).size() <= 10;
@@ -516,7 +516,7 @@ TEST(ReviewDraftTest, ParagraphsOfAReportAreKeptApart) {
     }
 }
 
-TEST(ReviewDraftTest, TheDraftFileNameFollowsTheReportFile) {
+TEST(ReviewFormStateTest, TheDraftFileNameFollowsTheReportFile) {
     EXPECT_EQ(draftFileName(reportFileName("GAME12")), "GAME12.QC.save");
     EXPECT_EQ(draftFileName(reportFileName("A/B")), "A_B.QC.save");
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
 #include "form/form_look.h"
@@ -65,7 +66,7 @@ void startUp() {
 }
 
 void runReview(const std::optional<std::string>& argument, int standardOutput,
-               LocaleEncoding encoding) {
+               LocaleEncoding encoding, const ReopenedReview* reopened) {
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
@@ -76,9 +77,16 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
         // destructor of this frame.
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
-        status = form.run() == FormOutcome::finished
-                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
-                     : announceAborted();
+        if (reopened != nullptr) fillInReopened(form, reopened->loaded);
+        platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
+        const bool finished = form.run() == FormOutcome::finished;
+        status = finished ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
+                          : announceAborted();
+        platform().setHangUpHook(nullptr);  // the form goes now
+        if (finished && status == 0 && reopened != nullptr && reopened->loaded.isDraft) {
+            removeFinishedDraft(reopened->path,
+                                fileSystemName(form.answers().reportFileName, encoding));
+        }
     }
     endWith(status);
 }
