@@ -35,7 +35,8 @@ TEST(CommandLineTest, Texts) {
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* said :
-         {"--help", "-h", "--version", "F10", "Esc", "Tab", "NAME.QC", "qcreview(1)", "28"}) {
+         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "NAME.QC",
+          "qcreview(1)", "28"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }
