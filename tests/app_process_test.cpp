@@ -51,28 +51,34 @@ TEST_F(AppProcessTest, ReportFileThatCannotBeCreated) {
     EXPECT_TRUE(fs::is_directory(directory / ".QC"));
 }
 
-TEST_F(AppProcessTest, FullStandardOutputEndsWithItsErrorNumber) {
-    SessionOptions o = options();
+// Standard output fails; the review is still in the report file, and standard error says
+// why in one line; the status is the output's error number.
+TEST_F(AppProcessTest, AFullStandardOutputStillWritesTheReportFile) {
+    SessionOptions o = options({"game.zip"});
     o.standardOutputPath = "/dev/full";
     EXPECT_EQ(finishedRun(o), ENOSPC);
-    // Standard output is written first, so the file was never made.
-    EXPECT_FALSE(fs::exists(directory / ".QC"));
-    EXPECT_EQ(session->standardError(), "");
+    EXPECT_EQ(session->standardError(), "qcreview: standard output: No space left on device\n");
+    const std::string report = readFile(directory / "GAME.QC");
+    EXPECT_EQ(report.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u)
+        << report;
+    EXPECT_NE(report.find("\r\nTitle:                  GAME.ZIP\r\n"), std::string::npos) << report;
 }
 
-TEST_F(AppProcessTest, AReaderThatWentAwayEndsWithEpipe) {
+TEST_F(AppProcessTest, AReaderThatWentAwayEndsWithEpipeAndTheFileWritten) {
     const fs::path fifo = directory / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    SessionOptions o = options();
+    SessionOptions o = options({"game.zip"});
     o.standardOutputPath = fifo.string();
     session = std::make_unique<PtySession>(o);
     ASSERT_TRUE(session->waitForText("Press Tab to change Fields")) << session->screenText();
     ::close(reader);
     session->key("F10");
     EXPECT_EQ(session->waitForExit(), EPIPE);
-    EXPECT_FALSE(fs::exists(directory / ".QC"));
+    EXPECT_EQ(session->standardError(), "qcreview: standard output: Broken pipe\n");
+    EXPECT_NE(readFile(directory / "GAME.QC").find("\r\nTitle:                  GAME.ZIP\r\n"),
+              std::string::npos);
 }
 
 TEST_F(AppProcessTest, AnAccentedArchiveNameFromAUtf8Shell) {
@@ -110,11 +116,13 @@ TEST_F(AppProcessTest, ClosedStandardDescriptors) {
         const char* closing;  // shell redirections
         int status;
         bool reportFile;
+        const char* said;  // on standard error
     };
     const Case cases[] = {
-        // The report's first write fails; the terminal, opened after, never stands in.
-        {"standard output", ">&-", EBADF, false},
-        {"standard input and error", "<&- 2>&-", 0, true},
+        // The report's writes fail; the terminal, opened after, never stands in, and the
+        // file still has the review.
+        {"standard output", ">&-", EBADF, true, "qcreview: standard output: Bad file descriptor\n"},
+        {"standard input and error", "<&- 2>&-", 0, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +132,7 @@ TEST_F(AppProcessTest, ClosedStandardDescriptors) {
         EXPECT_EQ(finishedRun(o), c.status) << session->standardError();
         EXPECT_EQ(session->terminalOutput().find("Review Completed by:"), std::string::npos);
         EXPECT_EQ(fs::exists(directory / "ABC.QC"), c.reportFile);
+        EXPECT_EQ(session->standardError(), c.said);
         std::error_code ignored;
         fs::remove(directory / "ABC.QC", ignored);
     }

@@ -8,14 +8,17 @@
 
 std::string usageText() {
     return "Usage: qcreview [ARCHIVE]\n"
+           "       qcreview -- ARCHIVE          (an ARCHIVE that starts with \"-\")\n"
            "       qcreview --edit FILE\n"
            "       qcreview --help | -h | --version\n"
            "\n"
            "Review one archived release on a full-screen form in the terminal, then print\n"
-           "the review report on standard output and write the same bytes to NAME.QC in\n"
-           "the current directory. NAME is the archive name of the form (at most 8\n"
-           "characters); ARCHIVE, the path of the release's first archive, fills it in:\n"
-           "its name without directory and extension, upper-cased.\n"
+           "the review report on standard output and write it to NAME.QC in the current\n"
+           "directory (code page 437; a terminal on standard output gets it in the\n"
+           "locale's encoding). An earlier NAME.QC is replaced only by a complete new one.\n"
+           "NAME is the archive name of the form (at most 8 characters); ARCHIVE, the path\n"
+           "of the release's first archive, fills it in: its name without directory and\n"
+           "extension, upper-cased, control characters as \"_\".\n"
            "\n"
            "--edit FILE opens the form filled in from FILE, a finished report or a draft\n"
            "(NAME.QC.save). A review cut off by a lost terminal, SIGHUP or SIGTERM is saved\n"
@@ -27,18 +30,31 @@ std::string usageText() {
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
            "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
-           "failed report write (28 for a full disk); 128 + the signal when a signal\n"
-           "ends it (129 also for a lost terminal).\n"
+           "failed report write (28 for a full disk), NAME.QC still written when only\n"
+           "standard output failed; 128 + the signal when a signal ends it (129 also for\n"
+           "a lost terminal).\n"
            "\n"
            "See qcreview(1) for every key and the report format.\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
 
-std::optional<std::string> informationalText(int argc, const char* const* argv) {
-    if (argc < 2 || argv[1] == nullptr) return std::nullopt;
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    if (argc < 2 || argv[1] == nullptr) return line;
     const std::string_view first = argv[1];
-    if (first == "--help" || first == "-h") return usageText();
-    if (first == "--version") return versionText();
-    return std::nullopt;
+    if (first == "--help" || first == "-h") {
+        line.text = usageText();
+    } else if (first == "--version") {
+        line.text = versionText();
+    } else if (first == "--") {
+        if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
+    } else {
+        line.archive = argv[1];
+    }
+    return line;
+}
+
+std::optional<std::string> informationalText(int argc, const char* const* argv) {
+    return parseCommandLine(argc, argv).text;
 }

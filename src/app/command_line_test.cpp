@@ -27,6 +27,37 @@ TEST(CommandLineTest, InformationalOptions) {
     }
 }
 
+TEST(CommandLineTest, TheArchiveAndTheEndOfOptions) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        std::optional<std::string> archive;
+        bool text;
+    };
+    const Case cases[] = {
+        {"no argument", {"qcreview"}, std::nullopt, false},
+        {"an archive", {"qcreview", "dl/game.zip"}, "dl/game.zip", false},
+        {"a dash name without --", {"qcreview", "-x.zip"}, "-x.zip", false},
+        {"-- then a dash name", {"qcreview", "--", "-x.zip"}, "-x.zip", false},
+        {"-- then --help", {"qcreview", "--", "--help"}, "--help", false},
+        {"-- then --version", {"qcreview", "--", "--version"}, "--version", false},
+        {"-- then --", {"qcreview", "--", "--"}, "--", false},
+        {"-- alone", {"qcreview", "--"}, std::nullopt, false},
+        {"-- then an empty name", {"qcreview", "--", ""}, "", false},
+        {"only one archive counts", {"qcreview", "--", "a.zip", "b.zip"}, "a.zip", false},
+        {"--help", {"qcreview", "--help"}, std::nullopt, true},
+        {"--help before --", {"qcreview", "--help", "--"}, std::nullopt, true},
+        {"--version", {"qcreview", "--version", "a.zip"}, std::nullopt, true},
+        {"-h", {"qcreview", "-h"}, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.archive, c.archive);
+        EXPECT_EQ(line.text.has_value(), c.text);
+    }
+}
+
 TEST(CommandLineTest, Texts) {
     EXPECT_EQ(versionText(), "qcreview " QCREVIEW_VERSION "\n");
     const std::string usage = usageText();
@@ -35,8 +66,8 @@ TEST(CommandLineTest, Texts) {
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* said :
-         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "NAME.QC",
-          "qcreview(1)", "28"}) {
+         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab",
+          "NAME.QC", "qcreview(1)", "28", "qcreview -- ARCHIVE"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

@@ -118,3 +118,12 @@ std::string localeTextOfCodePage(std::string_view text, LocaleEncoding encoding)
     }
     return converted;
 }
+
+std::string withoutControlBytes(std::string_view text) {
+    std::string cleaned(text);
+    for (char& c : cleaned) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) c = noForm;
+    }
+    return cleaned;
+}

@@ -21,3 +21,9 @@ std::string codePageOfLocaleText(std::string_view text, LocaleEncoding encoding)
 // The way back: code page 437 in the locale's encoding. ASCII stays as it is; a character
 // the encoding cannot spell becomes "_".
 std::string localeTextOfCodePage(std::string_view text, LocaleEncoding encoding);
+
+// Outside text made harmless: every byte below 20h and 7Fh becomes "_", so that a name from
+// the command line can neither act on a terminal (escape sequences) nor break a line of
+// the report (CR, LF, TAB). In code page 437 those bytes are also the little pictures
+// (a smiley is 01h), which a report line cannot carry either.
+std::string withoutControlBytes(std::string_view text);

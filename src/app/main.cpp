@@ -24,8 +24,9 @@ constexpr int badArgumentsStatus = 2;
 
 // A descriptor 0, 1 or 2 left closed by the caller would be taken by the next open, the
 // terminal's: the report would then go onto the screen instead of failing. /dev/null holds
-// each free place; standard output is opened read-only there, so the report's first write
-// fails (EBADF) and ends the run with that error, as a closed output should.
+// each free place; standard output is opened read-only there, so the report's writes fail
+// (EBADF) and the run ends with that error, as a closed output should (the file is still
+// written).
 void holdStandardDescriptors() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(fd, F_GETFD) != -1) continue;
@@ -41,13 +42,16 @@ void holdStandardDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<std::string> text = informationalText(argc, argv)) {
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (const std::optional<std::string>& text = commandLine.text) {
         std::fwrite(text->data(), 1, text->size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     // A reader that goes away (qcreview | head -3) ends the run like any failed report
     // write, with the error number (EPIPE) as status rather than by the signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit likewise ends a write with EFBIG, not the program unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     holdStandardDescriptors();
     // The archive argument and the report file's name are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
         return noTerminalStatus;
     }
     installPlatform(terminal);
-    std::optional<std::string> argument;
-    if (argc > 1 && !reopened) argument = argv[1];
+    // Reopened, the form takes its archive name from the file.
+    const std::optional<std::string> argument =
+        reopened ? std::optional<std::string>() : commandLine.archive;
     runReview(argument, STDOUT_FILENO, currentLocaleEncoding(), reopened ? &*reopened : nullptr);
 }

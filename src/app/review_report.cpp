@@ -45,15 +45,22 @@ void endWith(int status) {
 }
 
 void FdReportStream::write(std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (error_ == 0 && !bytes.empty()) {
         const ssize_t written = writeCall_(fd_, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
-            endWith(errno);
+            if (errno != EINTR) error_ = errno != 0 ? errno : EIO;
+            continue;
         }
-        if (written == 0) endWith(EIO);
+        if (written == 0) {
+            error_ = EIO;
+            continue;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void LocaleReportStream::write(std::string_view bytes) {
+    next_.write(localeTextOfCodePage(bytes, encoding_));
 }
 
 std::string ratingBar(int n) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/locale_text.h"
 #include "app/review_record.h"
 
-// Where the report goes. Every write is checked on its own: a write that fails ends the
-// program at once with the system's error number as status, so a full disk is never
+// Where the report goes. Every write is checked on its own, so a full disk is never
 // mistaken for a written report.
 class ReportStream {
 public:
@@ -20,8 +20,10 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
-// An open file descriptor, written without any buffer in between. A write that takes no
-// byte at all ends the program with EIO: trying again would spin for ever.
+// An open file descriptor, written without any buffer in between. The first write that
+// fails is kept as error() and nothing more is written: the run decides what follows
+// (the report file is still written when only standard output failed). A write that
+// takes no byte at all counts as EIO: trying again would spin for ever.
 class FdReportStream : public ReportStream {
 public:
     // The system's write; tests put in one that fails the way some devices may.
@@ -29,10 +31,26 @@ public:
     explicit FdReportStream(int fd, WriteCall writeCall = ::write)
         : fd_(fd), writeCall_(writeCall) {}
     void write(std::string_view bytes) override;
+    // 0 while every write went through, else the errno of the one that failed.
+    int error() const { return error_; }
 
 private:
     int fd_;
     WriteCall writeCall_;
+    int error_ = 0;
+};
+
+// Passes every write on in the locale's encoding: the report as a terminal shows it, the
+// code page's letters and line pictures as the terminal's own characters.
+class LocaleReportStream : public ReportStream {
+public:
+    LocaleReportStream(ReportStream& next, LocaleEncoding encoding)
+        : next_(next), encoding_(encoding) {}
+    void write(std::string_view bytes) override;
+
+private:
+    ReportStream& next_;
+    LocaleEncoding encoding_;
 };
 
 // In memory, for tests; `writes` counts the separate writes.

@@ -175,18 +175,13 @@ TEST(ReviewReportTest, ChoiceTablesCountFromOne) {
     EXPECT_EQ(statusText(false), "FAILED");
 }
 
-TEST(ReviewReportTest, AFailingWriteEndsTheProgramWithItsErrorNumber) {
-    ScriptedPlatform platform;
-    installPlatform(&platform);
+TEST(ReviewReportTest, AFailingWriteIsKeptWithItsErrorNumber) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     FdReportStream stream(fd);
-    try {
-        writeReport(passedRun(), stream);
-        ADD_FAILURE() << "the write to a full device went through";
-    } catch (const ProgramEnded& ended) {
-        EXPECT_EQ(ended.status, ENOSPC);
-    }
+    EXPECT_EQ(stream.error(), 0);
+    writeReport(passedRun(), stream);
+    EXPECT_EQ(stream.error(), ENOSPC);
     ::close(fd);
 }
 
@@ -243,20 +238,71 @@ TEST(ReviewReportTest, ShortAndInterruptedWritesAreCarriedOn) {
     EXPECT_EQ(writes.calls, 5u);
 }
 
-TEST(ReviewReportTest, AWriteThatTakesNothingEndsTheProgramWithEio) {
-    ScriptedPlatform platform;
-    installPlatform(&platform);
+TEST(ReviewReportTest, AWriteThatTakesNothingIsEioAndNothingMoreIsWritten) {
     ScriptedWrites writes({ScriptedWrites::take, ScriptedWrites::nothing});
     device = &writes;
     FdReportStream stream(1, scriptedWrite);
-    try {
-        stream.write("Title: GAME");
-        ADD_FAILURE() << "the write went through";
-    } catch (const ProgramEnded& ended) {
-        EXPECT_EQ(ended.status, EIO);
-    }
+    // Calls past the script would throw: after the failure no write may be tried again.
+    stream.write("Title: GAME");
+    EXPECT_EQ(stream.error(), EIO);
+    stream.write("\r\n");
+    EXPECT_EQ(stream.error(), EIO);
     EXPECT_EQ(writes.taken, "Tit");
     EXPECT_EQ(writes.calls, 2u);
+}
+
+TEST(ReviewReportTest, AFailedWriteIsNotTriedAgain) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedWrites::Kind> script;
+        int error;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"interrupted, then through",
+         {ScriptedWrites::interrupted, ScriptedWrites::take, ScriptedWrites::take,
+          ScriptedWrites::take, ScriptedWrites::take, ScriptedWrites::take},
+         0,
+         "Title: GAME\r\n"},
+        {"nothing taken at once", {ScriptedWrites::nothing}, EIO, ""},
+        {"nothing taken after a short write",
+         {ScriptedWrites::take, ScriptedWrites::nothing},
+         EIO,
+         "Tit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedWrites writes(c.script);
+        device = &writes;
+        FdReportStream stream(1, scriptedWrite);
+        stream.write("Title: GAME");
+        stream.write("\r\n");
+        EXPECT_EQ(stream.error(), c.error);
+        EXPECT_EQ(writes.taken, c.taken);
+    }
+}
+
+// The terminal's copy: each piece in the locale's encoding, one write each as before.
+TEST(ReviewReportTest, TheLocaleStreamConvertsEachWrite) {
+    struct Case {
+        const char* name;
+        LocaleEncoding encoding;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UTF-8", LocaleEncoding::utf8, "Jos\xC3\xA9 \xE2\x95\x90\r\n"},
+        {"Latin-1", LocaleEncoding::latin1, "Jos\xE9 _\r\n"},
+        {"ASCII", LocaleEncoding::ascii, "Jos_ _\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringReportStream bytes;
+        LocaleReportStream shown(bytes, c.encoding);
+        shown.write("Jos\x82 \xCD");
+        shown.write("\r\n");
+        EXPECT_EQ(bytes.text, c.shown);
+        EXPECT_EQ(bytes.writes, 2);
+    }
 }
 
 TEST(ReviewReportTest, EachPieceIsItsOwnWrite) {

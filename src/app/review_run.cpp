@@ -1,14 +1,15 @@
 #include "app/review_run.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
+#include "app/safe_file.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
@@ -22,28 +23,57 @@ namespace {
 
 constexpr std::string_view abortedMessage = "Operation Aborted!!\n";
 
+// Standard output first, as the reviewer sees it; answers the errno of a failed write.
+int writeToStandardOutput(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+    FdReportStream output(standardOutput);
+    if (reportShowsOnTerminal(standardOutput)) {
+        LocaleReportStream shown(output, encoding);
+        writeReport(run, shown);
+    } else {
+        writeReport(run, output);
+    }
+    return output.error();
+}
+
+// The report file replaces an earlier one only once it is complete; answers the run's
+// status for it.
+int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
+    const std::string name = fileSystemName(run.reportFileName, encoding);
+    FileReplacement file(name);
+    if (file.error() != 0) {
+        // Spelled as the file system saw it, the way the user finds it with ls.
+        platform().consoleWrite("Error Opening File " + name + ".\n");
+        return 1;
+    }
+    FdReportStream stream(file.fd());
+    writeReport(run, stream);
+    if (stream.error() != 0) {
+        file.abandon();
+        return stream.error();
+    }
+    return file.commit();
+}
+
 // The report on standard output and in the report file; answers the run's exit status.
-int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+// A failed standard output still leaves the review in the file, and its error is the
+// status, said on standard error as the output itself may be gone. fileWritten tells
+// whether the report file now holds the review.
+int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding,
+                               bool& fileWritten) {
     platform().setCursorPosition(1, 1);
     // A terminal without an alternate screen keeps the last picture: let that be the
     // cleared screen, not the filled-in form above the report.
     platform().present();
     // The report shows in the shell, below the restored terminal, like any command's output.
     platform().leaveScreen();
-    FdReportStream console(standardOutput);
-    writeReport(run, console);
-
-    const std::string name = fileSystemName(run.reportFileName, encoding);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // Spelled as the file system saw it, the way the user finds it with ls.
-        platform().consoleWrite("Error Opening File " + name + ".\n");
-        return 1;
+    const int outputError = writeToStandardOutput(run, standardOutput, encoding);
+    if (outputError != 0) {
+        platform().consoleWrite(std::string("qcreview: standard output: ") +
+                                std::strerror(outputError) + "\n");
     }
-    FdReportStream file(fd);
-    writeReport(run, file);
-    if (::close(fd) != 0) return errno;
-    return 0;
+    const int fileStatus = writeReportFile(run, encoding);
+    fileWritten = fileStatus == 0;
+    return outputError != 0 ? outputError : fileStatus;
 }
 
 // Says so below the form, which stays on the screen.
@@ -70,7 +100,7 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
-    if (argument) archive = codePageOfLocaleText(*argument, encoding);
+    if (argument) archive = withoutControlBytes(codePageOfLocaleText(*argument, encoding));
     int status = 0;
     {
         // Destroyed, items and record together, before the program ends: ending runs no
@@ -79,11 +109,14 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
-        const bool finished = form.run() == FormOutcome::finished;
-        status = finished ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
-                          : announceAborted();
+        bool fileWritten = false;
+        status = form.run() == FormOutcome::finished
+                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding,
+                                                  fileWritten)
+                     : announceAborted();
         platform().setHangUpHook(nullptr);  // the form goes now
-        if (finished && status == 0 && reopened != nullptr && reopened->loaded.isDraft) {
+        // The review is safe in the report file: the draft has done its work.
+        if (fileWritten && reopened != nullptr && reopened->loaded.isDraft) {
             removeFinishedDraft(reopened->path,
                                 fileSystemName(form.answers().reportFileName, encoding));
         }
@@ -94,6 +127,8 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
 void runReview(const std::optional<std::string>& argument, int standardOutput) {
     runReview(argument, standardOutput, currentLocaleEncoding());
 }
+
+bool reportShowsOnTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::string fileSystemName(const std::string& name, LocaleEncoding encoding) {
     std::string converted = localeTextOfCodePage(name, encoding);

@@ -1,6 +1,8 @@
 #include "app/review_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -258,7 +260,7 @@ TEST_F(ReviewRunTest, ASlashTypedInTheNameStaysInThisDirectory) {
     EXPECT_EQ(readFile(work() / "A_B.QC"), standardOutput());
 }
 
-TEST_F(ReviewRunTest, AnExistingReportFileIsTruncated) {
+TEST_F(ReviewRunTest, AnExistingReportFileIsReplaced) {
     {
         std::ofstream old(work() / ".QC", std::ios::binary);
         old << std::string(5000, 'x');
@@ -266,6 +268,181 @@ TEST_F(ReviewRunTest, AnExistingReportFileIsTruncated) {
     platform.key(keyF10);
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(readFile(work() / ".QC"), emptyReviewOf1997);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+}
+
+// What stands at GAME.QC before the review finishes, and what is left of it and of the
+// place a link pointed to.
+TEST_F(ReviewRunTest, TheReportFileNeverGoesThroughALink) {
+    struct Case {
+        const char* name;
+        bool victimExists;  // the link's target is a file of someone else's
+    };
+    const Case cases[] = {{"a link to a file", true}, {"a dangling link", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fs::remove(work() / "GAME.QC");
+        const fs::path victim = base / "victim";
+        fs::remove(victim);
+        if (c.victimExists) std::ofstream(victim, std::ios::binary) << "precious";
+        fs::create_symlink(victim, work() / "GAME.QC");
+        platform.key(keyF10);
+        EXPECT_EQ(runProgram("game.zip"), 0);
+        EXPECT_EQ(fs::symlink_status(work() / "GAME.QC").type(), fs::file_type::regular);
+        EXPECT_EQ(readFile(work() / "GAME.QC"), standardOutput());
+        EXPECT_EQ(fs::exists(victim), c.victimExists);
+        if (c.victimExists) {
+            EXPECT_EQ(readFile(victim), "precious");
+        }
+    }
+}
+
+TEST_F(ReviewRunTest, ControlBytesOfTheArgumentShowNowhere) {
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram("dl/a\x1b]2;X\x07"
+                         "b.zip"),
+              0);
+    const std::string report = standardOutput();
+    EXPECT_NE(report.find("\r\nTitle:                  A_]2;X_B.ZIP\r\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(readFile(work() / "A_]2;X_B.QC"), report);
+    // Every line ends in CR LF, and no other byte below a space is left.
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(report[i]);
+        if (byte == '\r') {
+            EXPECT_EQ(report[i + 1], '\n') << i;
+            ++i;
+            continue;
+        }
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int(byte) << " at " << i;
+    }
+}
+
+TEST_F(ReviewRunTest, ABreakInTheArgumentBreaksNoLine) {
+    struct Case {
+        const char* argument;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"x\ry.zip", "X_Y.QC"},
+        {"x\ny.zip", "X_Y.QC"},
+        {"x\ty.zip", "X_Y.QC"},
+        // A smiley is a letter of the code page (01h) but a control byte in a report.
+        {"x\xE2\x98\xBAy.zip", "X_Y.QC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        restart();
+        platform.key(keyF10);
+        EXPECT_EQ(runProgram(c.argument), 0);
+        EXPECT_NE(standardOutput().find("\r\nTitle:                  X_Y.ZIP\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(readFile(work() / c.file), standardOutput());
+        fs::remove(work() / c.file);
+    }
+}
+
+// A standard output that takes nothing: the file still gets the review, standard error one
+// line, the status is the output's error.
+TEST_F(ReviewRunTest, AFailedStandardOutputStillWritesTheFile) {
+    struct Case {
+        const char* name;
+        const char* device;
+        int flags;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"full", "/dev/full", O_WRONLY, ENOSPC,
+         "qcreview: standard output: No space left on device\n"},
+        {"not open for writing", "/dev/null", O_RDONLY, EBADF,
+         "qcreview: standard output: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const int output = ::open(c.device, c.flags | O_CLOEXEC);
+        ASSERT_GE(output, 0);
+        platform.key(keyF10);
+        int status = -1;
+        try {
+            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+        } catch (const ProgramEnded& ended) {
+            status = ended.status;
+        }
+        ::close(output);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(platform.consoleText, c.said);
+        const std::string report = readFile(work() / "GAME.QC");
+        EXPECT_EQ(report.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u);
+        EXPECT_EQ(report.substr(report.size() - 23), "Comments:            \r\n");
+        fs::remove(work() / "GAME.QC");
+    }
+}
+
+// A file-size limit is the process's own: the review runs in a child with a limit below
+// the report's size. The earlier report stays, nothing else is left behind.
+TEST_F(ReviewRunTest, AFileSizeLimitKeepsTheEarlierReport) {
+    {
+        std::ofstream old(work() / "GAME.QC", std::ios::binary);
+        old << "the earlier review";
+    }
+    platform.key(keyF10);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(255);
+        const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int status = 254;
+        try {
+            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+        } catch (const ProgramEnded& ended) {
+            status = ended.status;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+    EXPECT_EQ(readFile(work() / "GAME.QC"), "the earlier review");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+}
+
+TEST(ReportShowsOnTerminalTest, OnlyATerminalCounts) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string filePath = (fs::temp_directory_path() / "qcreview-tty-check").string();
+    const int file = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    struct Case {
+        const char* name;
+        int fd;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a terminal", terminal, true},
+        {"a pipe", pipeEnds[1], false},
+        {"a file", file, false},
+        {"/dev/null, a device", null, false},
+        {"a closed descriptor", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reportShowsOnTerminal(c.fd), c.shows);
+    }
+    for (const int fd : {terminal, master, pipeEnds[0], pipeEnds[1], file, null}) ::close(fd);
+    fs::remove(filePath);
 }
 
 TEST_F(ReviewRunTest, StartUpMakesEveryGlobalObjectAfresh) {
