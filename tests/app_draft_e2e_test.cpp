@@ -65,7 +65,8 @@ protected:
         ASSERT_TRUE(session->waitForTextAt(10, 14, "(∙) Fail")) << session->screenText();
         toItem("Alt-c", "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
         session->keys("Fast and loud, with a soundtrack that fits the game well. Runs fine.");
-        ASSERT_TRUE(session->waitForTextAt(10, 20, "game well. Runs fine.")) << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(10, 20, "game well. Runs fine."))
+            << session->screenText();
         ASSERT_TRUE(session->waitForQuiet());
     }
 
@@ -218,8 +219,7 @@ TEST_F(AppDraftTest, TheChosenReasonIsKeptWhenTheDialogIsCutOff) {
     ASSERT_TRUE(session->waitForTextAt(10, 10, "(∙) FOREIGN")) << session->screenText();
     session->key("Enter");
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
-    EXPECT_EQ(readFile((directory / "GAME12.QC").string()),
-              expectedReport(todayText(), "FOREIGN"));
+    EXPECT_EQ(readFile((directory / "GAME12.QC").string()), expectedReport(todayText(), "FOREIGN"));
     EXPECT_FALSE(fs::exists(draftPath()));
 }
 
@@ -317,10 +317,12 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
     };
     const std::string missing = (directory / "NONE.QC").string();
     const Case cases[] = {
-        {"a bad line", {"--edit", bad},
+        {"a bad line",
+         {"--edit", bad},
          bad + ":2: expected the \"Review Completed by:\" line, its label and spaces up to "
                "column 25\n"},
-        {"a missing file", {"--edit", missing},
+        {"a missing file",
+         {"--edit", missing},
          missing + ": cannot be opened: No such file or directory\n"},
     };
     for (const Case& c : cases) {
@@ -337,7 +339,8 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
 
 TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--edit"}, std::vector<std::string>{"--edit", "A.QC", "B.ZIP"}}) {
+         {std::vector<std::string>{"--edit"},
+          std::vector<std::string>{"--edit", "A.QC", "B.ZIP"}}) {
         session = std::make_unique<PtySession>(options(arguments));
         EXPECT_EQ(session->waitForExit(), 2);
         EXPECT_EQ(session->standardError().rfind("Usage: qcreview", 0), 0u)

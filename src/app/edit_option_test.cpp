@@ -22,8 +22,10 @@ TEST(EditOptionTest, OnlyEditWithOneFileOpensAFile) {
         {"a file", {"--edit", "GAME12.QC.save"}, EditRequest::edit, "GAME12.QC.save"},
         {"a file that looks like an option", {"--edit", "--help"}, EditRequest::edit, "--help"},
         {"no file", {"--edit"}, EditRequest::refused, ""},
-        {"an archive after the file", {"--edit", "GAME12.QC", "game12.zip"},
-         EditRequest::refused, ""},
+        {"an archive after the file",
+         {"--edit", "GAME12.QC", "game12.zip"},
+         EditRequest::refused,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -190,11 +190,16 @@ bool isReviewDate(const std::string& text) {
 }
 
 // What a number field can hold: digits and signs, as many as its width.
+bool isNumberText(const std::string& text) {
+    return text.size() <= numberFieldWidth &&
+           text.find_first_not_of("0123456789+-") == std::string::npos;
+}
+
 bool readNumberText(Reader& reader, std::string_view label, std::string_view field,
                     std::string& text) {
     std::optional<std::string> v = reader.value(label, numberFieldWidth, field);
     if (!v) return false;
-    if (v->find_first_not_of("0123456789+-") != std::string::npos) {
+    if (!isNumberText(*v)) {
         reader.fail(std::string(field) + " " + reader.quoted(*v) + " is not a number");
         return false;
     }
@@ -250,7 +255,7 @@ bool readRating(Reader& reader, bool isDraft, std::string& rating) {
         reader.fail("the rating " + reader.quoted(*v) + " is not a bar from 0 to 10");
         return false;
     }
-    if (v->size() > numberFieldWidth || v->find_first_not_of("0123456789+-") != std::string::npos) {
+    if (!isNumberText(*v)) {
         reader.fail("the rating " + reader.quoted(*v) + " is not a number of up to " +
                     std::to_string(numberFieldWidth) + " characters");
         return false;
@@ -276,7 +281,8 @@ bool readTop(Reader& reader, ReviewFormState& d) {
     if (!(v = reader.value(completedByLabel, userNameLength, "the user name"))) return false;
     d.userName = *v;
     if (!(v = reader.value(dateLabel))) return false;
-    if (!isReviewDate(*v)) return reader.refuse("the date " + reader.quoted(*v) + " is not MM/DD/YY");
+    if (!isReviewDate(*v))
+        return reader.refuse("the date " + reader.quoted(*v) + " is not MM/DD/YY");
     d.date = *v;
     if (!(v = reader.value(titleLabel))) return false;
     if (v->size() < titleSuffix.size() ||
@@ -286,8 +292,8 @@ bool readTop(Reader& reader, ReviewFormState& d) {
     d.zipName = v->substr(0, v->size() - titleSuffix.size());
     if (d.zipName.size() > zipNameLength) {
         return reader.refuse("the zip name is longer than its field (" +
-                           std::to_string(d.zipName.size()) + " characters, at most " +
-                           std::to_string(zipNameLength) + ")");
+                             std::to_string(d.zipName.size()) + " characters, at most " +
+                             std::to_string(zipNameLength) + ")");
     }
     // The zip field upper-cases whatever is typed into it.
     d.zipName = upperCase(d.zipName);
@@ -302,12 +308,13 @@ bool readChoices(Reader& reader, bool isDraft, ReviewFormState& d) {
     d.programType = indexOfName(programTypeNames, *v);
     if (d.programType == 0) return reader.refuse("unknown program type " + reader.quoted(*v));
     if (!(v = reader.value(statusLabel))) return false;
-    const int status = indexOfName(statusNames, *v);
-    if (status == 0) return reader.refuse("unknown status " + reader.quoted(*v));
-    d.passed = status == 2;
+    if (indexOfName(statusNames, *v) == 0)
+        return reader.refuse("unknown status " + reader.quoted(*v));
+    d.passed = *v == statusText(true);
     if (isDraft) {
         if (!readRating(reader, true, d.rating)) return false;
-        if (reader.nextStartsWith(reasonLabel) && !readReason(reader, d.failureReason)) return false;
+        if (reader.nextStartsWith(reasonLabel) && !readReason(reader, d.failureReason))
+            return false;
     } else if (d.passed) {
         // A failed report has no rating line: the field starts empty, as on a fresh form.
         if (!readRating(reader, false, d.rating)) return false;
@@ -321,23 +328,24 @@ bool readChoices(Reader& reader, bool isDraft, ReviewFormState& d) {
 bool readComments(Reader& reader, ReviewFormState& d) {
     std::optional<std::string> v = reader.value(commentsLabel);
     if (!v) return false;
-    if (!v->empty()) return reader.refuse("text after \"Comments:\" (comments go on the lines below)");
+    if (!v->empty())
+        return reader.refuse("text after \"Comments:\" (comments go on the lines below)");
     std::size_t count = 0;
     while (!reader.atEnd()) {
         std::optional<std::string> line = reader.take("comment");
         if (!line) return false;
         if (count == d.comments.size()) {
             return reader.refuse("more comment lines than the memo holds (" +
-                               std::to_string(d.comments.size()) + ")");
+                                 std::to_string(d.comments.size()) + ")");
         }
         if (line->compare(0, commentIndent.size(), commentIndent) != 0) {
             return reader.refuse("the comment line does not start with " +
-                               std::to_string(commentIndent.size()) + " spaces");
+                                 std::to_string(commentIndent.size()) + " spaces");
         }
         std::string text = line->substr(commentIndent.size());
         if (text.size() > static_cast<std::size_t>(commentLineWidth)) {
             return reader.refuse("the comment line is longer than the memo's " +
-                               std::to_string(commentLineWidth) + " characters");
+                                 std::to_string(commentLineWidth) + " characters");
         }
         d.comments[count++] = std::move(text);
     }
@@ -406,8 +414,7 @@ bool parseReview(std::string_view bytes, LoadedReview& loaded, ReviewFileError& 
     Reader reader(bytes, error, encoding);
     LoadedReview result;
     if (!readHeading(reader, result.isDraft) || !readTop(reader, result.draft) ||
-        !readChoices(reader, result.isDraft, result.draft) ||
-        !readComments(reader, result.draft)) {
+        !readChoices(reader, result.isDraft, result.draft) || !readComments(reader, result.draft)) {
         return false;
     }
     loaded = std::move(result);

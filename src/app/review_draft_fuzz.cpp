@@ -39,10 +39,10 @@ void checkLimits(const ReviewFormState& s) {
 // values instead, one a line: the labels of a draft or a report go in front of them, so the
 // checks of every line's value are reached.
 std::string labelled(std::string_view values) {
-    static constexpr std::string_view labels[] = {
-        completedByLabel, dateLabel,   titleLabel,   descriptionLabel, disksLabel,
-        programTypeLabel, statusLabel, ratingLabel,  reasonLabel,      systemsLabel,
-        hardwareLabel,    commentsLabel};
+    static constexpr std::string_view labels[] = {completedByLabel, dateLabel,     titleLabel,
+                                                  descriptionLabel, disksLabel,    programTypeLabel,
+                                                  statusLabel,      ratingLabel,   reasonLabel,
+                                                  systemsLabel,     hardwareLabel, commentsLabel};
     const bool draft = !values.empty() && (values[0] & 1) != 0;
     if (!values.empty()) values.remove_prefix(1);
     std::string text(draft ? draftHeadingLine : headingLine);

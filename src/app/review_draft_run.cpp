@@ -43,8 +43,7 @@ void fillInReopened(ReviewForm& form, const LoadedReview& loaded) {
 
 void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding) {
     const ReviewFormState state = form.state();
-    const std::string path =
-        fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
+    const std::string path = fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
     platform().consoleWrite(saveDraft(state, path));
 }
 

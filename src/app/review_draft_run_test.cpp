@@ -214,15 +214,20 @@ TEST_F(DraftRunTest, ADraftFinishedUnderItsOwnNameIsNotRemoved) {
 class Answers {
 public:
     explicit Answers(unsigned seed) : random_(seed) {}
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
     bool coin() { return between(0, 1) == 1; }
 
     std::string text(std::size_t maxLength) {
         const int shape = between(0, 4);
         const std::size_t length =
-            shape == 0 ? 0 : shape == 1 ? maxLength : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
+            shape == 0   ? 0
+            : shape == 1 ? maxLength
+                         : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
         std::string t;
-        while (t.size() < length) t += static_cast<char>(between(0, 4) == 0 ? ' ' : between(0x20, 0xFF));
+        while (t.size() < length)
+            t += static_cast<char>(between(0, 4) == 0 ? ' ' : between(0x20, 0xFF));
         return t;
     }
     std::string zipName() {
@@ -255,7 +260,8 @@ private:
 };
 
 // Comment lines as a finished form leaves them: re-wrapped by the memo itself.
-std::array<std::string, commentLineCount> reflowed(std::array<std::string, commentLineCount> lines) {
+std::array<std::string, commentLineCount> reflowed(
+    std::array<std::string, commentLineCount> lines) {
     std::array<uint8_t, commentBytes> bytes{};
     MemoField memo(1, 1, commentLineWidth + 2, 7, "");
     memo.attach(bytes.data(), commentLineCount, commentLineWidth);

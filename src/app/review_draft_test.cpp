@@ -25,16 +25,19 @@ class Answers {
 public:
     explicit Answers(unsigned seed) : random_(seed) {}
 
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
     bool coin() { return between(0, 1) == 1; }
 
     // Code page 437 text of printable characters (20h to FFh): empty, full or anything
     // between, spaces at either end included.
     std::string text(std::size_t maxLength, bool upperCaseOnly = false) {
         const int shape = between(0, 5);
-        std::size_t length = shape == 0   ? 0
-                             : shape == 1 ? maxLength
-                                          : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
+        std::size_t length =
+            shape == 0   ? 0
+            : shape == 1 ? maxLength
+                         : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
         std::string t;
         while (t.size() < length) {
             auto c = static_cast<char>(between(0, 3) == 0 ? ' ' : between(0x20, 0xFF));
@@ -49,8 +52,7 @@ public:
         static const std::string alphabet = "0123456789+-";
         std::string t;
         const int length = between(0, 2);
-        for (int i = 0; i < length; ++i)
-            t += alphabet[static_cast<std::size_t>(between(0, 11))];
+        for (int i = 0; i < length; ++i) t += alphabet[static_cast<std::size_t>(between(0, 11))];
         return t;
     }
 
@@ -64,8 +66,7 @@ public:
     // Memo lines: empty ones anywhere, full ones, spaces at the ends.
     std::array<std::string, commentLineCount> comments() {
         std::array<std::string, commentLineCount> lines;
-        for (std::string& line : lines)
-            line = coin() ? std::string() : text(commentLineWidth);
+        for (std::string& line : lines) line = coin() ? std::string() : text(commentLineWidth);
         return lines;
     }
 
@@ -328,8 +329,8 @@ TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
          "the title \"GAME12.ARJ\" does not end in .ZIP"},
         {"zip name too long", withLine(3, "Title:                  ABCDEFGHI.ZIP"), 4,
          "the zip name is longer than its field (9 characters, at most 8)"},
-        {"description too long", withLine(4, "Description:            " + std::string(41, 'd')),
-         5, "the description is longer than its field (41 characters, at most 40)"},
+        {"description too long", withLine(4, "Description:            " + std::string(41, 'd')), 5,
+         "the description is longer than its field (41 characters, at most 40)"},
         {"disks too long", withLine(5, "Number of Disks:        100"), 6,
          "the number of disks is longer than its field (3 characters, at most 2)"},
         {"disks not a number", withLine(5, "Number of Disks:        x"), 6,
@@ -354,8 +355,7 @@ TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
          "the comment line is longer than the memo's 50 characters"},
         {"more comment lines than the memo holds", withComments(6), 18,
          "more comment lines than the memo holds (5)"},
-        {"cut short", withoutLinesFrom(7), 8,
-         "the file ends where the \"Status:\" line should be"},
+        {"cut short", withoutLinesFrom(7), 8, "the file ends where the \"Status:\" line should be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,8 +411,8 @@ TEST(ReviewFormStateTest, AQuotedValueIsShownInTheLocalesEncoding) {
     EXPECT_FALSE(parseReview(withLine(6, "Type of Program:        CAF\x82"), loaded, error,
                              LocaleEncoding::utf8));
     EXPECT_EQ(error.what, "unknown program type \"CAF\xc3\xa9\"");
-    EXPECT_FALSE(parseReview(withLine(6, "Type of Program:        " + std::string(40, 'G')),
-                             loaded, error));
+    EXPECT_FALSE(
+        parseReview(withLine(6, "Type of Program:        " + std::string(40, 'G')), loaded, error));
     EXPECT_EQ(error.what, "unknown program type \"" + std::string(30, 'G') + "\"...");
 }
 
@@ -453,7 +453,8 @@ TEST_F(ReviewFileTest, TheMessageNamesTheFileAndTheLine) {
         {"missing", missing, missing + ": cannot be opened: No such file or directory"},
         {"a directory", dir, dir + ": cannot be read: Is a directory"},
         {"bad line", bad, bad + ":7: unknown program type \"GAMES\""},
-        {"endless", "/dev/zero", "/dev/zero: too long for a review report or draft (more than 64 KB)"},
+        {"endless", "/dev/zero",
+         "/dev/zero: too long for a review report or draft (more than 64 KB)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,8 +465,8 @@ TEST_F(ReviewFileTest, TheMessageNamesTheFileAndTheLine) {
     }
     LoadedReview loaded;
     std::string message;
-    EXPECT_TRUE(loadReview(write("GOOD.QC", joined(goodReport)), loaded, message,
-                           LocaleEncoding::utf8))
+    EXPECT_TRUE(
+        loadReview(write("GOOD.QC", joined(goodReport)), loaded, message, LocaleEncoding::utf8))
         << message;
     EXPECT_EQ(loaded.draft.zipName, "GAME12");
 }
@@ -505,7 +506,10 @@ TEST(ReviewFormStateTest, ParagraphsOfAReportAreKeptApart) {
         {"one paragraph stays", {"abcdefgh ", "ijk"}, 5, {"abcdefgh ", "ijk"}},
         {"two paragraphs come apart", {"ab ", "cd"}, 5, {"ab ", "", "cd"}},
         {"each pair on its own", {"ab ", "cd ", "ef"}, 5, {"ab ", "", "cd ", "", "ef"}},
-        {"no room: as they came", {"ab ", "cd", "ef", "gh", "ij"}, 5, {"ab ", "cd", "ef", "gh", "ij"}},
+        {"no room: as they came",
+         {"ab ", "cd", "ef", "gh", "ij"},
+         5,
+         {"ab ", "cd", "ef", "gh", "ij"}},
         {"room for one", {"ab ", "cd ", "ef", "gh"}, 5, {"ab ", "", "cd ", "ef", "gh"}},
         {"empty lines stay", {"ab ", "", "cd"}, 5, {"ab ", "", "cd"}},
         {"nothing", {}, 5, {}},

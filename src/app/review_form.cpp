@@ -307,7 +307,7 @@ std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup*
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
                     doubleLines);
     auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
-                                                "~FAILED WAREZ REPORT~");
+                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
     for (std::size_t i = 1; i <= failureReasons.size(); ++i) {
         if (failureReasons[i - 1] == chosenBefore) reasons->checkOnly(static_cast<int>(i));

@@ -110,10 +110,10 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
         bool fileWritten = false;
-        status = form.run() == FormOutcome::finished
-                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding,
-                                                  fileWritten)
-                     : announceAborted();
+        status =
+            form.run() == FormOutcome::finished
+                ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten)
+                : announceAborted();
         platform().setHangUpHook(nullptr);  // the form goes now
         // The review is safe in the report file: the draft has done its work.
         if (fileWritten && reopened != nullptr && reopened->loaded.isDraft) {
