@@ -39,10 +39,11 @@ int writeToStandardOutput(const ReviewRun& run, int standardOutput, LocaleEncodi
 // status for it.
 int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
     const std::string name = fileSystemName(run.reportFileName, encoding);
+    // Spelled as the file system saw it, the way the user finds it with ls.
+    const std::string cannotCreate = "Error Opening File " + name + ".\n";
     FileReplacement file(name);
     if (file.error() != 0) {
-        // Spelled as the file system saw it, the way the user finds it with ls.
-        platform().consoleWrite("Error Opening File " + name + ".\n");
+        platform().consoleWrite(cannotCreate);
         return 1;
     }
     FdReportStream stream(file.fd());
@@ -51,7 +52,12 @@ int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
         file.abandon();
         return stream.error();
     }
-    return file.commit();
+    const int error = file.commit();
+    if (error != 0 && file.renameFailed()) {
+        platform().consoleWrite(cannotCreate);
+        return 1;
+    }
+    return error;
 }
 
 // The report on standard output and in the report file; answers the run's exit status.

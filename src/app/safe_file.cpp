@@ -129,7 +129,10 @@ int FileReplacement::commit() {
         if (::close(fd_) != 0) fail(errno);
         fd_ = -1;
     }
-    if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        fail(errno);
+        renameFailed_ = true;
+    }
     if (error_ != 0) {
         abandon();
         return error_;

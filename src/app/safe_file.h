@@ -55,6 +55,10 @@ public:
     // first failed step (also of an earlier failed write); on failure the new file is gone
     // and the target untouched.
     int commit();
+    // Whether the failure was the rename itself: the contents were complete, but the target's
+    // place could not be taken (another user's file in a sticky directory: EPERM). To the
+    // user that is a file that cannot be created rather than a failed write.
+    bool renameFailed() const { return renameFailed_; }
     // Removes the new file and leaves the target as it was. Safe to call more than once.
     void abandon();
 
@@ -65,6 +69,7 @@ private:
     std::string temporary_;
     int fd_ = -1;
     int error_ = 0;
+    bool renameFailed_ = false;
 };
 
 // The whole replacement in one call: 0, or the errno of the failed step with the target

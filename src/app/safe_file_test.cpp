@@ -213,4 +213,24 @@ TEST_F(FileReplacementTest, AFailedWriteIsKeptUntilTheCommit) {
     EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
 }
 
+// Something takes the target's place while the new file is written: the rename fails, the
+// newcomer stays, the new file goes.
+TEST_F(FileReplacementTest, ARenameThatFailsIsSaidAsSuch) {
+    FileReplacement file(target());
+    ASSERT_EQ(file.error(), 0);
+    EXPECT_EQ(file.write("complete"), 0);
+    fs::create_directory(target());
+    EXPECT_EQ(file.commit(), EISDIR);
+    EXPECT_TRUE(file.renameFailed());
+    EXPECT_TRUE(fs::is_directory(target()));
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+
+    // A failed write is no failed rename.
+    FileReplacement other((here() / "OTHER.QC").string());
+    ::close(other.fd());
+    other.write("x");
+    EXPECT_EQ(other.commit(), EBADF);
+    EXPECT_FALSE(other.renameFailed());
+}
+
 }  // namespace
