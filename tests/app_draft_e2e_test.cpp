@@ -302,39 +302,87 @@ TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
 }
 
+// A good report with line `index` (0 the heading) replaced, or cut after `keep` lines.
+std::string reportWith(std::size_t index, const std::string& line, std::size_t keep = 99) {
+    std::vector<std::string> lines = {
+        "-----Quorvandel Quality Control Review form-----",
+        "Review Completed by:    Zed",
+        "Date:                   12/22/26",
+        "Title:                  GAME12.ZIP",
+        "Description:            A shoot-em-up",
+        "Number of Disks:        3",
+        "Type of Program:        GAME",
+        "Status:                 PASSED",
+        "Rating:                 [********--] (8 of 10)",
+        "Operating Systems:      DOS  ",
+        "Hardware Requirements:  SB   ",
+        "Comments:            ",
+        "          Fast.",
+    };
+    if (index < lines.size()) lines[index] = line;
+    if (index == lines.size()) lines.push_back(line);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < keep; ++i) text += lines[i] + "\r\n";
+    return text;
+}
+
 TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
-    const std::string bad = (directory / "BAD.QC").string();
-    {
-        std::FILE* f = std::fopen(bad.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs("-----Quorvandel Quality Control Review form-----\r\nhello\r\n", f);
-        std::fclose(f);
-    }
     struct Case {
         const char* name;
-        std::vector<std::string> arguments;
-        std::string error;
+        std::string bytes;
+        std::string error;  // after "qcreview: FILE"
     };
-    const std::string missing = (directory / "NONE.QC").string();
+    const std::string many = reportWith(13, "          2") +
+                             "          3\r\n          4\r\n"
+                             "          5\r\n          6\r\n";
     const Case cases[] = {
-        {"a bad line",
-         {"--edit", bad},
-         bad + ":2: expected the \"Review Completed by:\" line, its label and spaces up to "
-               "column 25\n"},
-        {"a missing file",
-         {"--edit", missing},
-         missing + ": cannot be opened: No such file or directory\n"},
+        {"empty", "", ":1: the file is empty, not a review report or draft of qcreview"},
+        {"wrong first line", reportWith(0, "Quorvandel Review"),
+         ":1: not a review report or draft of qcreview (its first line reads \"-----Quorvandel "
+         "Quality Control Review form-----\" or \"-----Quorvandel Quality Control Review "
+         "draft-----\")"},
+        {"lines ending in LF", "-----Quorvandel Quality Control Review form-----\nZed\n",
+         ":1: the line ends in LF alone (every line ends in CR LF)"},
+        {"unknown program type", reportWith(6, "Type of Program:        GAMES"),
+         ":7: unknown program type \"GAMES\""},
+        {"unknown system", reportWith(9, "Operating Systems:      DOS  AMIGA  "),
+         ":10: unknown system name \"AMIGA\""},
+        {"unknown hardware", reportWith(10, "Hardware Requirements:  GPU   "),
+         ":11: unknown hardware name \"GPU\""},
+        {"a value longer than its field", reportWith(3, "Title:                  TOOLONGNAME.ZIP"),
+         ":4: the zip name is longer than its field (11 characters, at most 8)"},
+        {"more comment lines than the memo holds", many,
+         ":18: more comment lines than the memo holds (5)"},
+        {"an escape sequence", reportWith(4, "Description:            \x1b]2;owned\x07"),
+         ":5: a control character (1Bh) in the line"},
+        {"cut short", reportWith(0, "-----Quorvandel Quality Control Review form-----", 5),
+         ":6: the file ends where the \"Number of Disks:\" line should be"},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session = std::make_unique<PtySession>(options(c.arguments));
+        const std::string path = (directory / ("BAD" + std::to_string(++n) + ".QC")).string();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            std::fclose(f);
+        }
+        session = std::make_unique<PtySession>(options({"--edit", path}));
         EXPECT_EQ(session->waitForExit(), 2);
-        EXPECT_EQ(session->standardError(), "qcreview: " + c.error);
+        EXPECT_EQ(session->standardError(), "qcreview: " + path + c.error + "\n");
         EXPECT_EQ(session->terminalOutput(), "");  // not a byte to the terminal
         EXPECT_EQ(session->standardOutput(), "");
+        EXPECT_EQ(readFile(path), c.bytes);  // the file as it was
     }
-    // Nothing but the bad file itself.
-    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+    const std::string missing = (directory / "NONE.QC").string();
+    session = std::make_unique<PtySession>(options({"--edit", missing}));
+    EXPECT_EQ(session->waitForExit(), 2);
+    EXPECT_EQ(session->standardError(),
+              "qcreview: " + missing + ": cannot be opened: No such file or directory\n");
+    EXPECT_EQ(session->terminalOutput(), "");
+    // Nothing but the bad files themselves: no report, no draft.
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), n);
 }
 
 TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
