@@ -1,5 +1,6 @@
 // qc_bench: measures qcreview against a peer program for terminal forms in the same
-// pseudo-terminal and prints one table; `qc_bench soak` drives the program hard instead.
+// pseudo-terminal and prints one table, then the paste rows against `dialog --inputbox`;
+// `qc_bench soak` drives the program hard instead.
 //
 //   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--keyview PATH]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
@@ -12,9 +13,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measure.h"
+#include "paste_bench.h"
 #include "screen_cost.h"
 #include "soak.h"
 
@@ -169,9 +172,60 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
         sysconf(_SC_CLK_TCK));
 }
 
-int table(int runs, const Subject& us, const Subject& peer) {
+// The paste rows: ours and the peer's medians side by side, with the target.
+void printPasteTable(const std::vector<bench::PasteFigures>& ours,
+                     const std::vector<bench::PasteFigures>& peers, const std::string& peerName,
+                     int runs) {
+    struct PasteRow {
+        const char* measure;
+        const char* unit;
+        double bench::PasteFigures::*value;
+        int decimals;
+        const char* target;
+        std::function<bool(const bench::PasteFigures&)> met;
+    };
+    const PasteRow rows[] = {
+        {"Tab acted on after the paste", "ms", &bench::PasteFigures::tabMs, 1, "< 50 ms",
+         [](const bench::PasteFigures& f) { return f.tabMs < 50; }},
+        {"bells rung", "", &bench::PasteFigures::bells, 0, "", nullptr},
+        {"bytes written (paste and Tab)", "B", &bench::PasteFigures::bytes, 0, "", nullptr},
+        {"Esc after a lone press, to exit", "ms", &bench::PasteFigures::escAfterPressMs, 1,
+         "< 1000 ms", [](const bench::PasteFigures& f) { return f.escAfterPressMs < 1000; }},
+    };
+    std::printf("\n%d B pasted in one write into a %d-character field, then Tab; medians of %d "
+                "runs\n",
+                bench::pastedBytes, bench::pasteFieldLength, runs);
+    std::printf("%-38s %5s %10s %18s  %-10s %s\n", "measure", "unit", "qcreview",
+                peerName.c_str(), "target", "met");
+    for (const PasteRow& row : rows) {
+        std::vector<double> a, p;
+        int met = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            a.push_back(ours[i].*row.value);
+            const double peerValue = peers[i].*row.value;
+            if (peerValue >= 0) p.push_back(peerValue);
+            if (row.met && row.met(ours[i])) ++met;
+        }
+        std::printf("%-38s %5s %10s %18s  %-10s %s\n", row.measure, row.unit,
+                    number(median(a), row.decimals).c_str(),
+                    number(median(p), row.decimals).c_str(), row.target,
+                    row.met ? (std::to_string(met) + "/" + std::to_string(ours.size())).c_str()
+                            : "");
+    }
+    std::printf(
+        "Tab acted on: from the paste's write until the screen shows the next field (dialog:\n"
+        "the cursor on its buttons). dialog takes no mouse here, so it has no lone-press row.\n");
+}
+
+int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath) {
     std::vector<Figures> ours;
     std::vector<Figures> peers;
+    std::vector<bench::PasteFigures> ourPastes;
+    std::vector<bench::PasteFigures> peerPastes;
+    // The paste rows are qcreview's; the keyview test program has no form to paste into.
+    const bool pastes = us.name == "qcreview";
+    const bench::PasteSubject ourPaste{us.name, us.program, false};
+    const bench::PasteSubject peerPaste{"dialog --inputbox", inputboxPath, true};
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run, runs);
         Figures a = bench::measure(us);
@@ -186,8 +240,19 @@ int table(int runs, const Subject& us, const Subject& peer) {
         }
         ours.push_back(a);
         peers.push_back(p);
+        if (!pastes) continue;
+        for (auto [subject, into] :
+             {std::pair{&ourPaste, &ourPastes}, std::pair{&peerPaste, &peerPastes}}) {
+            bench::PasteFigures f = bench::measurePaste(*subject);
+            if (!f.ok) {
+                std::fprintf(stderr, "%s, paste: %s\n", subject->name.c_str(), f.failure.c_str());
+                return 1;
+            }
+            into->push_back(f);
+        }
     }
     printTable(ours, peers, us, peer, runs);
+    if (pastes) printPasteTable(ourPastes, peerPastes, peerPaste.name, runs);
     return 0;
 }
 
@@ -228,18 +293,20 @@ int main(int argc, char** argv) {
     int runs = 5;
     Subject us = qcreviewSubject(QCREVIEW_PATH);
     Subject peer = dialogSubject("/usr/bin/dialog");
+    std::string peerPath = "/usr/bin/dialog";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--runs") {
             runs = std::max(1, std::stoi(valueAfter(i)));
         } else if (args[i] == "--ours") {
             us = qcreviewSubject(valueAfter(i));
         } else if (args[i] == "--peer") {
-            peer = dialogSubject(valueAfter(i));
+            peerPath = valueAfter(i);
+            peer = dialogSubject(peerPath);
         } else if (args[i] == "--keyview") {
             us = keyviewSubject(valueAfter(i));
         } else {
             usage();
         }
     }
-    return table(runs, us, peer);
+    return table(runs, us, peer, peerPath);
 }

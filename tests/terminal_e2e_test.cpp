@@ -355,6 +355,9 @@ TEST_F(KeyviewTest, EachSoundRingsTheBellOnceAndUntypableTextRingsIt) {
     const int before = session->bells();
     expectEvent(harness::xtermKey("Ctrl-b"), 2);  // the beep
     EXPECT_TRUE(session->waitUntil([&] { return session->bells() == before + 1; }));
+    // A key that came while the beep still sounded would cut it short and keep the next
+    // sound silent (one bell for a burst of keys): let it end first.
+    EXPECT_TRUE(session->waitForQuiet(std::chrono::milliseconds(300)));
     expectEvent(harness::xtermKey("Ctrl-n"), 14);  // the bleep: two tones, one bell
     EXPECT_TRUE(session->waitUntil([&] { return session->bells() == before + 2; }));
     // The euro sign has no code page 437 form: refused with the bell, no event.

@@ -2,10 +2,7 @@
 // and the gaps of the two list lines. A draft reuses them, so a person reads both alike.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
-
-inline constexpr std::size_t maxReportLineLength = 255;
 
 inline constexpr std::string_view headingLine = "-----Quorvandel Quality Control Review form-----";
 inline constexpr std::string_view completedByLabel = "Review Completed by:    ";

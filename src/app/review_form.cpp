@@ -54,9 +54,6 @@ constexpr KeyCode keyAltC = altLetter('C');
 constexpr KeyCode keyAltO = altLetter('O');
 constexpr KeyCode keyAltA = altLetter('A');
 
-constexpr BorderStyle doubleLines = 2;
-constexpr BorderStyle doubleAcrossSingleDown = 4;
-
 constexpr const char* frameTitle = " QUORVANDEL QUALITY CONTROL REVIEW form ";
 constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish ";
 constexpr const char* zipMask = "!!!!!!!!.ZIP";
@@ -195,7 +192,7 @@ void drawFrame() {
     // Row 25 keeps this colour, and the help messages shown there take it.
     screen->clear(lightRedOnBlack, ' ');
     drawTitledBox(originColumn, originRow, bottomColumn, bottomRow, lightCyanOnBlue, yellowOnBlue,
-                  lightCyanOnBlue, doubleAcrossSingleDown, frameTitle);
+                  lightCyanOnBlue, doubleTopBottomStyle, frameTitle);
     screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
 }
 
@@ -305,9 +302,9 @@ std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup*
     formLook->setLabelColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
-                    doubleLines);
+                    doubleLineStyle);
     auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
-                                                 "~FAILED WAREZ REPORT~");
+                                                "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
     for (std::size_t i = 1; i <= failureReasons.size(); ++i) {
         if (failureReasons[i - 1] == chosenBefore) reasons->checkOnly(static_cast<int>(i));

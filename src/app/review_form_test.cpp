@@ -434,6 +434,37 @@ TEST_F(ReviewFormTest, LongDescriptionIsCutTo40) {
     EXPECT_EQ(run.record.description, std::string(40, 'd'));
 }
 
+TEST_F(ReviewFormTest, APasteIntoAFullFieldCostsNoMoreThanOneSound) {
+    // 340 characters at once into the 40 of Description: 300 refused, then Tab, then a digit
+    // that only the next field (Num Disks) takes.
+    alt('D');
+    std::string pasted;
+    for (int i = 0; i < 340; ++i) pasted += static_cast<char>('a' + i % 26);
+    platform.keys(pasted);
+    platform.key(keyTab);
+    platform.keys("7");
+    platform.key(keyF10);
+    const int64_t start = platform.now;
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_LE(platform.now - start, 100) << "at most one beep's wait on the clock";
+    EXPECT_EQ(platform.bells, 1);
+    EXPECT_EQ(run.record.description, pasted.substr(0, 40));
+    EXPECT_EQ(run.record.numberOfDisks, 7) << "Tab was acted on";
+}
+
+TEST_F(ReviewFormTest, EveryCharacterKeyEndsTheFirstKeyState) {
+    // Back in User Name the first key replaces "abc"; the no-break space (255) is that
+    // first key, so the b after it is typed after it rather than replacing it.
+    platform.keys("abc");
+    platform.key(keyTab);
+    platform.key(keyShiftTab);
+    platform.key(0xFF);
+    platform.keys("b");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.handle, "\xFF" "b");
+}
+
 TEST_F(ReviewFormTest, CommentsAreRewrappedIntoTheRecord) {
     alt('C');
     platform.keys("one two three four five six seven eight nine ten eleven twelve");

@@ -8,6 +8,7 @@
 
 #include "app/choice_tables.h"
 #include "app/report_layout.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 void writeLine(ReportStream& stream, std::string_view label, std::string_view value) {
     std::string line(label);
     line += value;
-    if (line.size() > maxReportLineLength) line.resize(maxReportLineLength);
+    if (line.size() > maxTextLength) line.resize(maxTextLength);
     line += reportLineEnd;
     stream.write(line);
 }

@@ -1,15 +1,9 @@
 #include "fields/integer_field.h"
 
-#include "form/form_look.h"
+#include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/message_box.h"
 #include "util/strings.h"
-
-namespace {
-
-constexpr uint8_t doubleLineBorder = 2;
-
-}  // namespace
 
 IntegerField::IntegerField(int column, int row, int width) : LineField(column, row, width, width) {}
 
@@ -59,17 +53,16 @@ bool IntegerField::leave() {
 
 void IntegerField::drawValue(DrawState state) {
     if (state == DrawState::normal) {
-        screen->writeAt(x1, y1, formLook->fieldColour(1),
+        screen->writeAt(x1, y1, fieldAttr(state),
                         justify(justification_, value_, width_, fillChar_));
         return;
     }
-    const Attr attr = formLook->fieldColour(state == DrawState::focused ? 2 : 4);
-    screen->writeAt(x1, y1, attr, padRight(value_, maxLength_, fillChar_));
+    screen->writeAt(x1, y1, fieldAttr(state), padRight(value_, maxLength_, fillChar_));
 }
 
 void IntegerField::showInvalidInput(const std::string& l1, const std::string& l2,
                                     const std::string& l3, const std::string& l4) {
-    MessageBox box(doubleLineBorder, " Invalid Input! ");
+    MessageBox box(doubleLineStyle, " Invalid Input! ");
     box.addLine("");
     box.addLine(" " + l1);
     box.addLine(" " + l2);

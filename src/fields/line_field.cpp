@@ -3,17 +3,19 @@
 #include <algorithm>
 
 #include "form/form_look.h"
-#include "input/keyboard.h"
+#include "input/text_limit.h"
 #include "screen/screen.h"
 #include "windows/sounds.h"
 
 namespace {
 
-constexpr int maxValueLength = 255;
-
 constexpr uint8_t clampByte(int n) { return static_cast<uint8_t>(std::clamp(n, 0, 255)); }
 
 constexpr bool isCharacterKey(KeyCode key) { return key >= 32 && key <= 255; }
+
+bool endsEditing(FormAction action) {
+    return action == actionFinish || action == actionEscape || action == actionDone;
+}
 
 }  // namespace
 
@@ -81,8 +83,9 @@ FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
                cursor_ > maxLength_) {
         result = actionNext;
     }
-    // Cursor keys pressed first leave the old value ready to be typed over.
-    if (key >= 1 && key <= 254) firstKey_ = false;
+    // Every character key ends the first-key state, 255 (the no-break space) too; cursor
+    // keys pressed first leave the old value ready to be typed over.
+    if (key >= 1 && key <= 255) firstKey_ = false;
     placeCursor();
     return result;
 }
@@ -144,12 +147,12 @@ void LineField::placeCursor() { screen->gotoXY(x1 + cursor_ - 1, y1); }
 
 FormAction LineField::enterPressed() { return actionDone; }
 
-void LineField::cursorAfterSet() { cursor_ = cursorStart_ == 0 ? 1 : length() + 1; }
+void LineField::cursorAfterSet() { cursor_ = cursorStart_ == cursorAtStart ? 1 : length() + 1; }
 
 void LineField::cursorOnShow() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
-    } else if (cursorStart_ == 1) {
+    } else if (cursorStart_ == cursorAtEnd) {
         cursor_ = length() + 1;
     }
 }
@@ -170,7 +173,7 @@ void LineField::typeChar(uint8_t ch) {
     const auto at = static_cast<std::size_t>(std::min(cursor_ - 1, length()));
     const bool replaces = !insertMode_ && at < value_.size();
     // A value never grows past what a text may hold.
-    if (!replaces && length() >= maxValueLength) {
+    if (!replaces && value_.size() >= maxTextLength) {
         beep();
         return;
     }
@@ -180,20 +183,11 @@ void LineField::typeChar(uint8_t ch) {
     drawValue(DrawState::focused);
 }
 
+// Esc ends at once; any other end is kept only once the field lets the focus go.
 FormAction LineField::runAlone() {
     for (;;) {
-        enter(0, 0, 0);
-        drawBody(DrawState::focused);
-        drawLabel(DrawState::focused);
-        FormAction result = actionNone;
-        do {
-            keyboard->getKey();
-            const KeyCode key = keyboard->lastKey();
-            result = key == keyEsc ? actionEscape
-                                   : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
-        } while (result != actionFinish && result != actionEscape && result != actionDone);
-        if (result == actionEscape) return actionEscape;
-        if (leave()) return result;
+        const FormAction result = runAloneUntil(endsEditing);
+        if (result == actionEscape || leave()) return result;
     }
 }
 
@@ -208,7 +202,7 @@ TextField::TextField(int column, int row, int width, int maxLength)
       caseWhileEditing_(formLook->caseWhileEditing()) {}
 
 void TextField::setValue(const std::string& text) {
-    value_ = text.substr(0, maxValueLength);
+    value_ = text.substr(0, maxTextLength);
     if (length() + 1 < cursor_) cursor_ = length() + 1;
     cursorAfterSet();
 }

@@ -49,7 +49,7 @@ public:
     void setOptions(uint8_t options) { flags_ = options; }
     // Settings the owner may change after construction (they start from formLook).
     void setFillChar(uint8_t ch) { fillChar_ = ch; }
-    void setCursorStart(uint8_t start) { cursorStart_ = start; }
+    void setCursorStart(uint8_t start) { cursorStart_ = start; }  // a CursorStart code
     void setInsertMode(bool insert) { insertMode_ = insert; }
 
     const std::string& value() const { return value_; }

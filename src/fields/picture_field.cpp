@@ -105,8 +105,7 @@ void PictureField::placeCursor() { screen->gotoXY(cursorColumn_, y1); }
 void PictureField::drawValue(DrawState state) {
     if (state != DrawState::focused) {
         value_ = changeCase(caseMode_, value_);
-        const Attr attr = formLook->fieldColour(state == DrawState::normal ? 1 : 4);
-        screen->writeAt(x1, y1, attr, mergeWithMask(value_, mask_, fillChar_));
+        screen->writeAt(x1, y1, fieldAttr(state), mergeWithMask(value_, mask_, fillChar_));
         return;
     }
     // Focused: typed characters and fill in one colour, the literals in another, written
@@ -126,21 +125,19 @@ void PictureField::drawValue(DrawState state) {
             }
             ++j;
         }
-        screen->writeAt(x1 + static_cast<int>(start), y1, formLook->fieldColour(format ? 2 : 3),
-                        run);
+        screen->writeAt(x1 + static_cast<int>(start), y1,
+                        formLook->fieldColour(format ? fieldFocused : fieldLiteral), run);
     }
 }
 
+// The value holds only the format positions, so the cursor is placed as in any field and
+// then given its screen column.
 void PictureField::cursorAfterSet() {
-    cursor_ = cursorStart_ == 0 ? 1 : length() + 1;
+    LineField::cursorAfterSet();
     placeColumn();
 }
 
 void PictureField::cursorOnShow() {
-    if (cursorStart_ == 0) {
-        cursor_ = 1;
-    } else if (cursorStart_ == 1) {
-        cursor_ = length() + 1;
-    }
+    LineField::cursorOnShow();
     placeColumn();
 }

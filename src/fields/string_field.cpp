@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "form/form_look.h"
 #include "screen/screen.h"
 #include "util/strings.h"
 
@@ -60,14 +59,12 @@ void StringField::placeCursor() { screen->gotoXY(x1 + cursor_ - firstVisible_, y
 
 void StringField::drawValue(DrawState state) {
     if (state != DrawState::focused || caseWhileEditing_) value_ = changeCase(caseMode_, value_);
-    Attr attr = formLook->fieldColour(2);
-    if (state == DrawState::normal) attr = formLook->fieldColour(1);
-    if (state == DrawState::inactive) attr = formLook->fieldColour(4);
-    screen->writeAt(x1, y1, attr, stringWindow(value_, firstVisible_, width_, fillChar_));
+    screen->writeAt(x1, y1, fieldAttr(state),
+                    stringWindow(value_, firstVisible_, width_, fillChar_));
 }
 
 void StringField::cursorAfterSet() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
         firstVisible_ = 1;
     } else {
@@ -76,10 +73,10 @@ void StringField::cursorAfterSet() {
 }
 
 void StringField::cursorOnShow() {
-    if (cursorStart_ == 0) {
+    if (cursorStart_ == cursorAtStart) {
         cursor_ = 1;
         firstVisible_ = 1;
-    } else if (cursorStart_ == 1) {
+    } else if (cursorStart_ == cursorAtEnd) {
         cursorAfterLast();
     }
 }

@@ -137,8 +137,9 @@ FormAction Form::run() {
         current = focusable;
         current->item->enter(0, 0, 0);
         lastId = current->item->id();
+        FormAction action = actionNone;
         do {
-            step();
+            action = step();
         } while (!isEndCode(action));
         mouse->waitForRelease();
         // Finishing always takes place, even when the current item would refuse to go.
@@ -153,136 +154,156 @@ FormAction Form::run() {
 
 FormAction Form::step() {
     if (!current) return actionNone;
+    Event event = readEvent();
+    if (dispatch(event)) moveFocus(event);
+    return event.action;
+}
+
+Form::Event Form::readEvent() {
     keyboard->getKey();
-    key = keyboard->lastKey();
-    column = keyboard->lastColumn();
-    row = keyboard->lastRow();
-    action = actionNone;
-    target = nullptr;
-    bool handled = false;
+    Event event;
+    event.key = keyboard->lastKey();
+    event.column = keyboard->lastColumn();
+    event.row = keyboard->lastRow();
+    mapMouse(event.key, event.column, event.row);
+    return event;
+}
 
-    mapMouse(key, column, row);
-
+bool Form::dispatch(Event& event) {
     ItemId id = current->item->id();
     FormAction hookAction = actionEscape;
-    if (key != keyWindowClosed) hookAction = callKeyHook(key, column, row, id);
+    if (event.key != keyWindowClosed) {
+        hookAction = callKeyHook(event.key, event.column, event.row, id);
+    }
     if (isEndCode(hookAction)) {
-        action = hookAction;
-        return action;
+        event.action = hookAction;
+        return false;
     }
     if (hookAction == actionRedrawAll) redrawAll();
 
     if (current->item->id() != id) {
-        target = findById(id);
+        event.target = findById(id);
     } else {
-        target = findByHotKey(key);
+        event.target = findByHotKey(event.key);
     }
+    if (event.target) return true;
 
-    if (!target) {
-        if (key == keyLeftClick || key == keyLeftDoubleClick) {
-            target = findByPosition(column, row);
-            if (target == current) {
-                action = current->item->handleEvent(key, column, row);
-                act();
-                handled = true;
-            } else if (!target) {
-                handled = true;
-            } else {
-                platform().sleepMs(clickPauseMs);
-            }
-        } else {
-            action = current->item->handleEvent(key, column, row);
-            act();
+    if (event.key == keyLeftClick || event.key == keyLeftDoubleClick) {
+        event.target = findByPosition(event.column, event.row);
+        // A click on nothing is ignored; one on the current item is its own business.
+        if (!event.target) return false;
+        if (event.target == current) {
+            event.action = current->item->handleEvent(event.key, event.column, event.row);
+            act(event);
+            return false;
         }
+        platform().sleepMs(clickPauseMs);
+        return true;
     }
-    if (!target || handled) return action;
-
-    moveFocus();
-    return action;
+    event.action = current->item->handleEvent(event.key, event.column, event.row);
+    act(event);
+    // act chose a neighbour for actions 1 and 2.
+    return event.target != nullptr;
 }
 
-void Form::moveFocus() {
-    bool again = false;
-    for (;;) {
+void Form::moveFocus(Event& event) {
+    FocusMove next = FocusMove::leaveCurrent;
+    while (next != FocusMove::done) {
         if (escapeFlag) {
-            action = actionEscape;
-        } else if (helpFlag) {
-            callHelpHook(current->item->id());
-            action = actionNone;
-            helpFlag = false;
-        } else {
-            if (!again && !current->item->leave()) {
-                action = actionNone;
-                return;  // the focus stays
-            }
-            if (current->item->active() && !again) {
-                ItemId id = current->item->id();
-                const FormAction r = callLeaveHook(id);
-                if (isEndCode(r)) {
-                    action = r;
-                    return;
-                }
-                if (r == actionRedrawAll) {
-                    redrawAll();
-                    current->item->drawBody(DrawState::normal);
-                    current->item->drawLabel(DrawState::normal);
-                }
-                if (id == noMoveId) {
-                    action = actionNone;
-                    current->item->drawBody(DrawState::focused);
-                    return;
-                }
-                if (current->item->id() != id) target = findById(id);
-            }
-            // A hook may name an id that no item has: nothing to move to.
-            if (!target) {
-                action = actionNone;
-                return;
-            }
-            if (target->item->active()) {
-                current = target;
-                ItemId id = current->item->id();
-                const FormAction r = callEnterHook(id, lastId);
-                if (isEndCode(r)) {
-                    action = r;
-                    return;
-                }
-                if (r == actionRedrawAll) redrawAll();
-                if (current->item->id() != id) {
-                    again = true;
-                    target = findById(id);
-                    action = actionNone;
-                } else {
-                    again = false;
-                    const ItemId entered = current->item->id();
-                    if ((entered != 0 && entered != anonymousId) ||
-                        (entered == anonymousId && key != keyLeftClick &&
-                         key != current->item->hotKey())) {
-                        lastId = entered;
-                    }
-                    action = current->item->enter(key, column, row);
-                }
-                act();
-            } else {
-                // An item that is never focused (a hot key, the control keys) is triggered.
-                action = target->item->enter(key, column, row);
-                if (!isEndCode(action)) again = true;
-                act();
-                // Triggering the same item again would answer the same: nothing more to do.
-                if (action != actionNext && action != actionPrevious) return;
-            }
+            event.action = actionEscape;
+            return;
         }
-        if (isEndCode(action)) return;
-        if (again) continue;
-        if (action == actionNext || action == actionPrevious) continue;
-        return;
+        if (helpFlag) {
+            callHelpHook(current->item->id());
+            event.action = actionNone;
+            helpFlag = false;
+            // Before the current item was asked, the focus stays; on the way on, it goes on.
+            if (next == FocusMove::leaveCurrent) return;
+            continue;
+        }
+        if (next == FocusMove::leaveCurrent) {
+            next = leaveCurrent(event);
+            if (next == FocusMove::done) return;
+        }
+        // A hook may name an id that no item has: nothing to move to.
+        if (!event.target) {
+            event.action = actionNone;
+            return;
+        }
+        next = event.target->item->active() ? enterTarget(event) : triggerTarget(event);
     }
 }
 
-void Form::act() {
-    switch (action) {
-        case actionNext: target = firstActiveFrom(ringNext(current), true); break;
-        case actionPrevious: target = firstActiveFrom(ringPrevious(current), false); break;
+Form::FocusMove Form::leaveCurrent(Event& event) {
+    if (!current->item->leave()) {
+        event.action = actionNone;
+        return FocusMove::done;
+    }
+    if (!current->item->active()) return FocusMove::goToTarget;
+    ItemId id = current->item->id();
+    const FormAction r = callLeaveHook(id);
+    if (isEndCode(r)) {
+        event.action = r;
+        return FocusMove::done;
+    }
+    if (r == actionRedrawAll) {
+        redrawAll();
+        current->item->drawBody(DrawState::normal);
+        current->item->drawLabel(DrawState::normal);
+    }
+    if (id == noMoveId) {
+        event.action = actionNone;
+        current->item->drawBody(DrawState::focused);
+        return FocusMove::done;
+    }
+    if (current->item->id() != id) event.target = findById(id);
+    return FocusMove::goToTarget;
+}
+
+Form::FocusMove Form::enterTarget(Event& event) {
+    current = event.target;
+    ItemId id = current->item->id();
+    const FormAction r = callEnterHook(id, lastId);
+    if (isEndCode(r)) {
+        event.action = r;
+        return FocusMove::done;
+    }
+    if (r == actionRedrawAll) redrawAll();
+    if (current->item->id() != id) {
+        // The hook sent the focus on: to that item, without leaving this one first.
+        event.target = findById(id);
+        event.action = actionNone;
+        return FocusMove::goToTarget;
+    }
+    const ItemId entered = current->item->id();
+    if ((entered != 0 && entered != anonymousId) ||
+        (entered == anonymousId && event.key != keyLeftClick &&
+         event.key != current->item->hotKey())) {
+        lastId = entered;
+    }
+    event.action = current->item->enter(event.key, event.column, event.row);
+    act(event);
+    if (event.action == actionNext || event.action == actionPrevious) {
+        return FocusMove::leaveCurrent;
+    }
+    return FocusMove::done;
+}
+
+Form::FocusMove Form::triggerTarget(Event& event) {
+    event.action = event.target->item->enter(event.key, event.column, event.row);
+    act(event);
+    // The item stays where it was, so the neighbour act chose is entered without another
+    // leave; any other answer ends the move (triggering again would answer the same).
+    if (event.action == actionNext || event.action == actionPrevious) {
+        return FocusMove::goToTarget;
+    }
+    return FocusMove::done;
+}
+
+void Form::act(Event& event) {
+    switch (event.action) {
+        case actionNext: event.target = firstActiveFrom(ringNext(current), true); break;
+        case actionPrevious: event.target = firstActiveFrom(ringPrevious(current), false); break;
         case actionRedrawAll: redrawAll(); break;
         case actionMessage: {
             FormMessage message;
@@ -295,7 +316,7 @@ void Form::act() {
             if (lastId != 0 && lastId != anonymousId && current->item->leave()) {
                 if (FormNode* node = findById(lastId)) current = node;
             }
-            action = current->item->enter(0, column, row);
+            event.action = current->item->enter(0, event.column, event.row);
             break;
         default: break;
     }

@@ -55,8 +55,6 @@ public:
     FormAction run();
     // One event: read, dispatch, act. Returns the action the step ended with.
     FormAction step();
-    // Acts on the current action (focus movement, redraw, message, help).
-    void act();
     void redrawAll();
     FormNode* findByHotKey(KeyCode key);
     FormNode* findByPosition(uint8_t column, uint8_t row);
@@ -73,7 +71,6 @@ public:
     FormNode* firstNode() const { return first; }
     FormNode* currentNode() const { return current; }
     FormItem* currentItem() const { return current ? current->item : nullptr; }
-    FormAction lastAction() const { return action; }
 
 protected:
     FormNode* first = nullptr;
@@ -84,21 +81,42 @@ protected:
     HelpHook helpHook;
 
 private:
+    // What one step works on: the event (the hooks may change it), the action it has come
+    // to and the node the focus is to move to or that is to be triggered.
+    struct Event {
+        KeyCode key = 0;
+        uint8_t column = 0;
+        uint8_t row = 0;
+        FormAction action = actionNone;
+        FormNode* target = nullptr;
+    };
+    // Where a focus move goes on: leave the current item (and then go to the target), go
+    // to the target without leaving again, or stop.
+    enum class FocusMove { leaveCurrent, goToTarget, done };
+
     FormNode* ringNext(FormNode* node) const;
     FormNode* ringPrevious(FormNode* node) const;
     FormNode* firstActiveFrom(FormNode* node, bool forwards) const;
-    // The second half of a step: leave the current item, then enter or trigger target.
-    void moveFocus();
+    Event readEvent();
+    // The first half of a step: the key hook, then the item the event concerns. True when
+    // the focus is to move to (or trigger) event.target.
+    bool dispatch(Event& event);
+    // The second half: leave the current item, then enter or trigger the target, as often
+    // as the items' answers ask for.
+    void moveFocus(Event& event);
+    // Asks the current item and the leave hook: on to the target, or done when the focus
+    // stays where it is.
+    FocusMove leaveCurrent(Event& event);
+    // The target (active) becomes current and is entered.
+    FocusMove enterTarget(Event& event);
+    // The target (never focused: a hot key, the control keys) is entered in passing.
+    FocusMove triggerTarget(Event& event);
+    // Acts on the event's action (focus movement, redraw, message, help).
+    void act(Event& event);
 
     std::vector<std::unique_ptr<FormNode>> nodes;
     FormNode* last = nullptr;
-
-    // The event being handled and the run's working state.
-    KeyCode key = 0;
-    uint8_t column = 0;
-    uint8_t row = 0;
-    FormAction action = 0;
-    FormNode* target = nullptr;
+    // The last item entered whose id is neither 0 nor -1; the enter hook and help see it.
     ItemId lastId = 0;
 };
 

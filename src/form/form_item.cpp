@@ -2,6 +2,7 @@
 
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t maxTextLength = 255;
 constexpr std::size_t maxTitleLength = 80;
 
 // A label or help text is stored only when its copy (length + 1 bytes) fits in memory.
@@ -28,12 +28,22 @@ bool endsRunAlone(FormAction action) {
 
 ItemColours pickColours(const ColourSet& set, DrawState state) {
     switch (state) {
-        case DrawState::focused: return {set[3], set[2]};
-        case DrawState::normal: return {set[1], set[0]};
+        case DrawState::focused:
+            return {colourAt(set, focusedHighlight), colourAt(set, focusedPlain)};
+        case DrawState::normal: return {colourAt(set, normalHighlight), colourAt(set, normalPlain)};
         case DrawState::inactive: break;
     }
-    const Attr inactive = formLook->fieldColour(4);
+    const Attr inactive = formLook->fieldColour(inactiveColour);
     return {inactive, inactive};
+}
+
+Attr fieldAttr(DrawState state) {
+    switch (state) {
+        case DrawState::focused: return formLook->fieldColour(fieldFocused);
+        case DrawState::normal: return formLook->fieldColour(fieldNormal);
+        case DrawState::inactive: break;
+    }
+    return formLook->fieldColour(inactiveColour);
 }
 
 // ---- FormItem ----
@@ -112,6 +122,20 @@ void LabelledItem::showHelp() {
     screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), *help_);
 }
 
+FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
+    enter(0, 0, 0);
+    drawBody(DrawState::focused);
+    drawLabel(DrawState::focused);
+    FormAction action = actionNone;
+    do {
+        keyboard->getKey();
+        const KeyCode key = keyboard->lastKey();
+        action = key == keyEsc ? actionEscape
+                               : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
+    } while (!ends(action));
+    return action;
+}
+
 void LabelledItem::eraseHelp() {
     if (!help_ || help_->empty()) return;
     screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), std::string(help_->size(), ' '));
@@ -149,26 +173,14 @@ void FramedItem::drawFrame(DrawState state) {
     const ItemColours colours = pickColours(formLook->labelColours(), state);
     if (!title.empty()) screen->writeHighlighted(x1, y1, colours.highlight, colours.plain, title);
     if (hasBorder()) {
-        const uint8_t style = state == DrawState::focused ? 2 : 1;
+        const BorderStyle style = state == DrawState::focused ? doubleLineStyle : singleLineStyle;
         drawBox(innerX1 - 1, innerY1 - 1, innerX2 + 1, innerY2 + 1, colours.plain, style);
     }
 }
 
+// The action that ended a round is not returned: the caller reads the item instead.
 void FramedItem::runAlone() {
-    for (;;) {
-        enter(0, 0, 0);
-        drawBody(DrawState::focused);
-        drawLabel(DrawState::focused);
-        FormAction action = actionNone;
-        do {
-            keyboard->getKey();
-            if (keyboard->lastKey() == keyEsc) {
-                action = actionEscape;
-            } else {
-                action =
-                    handleEvent(keyboard->lastKey(), keyboard->lastColumn(), keyboard->lastRow());
-            }
-        } while (!endsRunAlone(action));
-        if (leave()) return;
-    }
+    do {
+        runAloneUntil(endsRunAlone);
+    } while (!leave());
 }

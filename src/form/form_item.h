@@ -50,8 +50,11 @@ struct ItemColours {
     Attr plain;
 };
 
-// Focused → positions 4 and 3 of the set, normal → 2 and 1, inactive → both fieldColours 4.
+// Focused → the set's focused highlight and plain, normal → its normal ones, inactive →
+// both the inactive colour of fieldColours.
 ItemColours pickColours(const ColourSet& set, DrawState state);
+// An input field's colour: focused, normal or the inactive colour of fieldColours.
+Attr fieldAttr(DrawState state);
 
 class FormItem {
 public:
@@ -120,6 +123,10 @@ public:
     const std::optional<std::string>& help() const { return help_; }
 
 protected:
+    // One round of using the item on its own: entered and drawn focused, then given keys
+    // (Esc counts as action 4) until `ends` accepts an action, which it returns.
+    FormAction runAloneUntil(bool (*ends)(FormAction));
+
     std::optional<std::string> label_;
     std::optional<std::string> help_;
     uint8_t helpColumn = 0;

@@ -1,10 +1,8 @@
 #include "form/form_look.h"
 
-#include <memory>
-
 #include "screen/display.h"
 
-FormLook* formLook = nullptr;
+GlobalObject<FormLook> formLook;
 
 namespace {
 
@@ -27,8 +25,6 @@ constexpr LookDefaults colourDefaults{
 // Grey and white on black: legible on any monochrome screen.
 constexpr ColourSet monoSet{0x07, 0x0F, 0x0F, 0x0F};
 constexpr LookDefaults monochromeDefaults{monoSet, monoSet, monoSet, monoSet, monoSet};
-
-std::unique_ptr<FormLook> formLookStorage;
 
 }  // namespace
 
@@ -66,8 +62,4 @@ Attr FormLook::fieldColour(int i) const {
     return fieldColours_[static_cast<std::size_t>(i - 1)];
 }
 
-void startFormEngine() {
-    formLookStorage.reset();
-    formLookStorage = std::make_unique<FormLook>();
-    formLook = formLookStorage.get();
-}
+void startFormEngine() { formLook.make(); }

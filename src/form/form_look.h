@@ -6,12 +6,40 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/global_object.h"
 #include "screen/attr.h"
 
-// Four attributes: normal plain, normal highlighted (the hot-key letter), focused plain,
-// focused highlighted. In fieldColours: field without focus, field with focus, literal mask
-// characters while focused, and the inactive colour of every item kind.
+// Four attributes, at the positions below.
 using ColourSet = std::array<Attr, 4>;
+
+// The positions of the label, button and entry sets, counted from 1 (the highlighted text is
+// the hot-key letter between "~" markers).
+enum ColourPosition : uint8_t {
+    normalPlain = 1,
+    normalHighlight = 2,
+    focusedPlain = 3,
+    focusedHighlight = 4,
+};
+
+// The positions of fieldColours, counted from 1 as fieldColour counts them.
+enum FieldColourPosition : uint8_t {
+    fieldNormal = 1,     // a field without the focus
+    fieldFocused = 2,    // a field with the focus
+    fieldLiteral = 3,    // the literal characters of a mask while the field has the focus
+    inactiveColour = 4,  // any item drawn inactive
+};
+
+inline Attr colourAt(const ColourSet& set, ColourPosition position) {
+    return set[static_cast<std::size_t>(position - 1)];
+}
+
+// Where an input field puts its cursor whenever it is shown or entered; after its value is
+// set, any code but cursorAtStart puts the cursor after the last character.
+enum CursorStart : uint8_t {
+    cursorAtStart = 0,
+    cursorAtEnd = 1,
+    cursorKept = 2,  // where it was left
+};
 
 class FormLook {
 public:
@@ -33,7 +61,7 @@ public:
     const ColourSet& entryColours() const { return entryColours_; }
     const ColourSet& listColours() const { return listColours_; }
     const ColourSet& fieldColours() const { return fieldColours_; }
-    // Position i (1..4) of fieldColours; 0 for any other i.
+    // Position i (1..4, a FieldColourPosition) of fieldColours; 0 for any other i.
     Attr fieldColour(int i) const;
     Attr helpAttr() const { return helpAttr_; }
     uint8_t fillChar() const { return fillChar_; }
@@ -55,12 +83,12 @@ private:
     uint8_t caseMode_ = 3;
     bool caseWhileEditing_ = false;
     uint8_t justification_ = 0;
-    uint8_t cursorStart_ = 2;
+    uint8_t cursorStart_ = cursorKept;
     bool insertMode_ = false;
     uint8_t fieldFlags_ = 1;
 };
 
-extern FormLook* formLook;
+extern GlobalObject<FormLook> formLook;
 
 // (Re)creates formLook for the display now installed.
 void startFormEngine();

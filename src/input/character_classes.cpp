@@ -1,6 +1,6 @@
 #include "input/character_classes.h"
 
-CharacterClasses* characterClasses = nullptr;
+GlobalObject<CharacterClasses> characterClasses;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "input/key_codes.h"
+#include "platform/global_object.h"
 
 class CharacterClasses {
 public:
@@ -32,4 +33,4 @@ public:
     Routine toLowerRoutine;
 };
 
-extern CharacterClasses* characterClasses;
+extern GlobalObject<CharacterClasses> characterClasses;

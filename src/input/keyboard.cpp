@@ -1,17 +1,11 @@
 #include "input/keyboard.h"
 
-#include <memory>
-
 #include "input/character_classes.h"
 #include "input/mouse.h"
 
-Keyboard* keyboard = nullptr;
+GlobalObject<Keyboard> keyboard;
 
 namespace {
-
-std::unique_ptr<CharacterClasses> characterClassesStorage;
-std::unique_ptr<Mouse> mouseStorage;
-std::unique_ptr<Keyboard> keyboardStorage;
 
 // The code for each combination of released buttons: bit 0 left, bit 1 right, bit 2 middle.
 constexpr KeyCode releasedButtonsCode[8] = {
@@ -27,19 +21,14 @@ constexpr KeyCode lastKeypadKey = keyDel;
 }  // namespace
 
 void startKeyboard() {
-    keyboard = nullptr;
-    keyboardStorage.reset();
-    mouse = nullptr;
-    mouseStorage.reset();
-    characterClasses = nullptr;
-    characterClassesStorage.reset();
+    // The keyboard was made for the mouse there was: all three go before any is made again.
+    keyboard.release();
+    mouse.release();
+    characterClasses.release();
 
-    characterClassesStorage = std::make_unique<CharacterClasses>();
-    characterClasses = characterClassesStorage.get();
-    mouseStorage = std::make_unique<Mouse>();
-    mouse = mouseStorage.get();
-    keyboardStorage = std::make_unique<Keyboard>();
-    keyboard = keyboardStorage.get();
+    characterClasses.make();
+    mouse.make();
+    keyboard.make();
 }
 
 Keyboard::Keyboard() {
@@ -91,10 +80,20 @@ Keyboard::MousePoll Keyboard::pollMouse() {
     pollRow_ = status.row;
     result.fresh = status.fresh;
     result.held = status.left || status.right || status.middle;
-    if (!result.held) return result;
+    const bool released = status.fresh && !result.held && heldAtLastPoll_;
+    heldAtLastPoll_ = result.held;
+    if (!result.held) {
+        // On the PC every poll that saw the button held renewed the time stamp, up to the
+        // moment it went up; the poll that applies the release stands for the last of them,
+        // so the double-click interval runs from the release however long the press was.
+        if (released) lastEventTicks_ = now;
+        return result;
+    }
 
     const bool newPress = mouse->pressSerial() != eventPressSerial_;
     if (!newPress && nowMs < nextRepeatMs_) {
+        // The repeat holds back the code, not the renewal of the time stamp.
+        lastEventTicks_ = now;
         result.waitMs = static_cast<int>(nextRepeatMs_ - nowMs);
         return result;
     }
@@ -143,7 +142,10 @@ uint8_t Keyboard::readKeyByte() {
         return scan;
     }
     const KeyStroke stroke = platform().readKey();
-    if (stroke.character != 0 && stroke.character != 0xE0) {
+    // E0h is the grey keys' prefix only when a scan code comes with it; a terminal sends
+    // the typed character alpha (224) with none.
+    const bool greyKey = stroke.character == 0xE0 && stroke.scan != 0;
+    if (stroke.character != 0 && !greyKey) {
         pendingScan_ = 0;
         return stroke.character;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "input/key_codes.h"
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Keyboard {
@@ -13,7 +14,8 @@ public:
     Keyboard();
 
     // Waits for the next key or mouse-button event and records it. A mouse event wins over
-    // a waiting keystroke; keystrokes typed while a button is held wait for its release.
+    // a waiting keystroke; keystrokes typed while a button is held wait for its release, or
+    // until one has waited 500 ms with no mouse report (a release the terminal lost).
     void getKey();
 
     KeyCode lastKey() const { return lastKey_; }
@@ -70,9 +72,12 @@ private:
     // The press that the last mouse event belonged to, and when the held button repeats.
     uint32_t eventPressSerial_ = 0;
     int64_t nextRepeatMs_ = 0;
+    // Whether the latest poll saw a button held, so that the poll applying its release is
+    // known.
+    bool heldAtLastPoll_ = false;
 };
 
-extern Keyboard* keyboard;
+extern GlobalObject<Keyboard> keyboard;
 
 // Creates characterClasses, then mouse, then keyboard, replacing any earlier ones.
 void startKeyboard();

@@ -55,6 +55,8 @@ TEST_F(KeyboardTest, NamedKeysArriveWithTheirCodes) {
         {"Up, keypad form", {0, 0x48, 0}, 328},
         {"Up, grey key (E0h)", {0xE0, 0x48, 0}, 328},
         {"Del, grey key (E0h)", {0xE0, 0x53, 0}, 339},
+        {"alpha typed: E0h with no scan code is the character", {0xE0, 0, 0}, 224},
+        {"Ctrl-J is 10, apart from Enter", {10, 0x24, shiftCtrl}, 10},
     };
     for (const auto& c : cases) p.stroke(c.stroke);
     for (const auto& c : cases) {
@@ -212,6 +214,117 @@ TEST_F(KeyboardTest, DoubleClickTiming) {
         EXPECT_EQ(keyboard->lastColumn(), c.secondColumn);
         EXPECT_EQ(keyboard->lastRow(), c.secondRow);
     }
+}
+
+TEST_F(KeyboardTest, DoubleClickIntervalRunsFromTheReleaseOfALongerPress) {
+    // Press, hold, release, and a click on the same cell 80 ms after the release. On the PC
+    // every poll that saw the button held renewed the time stamp, so the interval ran from
+    // the release whatever the hold; the repeat (500 ms on) does not come into these holds.
+    for (const int holdMs : {50, 150, 250, 300, 450}) {
+        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms");
+        p = ScriptedPlatform();
+        restart();
+        p.press(10, 5);
+        p.pause(holdMs);
+        p.release(10, 5);
+        p.pause(80);
+        p.click(10, 5);
+        EXPECT_EQ(next(), keyLeftClick);
+        EXPECT_EQ(next(), keyLeftDoubleClick);
+    }
+}
+
+TEST_F(KeyboardTest, TheIntervalStillRunsOutAfterTheRelease) {
+    p.press(10, 5);
+    p.pause(300);
+    p.release(10, 5);
+    p.pause(400);
+    p.click(10, 5);
+    EXPECT_EQ(next(), keyLeftClick);
+    EXPECT_EQ(next(), keyLeftClick) << "400 ms after the release is past 5 ticks";
+}
+
+TEST_F(KeyboardTest, AKeyEndsAHoldWhoseReleaseNeverCame) {
+    // A press with no release (the terminal lost it): the waiting key ends the hold once it
+    // has waited 500 ms with no mouse report, and the mouse events come first meanwhile.
+    struct Case {
+        const char* name;
+        int keyAfterMs;                  // when the key arrives, after the press
+        std::vector<int> movesAtMs;      // pointer motion while held, after the press
+        int releaseAtMs;                 // -1: never
+        int64_t keyReadAtMs;             // when getKey gives the key, after the press
+        int mouseEvents;                 // 513s before it: the press, then its repeats
+        int letGo;                       // holds ended for the key
+    };
+    const Case cases[] = {
+        {"key with the press", 0, {}, -1, 520, 2, 1},
+        {"key 300 ms into the hold", 300, {}, -1, 800, 5, 1},
+        {"motion keeps the hold while it lasts", 0, {200, 400}, -1, 900, 6, 1},
+        {"a release that comes ends it as usual", 0, {}, 300, 300, 1, 0},
+        {"a key long after the press waits 500 ms", 2000, {}, -1, 2500, 22, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p = ScriptedPlatform();
+        restart();
+        const int64_t start = p.now;
+        p.press(30, 10);
+        int at = 0;
+        const auto until = [&](int ms) {
+            p.pause(ms - at);
+            at = ms;
+        };
+        bool keyScripted = false;
+        for (const int move : c.movesAtMs) {
+            if (!keyScripted && c.keyAfterMs <= move) {
+                until(c.keyAfterMs);
+                p.key('x');
+                keyScripted = true;
+            }
+            until(move);
+            p.moveTo(31, 10);
+        }
+        if (c.releaseAtMs >= 0 && c.releaseAtMs < c.keyAfterMs) {
+            until(c.releaseAtMs);
+            p.release(31, 10);
+        }
+        if (!keyScripted) {
+            until(c.keyAfterMs);
+            p.key('x');
+        }
+        if (c.releaseAtMs >= c.keyAfterMs) {
+            until(c.releaseAtMs);
+            p.release(30, 10);
+        }
+
+        // Bounded, so a hold that never ends fails the row instead of running for ever.
+        int mouseEvents = 0;
+        for (int i = 0; i < 100; ++i) {
+            keyboard->getKey();
+            if (keyboard->lastKey() != keyLeftClick) break;
+            ++mouseEvents;
+        }
+        EXPECT_EQ(keyboard->lastKey(), 'x');
+        EXPECT_EQ(p.now - start, c.keyReadAtMs);
+        EXPECT_EQ(mouseEvents, c.mouseEvents);
+        EXPECT_EQ(p.buttonsLetGo, c.letGo);
+        EXPECT_TRUE(p.scriptDone());
+        // The button counts as up again: the next press is a new click at once.
+        p.pause(1000);
+        p.click(40, 12);
+        EXPECT_EQ(next(), keyLeftClick);
+        EXPECT_EQ(keyboard->lastColumn(), 40);
+    }
+}
+
+TEST_F(KeyboardTest, ALostReleaseDoesNotHoldUpWaitForRelease) {
+    const int64_t start = p.now;
+    p.press(30, 10);
+    p.key('x');
+    EXPECT_EQ(next(), keyLeftClick);
+    mouse->waitForRelease();
+    EXPECT_LE(p.now - start, 520 + 20);
+    EXPECT_EQ(next(), 'x');
 }
 
 TEST_F(KeyboardTest, RightDoubleClick) {

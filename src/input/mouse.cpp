@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-Mouse* mouse = nullptr;
+GlobalObject<Mouse> mouse;
 
 namespace {
 
@@ -51,6 +51,8 @@ MouseStatus Mouse::status() {
     const uint8_t held = heldBits(s);
     if ((held & ~heldButtons_) != 0) ++pressSerial_;
     heldButtons_ = held;
+    if (s.fresh) lastReportMs_ = platform().milliseconds();
+    if (held == 0) keyWaitingSinceMs_ = -1;
     return s;
 }
 
@@ -69,12 +71,24 @@ ButtonCount Mouse::releaseInfo(int button) {
 }
 
 void Mouse::waitForReport(int timeoutMs) {
-    if (platform().keyWaiting()) {
-        platform().sleepMs(timeoutMs < 0 ? keyWaitingStepMs
-                                         : std::min(timeoutMs, keyWaitingStepMs));
-    } else {
+    if (!platform().keyWaiting()) {
+        keyWaitingSinceMs_ = -1;
         platform().waitForInput(timeoutMs);
+        return;
     }
+    int step = timeoutMs < 0 ? keyWaitingStepMs : std::min(timeoutMs, keyWaitingStepMs);
+    if (present_ && heldButtons_ != 0) {
+        const int64_t now = platform().milliseconds();
+        if (keyWaitingSinceMs_ < 0) keyWaitingSinceMs_ = now;
+        const int64_t holdEnds = std::max(keyWaitingSinceMs_, lastReportMs_) + lostReleaseMs;
+        if (now >= holdEnds) {
+            keyWaitingSinceMs_ = -1;
+            platform().releaseButtons();
+            return;
+        }
+        step = static_cast<int>(std::min<int64_t>(step, holdEnds - now));
+    }
+    platform().sleepMs(step);
 }
 
 void Mouse::waitForRelease() {

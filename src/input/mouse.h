@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/global_object.h"
 #include "platform/platform.h"
 
 class Mouse {
@@ -42,8 +43,13 @@ public:
     uint32_t pressSerial() const { return pressSerial_; }
     // Waits for the next input, at most timeoutMs (negative: no limit), between two polls
     // that saw nothing new. While a keystroke waits the platform's wait would return at once,
-    // so then it sleeps a short step instead of spinning.
+    // so then it sleeps a short step instead of spinning. A keystroke always gets through:
+    // once one has waited lostReleaseMs while a button stays held and no mouse report has
+    // come, the hold ends as its release would (the terminal lost it), and the next poll
+    // sees the button up.
     void waitForReport(int timeoutMs = -1);
+
+    static constexpr int lostReleaseMs = 500;
 
 private:
     bool present_ = false;
@@ -54,6 +60,10 @@ private:
     uint8_t row_ = 1;
     uint8_t heldButtons_ = 0;
     uint32_t pressSerial_ = 0;
+    // When a status poll last applied a mouse report, and since when a keystroke has been
+    // seen waiting while a button is held (-1: none).
+    int64_t lastReportMs_ = 0;
+    int64_t keyWaitingSinceMs_ = -1;
 };
 
-extern Mouse* mouse;
+extern GlobalObject<Mouse> mouse;

@@ -80,7 +80,6 @@ Match characterMatch(std::size_t length, int character, uint8_t modifiers) {
         case 8:
         case 0x7F: return namedMatch(length, TerminalKey::backspace, modifiers);
         case 9: return namedMatch(length, TerminalKey::tab, modifiers);
-        case 10:
         case 13: return namedMatch(length, TerminalKey::enter, modifiers);
         case 27: return namedMatch(length, TerminalKey::escape, modifiers);
         default: break;
@@ -113,7 +112,6 @@ Match controlOrAscii(unsigned char c) {
         case 0x08:
         case 0x7F: return namedMatch(1, TerminalKey::backspace);
         case 0x09: return namedMatch(1, TerminalKey::tab);
-        case 0x0A:
         case 0x0D: return namedMatch(1, TerminalKey::enter);
         case 0x00: return keyMatch(1, pcCharacterStroke(' ', shiftCtrl));
         default: break;
@@ -485,7 +483,6 @@ Match matchEscape(const Setup& setup, std::string_view bytes, bool final) {
         case 0x08:
         case 0x7F: return namedMatch(2, TerminalKey::backspace, shiftAlt);
         case 0x09: return namedMatch(2, TerminalKey::tab, shiftAlt);
-        case 0x0A:
         case 0x0D: return namedMatch(2, TerminalKey::enter, shiftAlt);
         default: break;
     }

@@ -13,7 +13,8 @@ using Events = std::vector<std::string>;
 // The KeyCode the keyboard layer makes of a keystroke: the character, or 256 + the scan
 // code for an extended key, with the keypad adjustment of Home ... Del by the shift state.
 int keyCodeOf(const KeyStroke& k) {
-    int code = (k.character != 0 && k.character != 0xE0) ? k.character : 256 + k.scan;
+    const bool extended = k.character == 0 || (k.character == 0xE0 && k.scan != 0);
+    int code = extended ? 256 + k.scan : k.character;
     if (code >= 327 && code <= 339) {
         if (k.shift & shiftAlt) {
             code += 80;
@@ -90,7 +91,13 @@ void checkCases(const std::vector<Case>& cases) {
 TEST(InputDecoder, PlainKeysInEveryForm) {
     checkCases({
         {"\r", {"key 13"}},
-        {"\n", {"key 13"}},
+        // A terminal sends CR for Enter and LF for Ctrl-J, alone, with Alt, or in the
+        // extended report of a character with modifiers.
+        {"\n", {"key 10 C"}},
+        {"\x1b\n", {"key 292 C A"}},
+        {"\x1b\r", {"key 284 A"}},
+        {"\x1b[10;5u", {"key 10 C"}},
+        {"\x1b[13;5u", {"key 13 C"}},
         {"\t", {"key 9"}},
         {"\x7f", {"key 8"}},
         {"\b", {"key 8"}},
@@ -298,6 +305,7 @@ TEST(InputDecoder, TypedTextInCodePage437) {
     checkCases({
         {"é", {"key 130"}},
         {"ß", {"key 225"}},
+        {"α", {"key 224"}},  // E0h typed, with no scan code: a character, not a grey key
         {"β", {"key 225"}},
         {"½", {"key 171"}},
         {"\u00A0", {"key 255"}},

@@ -56,6 +56,13 @@ ButtonCount MouseDriver::releaseInfo(int button) {
     return result;
 }
 
+void MouseDriver::releaseHeld() {
+    for (std::size_t b = 0; b < held.size(); ++b) {
+        if (!held[b]) continue;
+        queue.push_back({MouseTransition::Kind::release, static_cast<int>(b), column, row});
+    }
+}
+
 void MouseDriver::releaseAll() {
     queue.clear();
     for (std::size_t b = 0; b < held.size(); ++b) {

@@ -27,6 +27,8 @@ public:
     ButtonCount releaseInfo(int button);
     // Every button let go, as after the terminal gave the mouse back and took it again.
     void releaseAll();
+    // A release report queued for each button held, as if the terminal had sent them.
+    void releaseHeld();
 
 private:
     void apply(const MouseTransition& transition);

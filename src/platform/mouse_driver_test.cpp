@@ -24,6 +24,35 @@ TEST(MouseDriver, AppliesOneReportPerPoll) {
     EXPECT_EQ(driver.releaseInfo(7).count, 0) << "an unknown button counts nothing";
 }
 
+TEST(MouseDriver, LettingGoOfHeldButtonsActsAsTheirReleases) {
+    MouseDriver driver;
+    driver.push({MouseTransition::Kind::press, buttonLeft, 10, 5});
+    driver.push({MouseTransition::Kind::press, buttonRight, 10, 5});
+    driver.push({MouseTransition::Kind::move, buttonLeft, 12, 6});
+    for (int i = 0; i < 3; ++i) driver.poll();
+    driver.releaseHeld();
+    EXPECT_TRUE(driver.pending()) << "queued as reports, applied one per poll";
+    const MouseStatus first = driver.poll();
+    EXPECT_TRUE(first.fresh);
+    EXPECT_FALSE(first.left);
+    EXPECT_TRUE(first.right);
+    const MouseStatus second = driver.poll();
+    EXPECT_FALSE(second.right);
+    EXPECT_EQ(second.column, 12) << "let go where the pointer is";
+    EXPECT_EQ(second.row, 6);
+    EXPECT_FALSE(driver.poll().fresh);
+    EXPECT_EQ(driver.releaseInfo(buttonLeft).count, 1);
+    EXPECT_EQ(driver.releaseInfo(buttonRight).count, 1);
+    EXPECT_EQ(driver.releaseInfo(buttonMiddle).count, 0) << "only held buttons are let go";
+
+    driver.releaseHeld();
+    EXPECT_FALSE(driver.pending()) << "nothing held: nothing to let go";
+    // A release that turns up late after all changes nothing more.
+    driver.push({MouseTransition::Kind::release, buttonLeft, 12, 6});
+    driver.poll();
+    EXPECT_EQ(driver.releaseInfo(buttonLeft).count, 0);
+}
+
 TEST(ScriptedPlatform, ClockMovesOnlyWhenWaiting) {
     ScriptedPlatform p;
     const int64_t start = p.now;

@@ -89,6 +89,9 @@ public:
     virtual MouseStatus mouseStatus() = 0;
     virtual ButtonCount pressInfo(int button) = 0;
     virtual ButtonCount releaseInfo(int button) = 0;
+    // Lets go of the buttons held, as their release reports would: for a release the
+    // terminal lost (outside the window, a focus change), so a waiting key is not held up.
+    virtual void releaseButtons() = 0;
 
     // Time. milliseconds is monotonic; ticks counts 18.2 Hz clock ticks from it.
     virtual int64_t milliseconds() = 0;

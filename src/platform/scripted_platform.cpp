@@ -137,6 +137,11 @@ MouseStatus ScriptedPlatform::mouseStatus() {
     return driver.poll();
 }
 
+void ScriptedPlatform::releaseButtons() {
+    ++buttonsLetGo;
+    driver.releaseHeld();
+}
+
 int64_t ScriptedPlatform::nextEventTime() const {
     int64_t next = -1;
     if (!keyQueue.empty()) next = keyQueue.front().at;

@@ -65,6 +65,7 @@ public:
     // What the program did.
     std::string consoleText;
     int bells = 0;
+    int buttonsLetGo = 0;  // calls of releaseButtons
     std::vector<std::pair<int64_t, int>> tones;  // (time in ms, hertz; 0 for silence)
     int presents = 0;
     bool screenLeft = false;
@@ -93,6 +94,7 @@ public:
     MouseStatus mouseStatus() override;
     ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
     ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
+    void releaseButtons() override;
     int64_t milliseconds() override { return now; }
     void waitForInput(int timeoutMs) override;
     void sleepMs(int ms) override;

@@ -259,10 +259,19 @@ void TerminalPlatform::readInput() {
 
 void TerminalPlatform::takeEvents() {
     const Placement place = placePicture(terminalColumns, terminalRows);
+    bool ring = false;
     while (std::optional<InputEvent> event = decoder.takeEvent()) {
         switch (event->kind) {
-            case InputEvent::Kind::key: keys.push_back(event->key); break;
-            case InputEvent::Kind::refused: console.writeAll(description.ringBell); break;
+            case InputEvent::Kind::key:
+                // While the notice hides the form, nothing typed may act on it unseen
+                // (Ctrl-C and Ctrl-Z are signals and still act).
+                if (!place.fits) {
+                    ring = true;
+                    break;
+                }
+                keys.push_back(event->key);
+                break;
+            case InputEvent::Kind::refused: ring = true; break;
             case InputEvent::Kind::mouse: {
                 MouseTransition transition = event->mouse;
                 const int column = event->column - place.left;
@@ -271,7 +280,10 @@ void TerminalPlatform::takeEvents() {
                                     row >= 1 && row <= screenRows;
                 // A press beside the picture (or while only the notice shows) touches
                 // nothing; a release always lets go.
-                if (!inside && transition.kind == MouseTransition::Kind::press) break;
+                if (!inside && transition.kind == MouseTransition::Kind::press) {
+                    if (!place.fits) ring = true;
+                    break;
+                }
                 transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
                 transition.row = static_cast<uint8_t>(std::clamp(row, 1, screenRows));
                 driver.push(transition);
@@ -279,6 +291,8 @@ void TerminalPlatform::takeEvents() {
             }
         }
     }
+    // One bell for what the batch refused or dropped, however many bytes that was.
+    if (ring) console.writeAll(description.ringBell);
 }
 
 bool TerminalPlatform::inputReady() const { return !keys.empty() || driver.pending(); }

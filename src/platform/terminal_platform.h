@@ -56,6 +56,7 @@ public:
     MouseStatus mouseStatus() override;
     ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
     ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
+    void releaseButtons() override { driver.releaseHeld(); }
 
     // Time.
     int64_t milliseconds() override;

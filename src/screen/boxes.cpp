@@ -1,18 +1,14 @@
 #include "screen/boxes.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
-ShadowSettings* shadowSettings = nullptr;
-ScrollBarChars* scrollBarChars = nullptr;
+GlobalObject<ShadowSettings> shadowSettings;
+GlobalObject<ScrollBarChars> scrollBarChars;
 
 namespace {
 
-std::unique_ptr<ShadowSettings> shadowStorage;
-std::unique_ptr<ScrollBarChars> scrollBarStorage;
-
-// Styles 0 to 5, each character in the order of BorderChars.
+// blankStyle to raisedStyle, each character in the order of BorderChars.
 constexpr const char* fixedStyles[] = {
     "          ",
     "\xDA\xC4\xBF\xB3\xB4\xD9\xC0\xC3\xB3\xC4",
@@ -250,8 +246,6 @@ void ScrollBarChars::setChars(char upArrow, char downArrow, char leftArrow, char
 }
 
 void startBoxSettings() {
-    scrollBarStorage = std::make_unique<ScrollBarChars>();
-    scrollBarChars = scrollBarStorage.get();
-    shadowStorage = std::make_unique<ShadowSettings>();
-    shadowSettings = shadowStorage.get();
+    scrollBarChars.make();
+    shadowSettings.make();
 }

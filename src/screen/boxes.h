@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/global_object.h"
 #include "screen/attr.h"
 #include "screen/screen.h"
 
+// A style from 7 on is a border of the character with that code (177 draws ▒).
 using BorderStyle = uint8_t;
 
-// Style 6 is the title bar.
+inline constexpr BorderStyle blankStyle = 0;  // spaces, painted in the border attribute
+inline constexpr BorderStyle singleLineStyle = 1;
+inline constexpr BorderStyle doubleLineStyle = 2;
+inline constexpr BorderStyle doubleSidesStyle = 3;      // single top and bottom
+inline constexpr BorderStyle doubleTopBottomStyle = 4;  // single sides
+inline constexpr BorderStyle raisedStyle = 5;  // single top and left, double right and bottom
 inline constexpr BorderStyle titleBarStyle = 6;
 
 struct ShadowSettings {
@@ -34,8 +41,8 @@ struct ScrollBarChars {
     char track = static_cast<char>(176);
 };
 
-extern ShadowSettings* shadowSettings;
-extern ScrollBarChars* scrollBarChars;
+extern GlobalObject<ShadowSettings> shadowSettings;
+extern GlobalObject<ScrollBarChars> scrollBarChars;
 
 // Creates `scrollBarChars`, then `shadowSettings`, with their defaults (part of startScreen).
 void startBoxSettings();

@@ -1,14 +1,8 @@
 #include "screen/display.h"
 
-#include <memory>
-
 #include "platform/platform.h"
 
-Display* display = nullptr;
-
-namespace {
-std::unique_ptr<Display> displayStorage;
-}  // namespace
+GlobalObject<Display> display;
 
 AdapterType adapterForDisplay(bool colour) {
     return colour ? AdapterType::VgaColour : AdapterType::VgaMono;
@@ -35,7 +29,4 @@ void Display::resetTo25Lines() {
     depth_ = platform().textRows();
 }
 
-void startDisplay() {
-    displayStorage = std::make_unique<Display>();
-    display = displayStorage.get();
-}
+void startDisplay() { display.make(); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/global_object.h"
+
 enum class AdapterType : uint8_t {
     NoDisplay = 0,
     Monochrome = 1,
@@ -40,7 +42,7 @@ private:
     AdapterType adapterType_ = AdapterType::VgaColour;
 };
 
-extern Display* display;
+extern GlobalObject<Display> display;
 
 // Creates `display` afresh on the installed platform.
 void startDisplay();

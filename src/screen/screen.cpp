@@ -10,12 +10,10 @@
 #include "screen/display.h"
 #include "screen/pointer_hidden.h"
 
-Screen* screen = nullptr;
+GlobalObject<Screen> screen;
 CursorPosition savedCursor;
 
 namespace {
-
-std::unique_ptr<Screen> screenStorage;
 
 int displayDepth() { return display ? display->depth() : platform().textRows(); }
 
@@ -255,10 +253,6 @@ void screenError(int code) {
 
 void startScreen() {
     savedCursor = {1, 1};
-    screenStorage.reset();
-    screen = nullptr;
-    screenStorage = std::make_unique<Screen>();
-    screen = screenStorage.get();
-    screen->create(0, 0, 0);
+    screen.make().create(0, 0, 0);
     startBoxSettings();
 }

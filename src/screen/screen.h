@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/global_object.h"
 #include "screen/attr.h"
 #include "screen/write_engine.h"
 
@@ -131,7 +132,7 @@ std::size_t rectBytes(int x1, int y1, int x2, int y2);
 // program ends with status 0.
 [[noreturn]] void screenError(int code);
 
-extern Screen* screen;
+extern GlobalObject<Screen> screen;
 
 // Creates `screen` bound to the visible screen, then `scrollBarChars` and `shadowSettings`.
 void startScreen();

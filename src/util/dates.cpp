@@ -1,15 +1,12 @@
 #include "util/dates.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/platform.h"
 
-DateSettings* dateSettings = nullptr;
+GlobalObject<DateSettings> dateSettings;
 
 namespace {
-
-std::unique_ptr<DateSettings> dateSettingsStorage;
 
 constexpr std::size_t maxNameLength = 20;
 
@@ -62,10 +59,7 @@ void DateSettings::setDayNames(const std::array<std::string, 7>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) dayNames_[i] = cut(names[i], maxNameLength);
 }
 
-void startDates() {
-    dateSettingsStorage = std::make_unique<DateSettings>();
-    dateSettings = dateSettingsStorage.get();
-}
+void startDates() { dateSettings.make(); }
 
 // The Fliegel-Van Flandern formulas. Divisions truncate toward zero as in 32-bit integer
 // arithmetic; 64-bit intermediates keep absurd arguments from overflowing.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/global_object.h"
+
 class DateSettings {
 public:
     // The separator "/" and the English month and day names.
@@ -26,7 +28,7 @@ private:
     std::array<std::string, 7> dayNames_;
 };
 
-extern DateSettings* dateSettings;
+extern GlobalObject<DateSettings> dateSettings;
 // (Re)creates dateSettings.
 void startDates();
 

@@ -20,14 +20,14 @@ constexpr int widestText = 76;
 // After the box is dismissed, so that the key that closed it is not seen twice.
 constexpr int closePauseMs = 100;
 
-int borderRows(uint8_t style) {
-    if (style == 0) return 0;
+int borderRows(BorderStyle style) {
+    if (style == blankStyle) return 0;
     return style == titleBarStyle ? 3 : 2;
 }
 
 }  // namespace
 
-MessageBox::MessageBox(uint8_t borderStyle, const std::string& title)
+MessageBox::MessageBox(BorderStyle borderStyle, const std::string& title)
     : form_(std::make_unique<WindowedForm>()),
       borderStyle(borderStyle),
       boxWidth_(static_cast<uint8_t>(std::min<std::size_t>(title.size() + 10, 255))) {
@@ -83,7 +83,7 @@ void MessageBox::layout() {
     } else if (width > widestText) {
         width = widestText;
     }
-    if (borderStyle != 0) width += 2;
+    if (borderStyle != blankStyle) width += 2;
     boxWidth_ = static_cast<uint8_t>(width);
 
     const int left = (display->width() - width) / 2;
@@ -104,7 +104,7 @@ FormAction MessageBox::displayAndRun() {
 
     Window& window = form_->window();
     const Attr attr = window.bodyAttr();
-    const int interiorWidth = borderStyle == 0 ? boxWidth_ : boxWidth_ - 2;
+    const int interiorWidth = borderStyle == blankStyle ? boxWidth_ : boxWidth_ - 2;
     for (int i = 1; i <= textLineCount_; ++i) {
         const std::string line = lineAt(i);
         if (line.empty()) continue;

@@ -10,11 +10,12 @@
 #include "form/form.h"
 #include "form/form_item.h"
 #include "input/key_codes.h"
+#include "screen/boxes.h"
 
 class MessageBox {
 public:
-    // borderStyle is the window's border style (0 none ... 6 title bar).
-    MessageBox(uint8_t borderStyle, const std::string& title);
+    // borderStyle is the window's border style (blankStyle ... titleBarStyle).
+    MessageBox(BorderStyle borderStyle, const std::string& title);
     MessageBox(const MessageBox&) = delete;
     MessageBox& operator=(const MessageBox&) = delete;
     // Slot 0.
@@ -47,7 +48,7 @@ private:
     std::unique_ptr<TextLine> textLines;
     std::unique_ptr<WindowedForm> form_;
     uint8_t textLineCount_ = 0;
-    uint8_t borderStyle;
+    BorderStyle borderStyle;
     uint8_t boxWidth_;
     uint8_t extraRows = 1;
     uint8_t minWidth = 10;

@@ -1,16 +1,13 @@
 #include "util/strings.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "input/character_classes.h"
 
-NumberFormat* numberFormat = nullptr;
+GlobalObject<NumberFormat> numberFormat;
 
 namespace {
-
-std::unique_ptr<NumberFormat> numberFormatStorage;
 
 std::size_t clampWidth(int width) {
     return static_cast<std::size_t>(std::clamp(width, 0, static_cast<int>(maxTextLength)));
@@ -60,10 +57,7 @@ std::optional<int32_t> integerValue(const std::string& text) {
 
 }  // namespace
 
-void startNumberFormat() {
-    numberFormatStorage = std::make_unique<NumberFormat>();
-    numberFormat = numberFormatStorage.get();
-}
+void startNumberFormat() { numberFormat.make(); }
 
 bool isMaskFormatChar(char character) {
     return character == '!' || character == '#' || character == '*' || character == '@';

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr std::size_t maxTextLength = 255;
+#include "input/text_limit.h"
+#include "platform/global_object.h"
 
 // Justification modes.
 inline constexpr uint8_t justifyLeft = 0;
@@ -62,6 +63,6 @@ private:
     char decimalPoint_ = '.';
 };
 
-extern NumberFormat* numberFormat;
+extern GlobalObject<NumberFormat> numberFormat;
 // (Re)creates numberFormat.
 void startNumberFormat();

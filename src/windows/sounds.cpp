@@ -1,5 +1,7 @@
 #include "windows/sounds.h"
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace {
@@ -12,13 +14,43 @@ struct Note {
 constexpr Note beepNotes[] = {{2000, 100}};
 constexpr Note bleepNotes[] = {{800, 150}, {600, 100}};
 
+// How long the sounds stay silent after one that waiting input cut short: the keys of one
+// paste (or of fast typing) get one bell between them, not one each.
+constexpr int64_t quietAfterCutMs = 100;
+
+// The last sound that input cut short, and on which platform (tests install a new one, with
+// its clock started afresh).
+struct CutSound {
+    const Platform* platform = nullptr;
+    int64_t at = 0;
+};
+CutSound lastCut;
+
+bool inQuietSpell(const Platform& p, int64_t now) {
+    return lastCut.platform == &p && now >= lastCut.at && now - lastCut.at < quietAfterCutMs;
+}
+
+// Holds one note for its length unless input is there or comes first; answers whether it
+// was held to its end.
+bool holdNote(Platform& p, int ms) {
+    if (p.keyWaiting()) return false;
+    const int64_t start = p.milliseconds();
+    p.waitForInput(ms);
+    return p.milliseconds() - start >= ms;
+}
+
 template <std::size_t n>
 void play(const Note (&notes)[n]) {
+    Platform& p = platform();
+    const int64_t start = p.milliseconds();
+    if (inQuietSpell(p, start)) return;
+    bool whole = true;
     for (const Note& note : notes) {
-        platform().tone(note.hertz);
-        platform().sleepMs(note.ms);
+        p.tone(note.hertz);
+        if (whole) whole = holdNote(p, note.ms);
     }
-    platform().silence();
+    p.silence();
+    lastCut = whole ? CutSound{} : CutSound{&p, start};
 }
 
 }  // namespace
@@ -26,3 +58,5 @@ void play(const Note (&notes)[n]) {
 void beep() { play(beepNotes); }
 
 void bleep() { play(bleepNotes); }
+
+void resetSounds() { lastCut = CutSound{}; }

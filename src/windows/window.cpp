@@ -4,15 +4,16 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "screen/pointer_hidden.h"
 #include "screen/screen.h"
 #include "windows/sounds.h"
 #include "windows/window_look.h"
 
 namespace {
 
-constexpr std::size_t maxTitleLength = 255;
 // Title margins of a framed window: room for the close mark left of the title.
 constexpr int markMargin = 4;
 constexpr char closeMarkCentre = static_cast<char>(0xFE);
@@ -92,7 +93,7 @@ void Window::setPosition(int left, int top, int right, int bottom, BorderStyle s
 }
 
 void Window::setTitle(std::string_view text) {
-    title_ = std::string(text.substr(0, std::min(text.size(), maxTitleLength)));
+    title_ = std::string(text.substr(0, std::min(text.size(), maxTextLength)));
 }
 
 void Window::setColours(Attr border, Attr title, Attr body, Attr icon) {
@@ -104,7 +105,7 @@ void Window::setColours(Attr border, Attr title, Attr body, Attr icon) {
 
 Corners Window::interior() const {
     switch (borderStyle_) {
-        case 0: return {left_, top_, right_, bottom_};
+        case blankStyle: return {left_, top_, right_, bottom_};
         case titleBarStyle: return {left_ + 1, top_ + 3, right_ - 1, bottom_};
         default: return {left_ + 1, top_ + 1, right_ - 1, bottom_ - 1};
     }
@@ -143,7 +144,7 @@ void Window::saveBackground() {
 }
 
 void Window::drawFrame() {
-    if (borderStyle_ >= 1 && borderStyle_ <= 5 && closable_) {
+    if (borderStyle_ >= singleLineStyle && borderStyle_ <= raisedStyle && closable_) {
         drawBorder(left_, top_, right_, bottom_, markMargin, markMargin, borderAttr_, titleAttr_,
                    bodyAttr_, borderStyle_, fillInterior_, title_);
         screen->writeAt(left_ + 2, top_, borderAttr_, "[ ]");
@@ -186,7 +187,7 @@ void Window::remove() {
 
 void Window::processKey(KeyCode& key, int column, int row) {
     if (key == moveKey_ && movable_) {
-        move(false, column, row);
+        moveByKeyboard();
         return;
     }
     if (key != keyLeftClick || row != top_ || column < left_ || column > right_) return;
@@ -196,93 +197,131 @@ void Window::processKey(KeyCode& key, int column, int row) {
         keyboard->setLastKey(keyWindowClosed);
         mouse->waitForRelease();
     } else if (movable_) {
-        move(true, column, row);
+        moveByMouse(column, row);
         key = keyWindowMoved;
     }
 }
 
-void Window::move(bool byMouse, int column, int row) {
+class Window::Move {
+public:
+    // Keeps the cursor and turns it off, takes the snapshot and the window's image, and
+    // lifts the window off its shadow; the pointer stays hidden until finish.
+    explicit Move(Window& window);
+    Move(const Move&) = delete;
+    Move& operator=(const Move&) = delete;
+
+    // Moves the window by (dx, dy); a part that would cross the boundary is dropped whole,
+    // so the window does not move up to it.
+    void stepBy(int dx, int dy);
+    // The shadow at the new place, the background taken from the snapshot, the interior as
+    // the screen's window and the cursor back in its cell of the interior.
+    void finish();
+
+private:
+    Corners place() const { return {window_.left_, window_.top_, window_.right_, window_.bottom_}; }
+
+    Window& window_;
+    int cursorColumn_ = 1;
+    int cursorRow_ = 1;
+    int cursorTop_ = 0;
+    int cursorBottom_ = 0;
+    // The screen as it would be without the window and its shadow.
+    Screen snapshot_;
+    std::optional<PointerHidden> pointerHidden_;
+    std::vector<uint8_t> image_;
+};
+
+Window::Move::Move(Window& window) : window_(window) {
+    screen->readCursor();
+    cursorColumn_ = screen->whereX();
+    cursorRow_ = screen->whereY();
+    cursorTop_ = screen->cursorTop();
+    cursorBottom_ = screen->cursorBottom();
+    screen->cursorOff();
+
+    snapshot_.captureVisible();
+    snapshot_.restoreRect(window_.outerLeft_, window_.outerTop_, window_.outerRight_,
+                          window_.outerBottom_, *window_.background_);
+
+    pointerHidden_.emplace();
+    const Corners at = place();
+    image_.resize(rectBytes(at.x1, at.y1, at.x2, at.y2));
+    screen->saveRect(at.x1, at.y1, at.x2, at.y2, image_);
+    // The window travels without its shadow.
+    repaintOutside(snapshot_, window_.outer(), at);
+}
+
+void Window::Move::stepBy(int dx, int dy) {
+    Window& w = window_;
+    if (w.left_ + dx < w.boundary_.x1 || w.right_ + dx > w.boundary_.x2) dx = 0;
+    if (w.top_ + dy < w.boundary_.y1 || w.bottom_ + dy > w.boundary_.y2) dy = 0;
+    if (dx == 0 && dy == 0) return;
+    const Corners old = place();
+    w.left_ += dx;
+    w.right_ += dx;
+    w.top_ += dy;
+    w.bottom_ += dy;
+    mouse->hide();
+    screen->restoreRect(w.left_, w.top_, w.right_, w.bottom_, image_);
+    repaintOutside(snapshot_, old, place());
+}
+
+void Window::Move::finish() {
+    mouse->hide();
+    const bool suspended = screen->suspendWindow();
+    drawShadow(window_.left_, window_.top_, window_.right_, window_.bottom_, *shadowSettings);
+    if (suspended) screen->resumeWindow();
+    pointerHidden_.reset();
+
+    window_.keepBackground(snapshot_);
+
+    window_.setInteriorWindow();
+    screen->gotoXY(cursorColumn_, cursorRow_);
+    screen->setCursorShape(cursorTop_, cursorBottom_);
+}
+
+bool Window::mayMove() const {
     // Moving only makes sense for a window on the screen; its background is the picture
     // beneath it.
-    if (!background_) return;
-    if (right_ < left_ || bottom_ < top_) return;
-    // A snapshot of the whole screen and the window's image.
+    if (!background_) return false;
+    if (right_ < left_ || bottom_ < top_) return false;
     const std::size_t image = rectBytes(left_, top_, right_, bottom_);
     const std::size_t need =
         std::size_t{2} * static_cast<std::size_t>(screen->width() * screen->depth()) + image;
     if (platform().largestFreeBlock() < need) {
         bleep();
-        return;
+        return false;
     }
+    return true;
+}
 
-    screen->readCursor();
-    const int cursorColumn = screen->whereX();
-    const int cursorRow = screen->whereY();
-    const int cursorTop = screen->cursorTop();
-    const int cursorBottom = screen->cursorBottom();
-    screen->cursorOff();
-
-    // The screen as it would be without the window and its shadow.
-    Screen snapshot;
-    snapshot.captureVisible();
-    snapshot.restoreRect(outerLeft_, outerTop_, outerRight_, outerBottom_, *background_);
-
-    const bool pointerShown = mouse->visible();
-    mouse->hide();
-
-    std::vector<uint8_t> windowImage(image);
-    screen->saveRect(left_, top_, right_, bottom_, windowImage);
-    // The window travels without its shadow.
-    repaintOutside(snapshot, outer(), {left_, top_, right_, bottom_});
-
-    const auto stepBy = [&](int dx, int dy) {
-        if (left_ + dx < boundary_.x1 || right_ + dx > boundary_.x2) dx = 0;
-        if (top_ + dy < boundary_.y1 || bottom_ + dy > boundary_.y2) dy = 0;
-        if (dx == 0 && dy == 0) return;
-        const Corners old{left_, top_, right_, bottom_};
-        left_ += dx;
-        right_ += dx;
-        top_ += dy;
-        bottom_ += dy;
-        mouse->hide();
-        screen->restoreRect(left_, top_, right_, bottom_, windowImage);
-        repaintOutside(snapshot, old, {left_, top_, right_, bottom_});
-    };
-
-    if (byMouse) {
-        int previousColumn = column;
-        int previousRow = row;
-        for (;;) {
-            mouse->show();
-            const MouseStatus status = mouse->status();
-            if (!status.left) break;
-            const int dx = status.column - previousColumn;
-            const int dy = status.row - previousRow;
-            if (dx != 0 || dy != 0) stepBy(dx, dy);
-            // The pointer leads even when the boundary held the window back.
-            previousColumn = status.column;
-            previousRow = status.row;
-            if (!status.fresh) mouse->waitForReport();
-        }
-    } else {
-        for (;;) {
-            keyboard->getKey();
-            const KeyCode key = keyboard->lastKey();
-            const Step step = arrowStep(key);
-            if (step.dx != 0 || step.dy != 0) stepBy(step.dx, step.dy);
-            if (key == keyEnter || key == keyEsc) break;
-        }
+void Window::moveByKeyboard() {
+    if (!mayMove()) return;
+    Move move(*this);
+    KeyCode key = keyNone;
+    while (key != keyEnter && key != keyEsc) {
+        keyboard->getKey();
+        key = keyboard->lastKey();
+        const Step step = arrowStep(key);
+        move.stepBy(step.dx, step.dy);
     }
+    move.finish();
+}
 
-    mouse->hide();
-    const bool suspended = screen->suspendWindow();
-    drawShadow(left_, top_, right_, bottom_, *shadowSettings);
-    if (suspended) screen->resumeWindow();
-    if (pointerShown) mouse->show();
-
-    keepBackground(snapshot);
-
-    setInteriorWindow();
-    screen->gotoXY(cursorColumn, cursorRow);
-    screen->setCursorShape(cursorTop, cursorBottom);
+void Window::moveByMouse(int column, int row) {
+    if (!mayMove()) return;
+    Move move(*this);
+    int previousColumn = column;
+    int previousRow = row;
+    for (;;) {
+        mouse->show();
+        const MouseStatus status = mouse->status();
+        if (!status.left) break;
+        move.stepBy(status.column - previousColumn, status.row - previousRow);
+        // The pointer leads even when the boundary held the window back.
+        previousColumn = status.column;
+        previousRow = status.row;
+        if (!status.fresh) mouse->waitForReport();
+    }
+    move.finish();
 }

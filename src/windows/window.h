@@ -67,8 +67,8 @@ public:
     void setColours(Attr border, Attr title, Attr body, Attr icon);
     void setMoveKey(KeyCode key) { moveKey_ = key; }
 
-    // The interior as the screen's window gets it: style 0 the whole rectangle, style 6
-    // below its title bar, any other style inside the frame.
+    // The interior as the screen's window gets it: the whole rectangle for blankStyle,
+    // below the title bar for titleBarStyle, inside the frame for any other style.
     Corners interior() const;
 
 private:
@@ -76,7 +76,15 @@ private:
     void keepBackground(Screen& from);
     void saveBackground();
     void drawFrame();
-    void move(bool byMouse, int column, int row);
+    // One move, from lifting the window off its shadow to putting the shadow back.
+    class Move;
+    // Whether a shown window with a sound rectangle can move: there must be the memory for
+    // a snapshot of the screen and the window's image, else the two-tone bleep refuses.
+    bool mayMove() const;
+    // Arrow keys move a cell at a time until Enter or Esc.
+    void moveByKeyboard();
+    // Follows the pointer from the clicked cell while the left button is held.
+    void moveByMouse(int column, int row);
     void setInteriorWindow();
 
     int left_ = 10;
@@ -95,7 +103,7 @@ private:
     Attr titleAttr_ = 0;
     Attr bodyAttr_ = 0;
     Attr iconAttr_ = 0;
-    BorderStyle borderStyle_ = 1;
+    BorderStyle borderStyle_ = singleLineStyle;
     bool removeOnDone_ = true;
     int savedCursorX_ = 1;
     int savedCursorY_ = 1;

@@ -1,15 +1,11 @@
 #include "windows/window_look.h"
 
-#include <memory>
-
 #include "platform/platform.h"
 #include "screen/display.h"
 
-WindowLook* windowLook = nullptr;
+GlobalObject<WindowLook> windowLook;
 
 namespace {
-
-std::unique_ptr<WindowLook> windowLookStorage;
 
 struct Colours {
     Attr border, body, title, icon;
@@ -33,7 +29,6 @@ WindowLook::WindowLook() : moveKey_(keyCtrlF5) {
 }
 
 void startWindowLook() {
-    windowLook = nullptr;
-    windowLookStorage = std::make_unique<WindowLook>();
-    windowLook = windowLookStorage.get();
+    resetSounds();
+    windowLook.make();
 }

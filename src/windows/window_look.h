@@ -3,6 +3,7 @@
 #pragma once
 
 #include "input/key_codes.h"
+#include "platform/global_object.h"
 #include "screen/attr.h"
 #include "windows/sounds.h"
 
@@ -26,7 +27,7 @@ private:
     KeyCode moveKey_;
 };
 
-extern WindowLook* windowLook;
+extern GlobalObject<WindowLook> windowLook;
 
 // Creates `windowLook` afresh for the display now installed.
 void startWindowLook();

@@ -535,7 +535,8 @@ TEST_F(WindowTest, ShortFreeBlockRefusesTheMoveWithTheBleep) {
     const int64_t start = p.now;
     w.processKey(key, keyboard->lastColumn(), keyboard->lastRow());
     EXPECT_EQ(key, keyCtrlF5);
-    EXPECT_EQ(p.now - start, 250);
+    // Right is already waiting, so the bleep rings without holding it up.
+    EXPECT_EQ(p.now - start, 0);
     ASSERT_EQ(p.tones.size(), 3u);
     EXPECT_EQ(p.tones[0].second, 800);
     EXPECT_EQ(p.tones[1].second, 600);
