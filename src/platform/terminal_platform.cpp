@@ -207,6 +207,7 @@ void TerminalPlatform::leaveScreen() {
         terminal_signals::uninstall();
         // One that came in before still ends the run, with no report.
         if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+            if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
@@ -321,6 +322,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
     std::_Exit(128 + SIGHUP);
@@ -352,6 +354,8 @@ MouseStatus TerminalPlatform::mouseStatus() {
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
     if (pending.terminate != 0) {
+        // Ctrl-C is the user's own choice to abandon the review; the others are not.
+        if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
         flushConsoleText();
         std::_Exit(128 + pending.terminate);
