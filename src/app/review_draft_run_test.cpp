@@ -2,9 +2,6 @@
 // cut off, and reports and drafts taken up again through the real form.
 #include "app/review_draft_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,66 +9,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include "app/choice_tables.h"
 #include "app/review_report.h"
 #include "app/review_run.h"
+#include "app/test_support.h"
 #include "fields/memo_field.h"
 #include "input/key_codes.h"
 #include "platform/scripted_platform.h"
 
 namespace {
 
+using app_test::readFile;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The whole program in a folder of its own (the report and the draft land there); standard
 // output goes to a file beside it.
-class DraftRunTest : public testing::Test {
+class DraftRunTest : public app_test::ProgramRunTest<ScriptedPlatform> {
 protected:
-    void SetUp() override {
-        installPlatform(&platform);
-        std::string pattern = (fs::temp_directory_path() / "qcreview-drafts-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        fs::create_directory(base / "work");
-        previous = fs::current_path();
-        fs::current_path(base / "work");
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
-    void restart() {
-        platform = ScriptedPlatform();
-        installPlatform(&platform);
-    }
-    int runProgram(std::optional<std::string> argument, const ReopenedReview* reopened = nullptr) {
-        const int fd = ::open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        int status = -1;
-        try {
-            runReview(argument, fd, LocaleEncoding::utf8, reopened);
-        } catch (const ProgramEnded& ended) {
-            status = ended.status;
-        }
-        ::close(fd);
-        return status;
-    }
-    std::string standardOutput() { return readFile(base / "stdout"); }
-    fs::path work() { return base / "work"; }
-
-    ScriptedPlatform platform;
-    fs::path base;
-    fs::path previous;
+    DraftRunTest() : ProgramRunTest("qcreview-drafts") {}
 };
 
 // Zed's answers so far; the run is cut off while the box about the rating's range is up.
@@ -152,7 +110,7 @@ TEST_F(DraftRunTest, TheSavedDraftTakenUpAgainGivesTheReportOfThoseAnswers) {
     platform.key(altLetter('R'));
     platform.keys("7");  // typed over the rejected 12
     platform.key(keyF10);
-    EXPECT_EQ(runProgram(std::nullopt, &reopened), 0);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
     const std::string expected =
         "-----Quorvandel Quality Control Review form-----\r\n"
         "Review Completed by:    Zed\r\n"
@@ -189,7 +147,7 @@ TEST_F(DraftRunTest, AReportIsNotRemovedAfterItIsWrittenAgain) {
     std::string message;
     ASSERT_TRUE(loadReview(reopened.path, reopened.loaded, message, LocaleEncoding::utf8));
     platform.key(keyF10);
-    EXPECT_EQ(runProgram(std::nullopt, &reopened), 0);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
     EXPECT_EQ(readFile(work() / "GAME12.QC"), stream.text);
     EXPECT_EQ(readFile(work() / "OLD.QC"), stream.text);  // a report is kept
 }
@@ -205,7 +163,7 @@ TEST_F(DraftRunTest, ADraftFinishedUnderItsOwnNameIsNotRemoved) {
     platform.key(altLetter('R'));
     platform.keys("7");
     platform.key(keyF10);
-    EXPECT_EQ(runProgram(std::nullopt, &reopened), 0);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
     EXPECT_EQ(readFile(work() / "GAME12.QC"), standardOutput());
 }
 
@@ -304,7 +262,7 @@ TEST_F(DraftRunTest, AReportTakenUpAgainAndFinishedIsTheSameReport) {
         ASSERT_TRUE(parseReview(original.text, reopened.loaded, error)) << error.what;
         platform.key(keyF10);
         if (!r.passed) platform.key(keyEnter);  // the dialog opens on the reason: kept
-        ASSERT_EQ(runProgram(std::nullopt, &reopened), 0);
+        ASSERT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
         ASSERT_EQ(standardOutput(), original.text);
     }
 }
