@@ -1,12 +1,9 @@
 #include "app/review_draft.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "app/choice_tables.h"
 #include "app/review_report.h"
+#include "app/test_support.h"
 #include "util/strings.h"
 
 namespace {
@@ -416,27 +414,18 @@ TEST(ReviewFormStateTest, AQuotedValueIsShownInTheLocalesEncoding) {
     EXPECT_EQ(error.what, "unknown program type \"" + std::string(30, 'G') + "\"...");
 }
 
-std::string readBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ReviewFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qcreview-draft-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        ASSERT_FALSE(scratch.path.empty());
+        folder = scratch.path;
     }
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        app_test::writeFile(path, bytes);
         return path.string();
     }
+    app_test::ScratchFolder scratch{"qcreview-draft"};
     fs::path folder;
 };
 
@@ -479,7 +468,7 @@ TEST_F(ReviewFileTest, ADraftIsSavedAndSaysWhere) {
     write("GAME12.QC.save", "older draft");
     EXPECT_EQ(saveDraft(d, path),
               "Review saved in " + path + "; qcreview --edit " + path + " takes it up again.\n");
-    EXPECT_EQ(readBack(path), draftText(d));
+    EXPECT_EQ(app_test::readFile(path), draftText(d));
     // A directory in the draft's place: reported, and nothing else changes.
     const fs::path blocked = folder / "BLOCKED.QC.save";
     fs::create_directory(blocked);
