@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "app/choice_tables.h"
@@ -169,24 +168,12 @@ TEST_F(DraftRunTest, ADraftFinishedUnderItsOwnNameIsNotRemoved) {
 
 // ---- round trips through the real form
 
-class Answers {
+class Answers : public app_test::RandomAnswers {
 public:
-    explicit Answers(unsigned seed) : random_(seed) {}
-    int between(int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random_);
-    }
-    bool coin() { return between(0, 1) == 1; }
+    using RandomAnswers::RandomAnswers;
 
     std::string text(std::size_t maxLength) {
-        const int shape = between(0, 4);
-        const std::size_t length =
-            shape == 0   ? 0
-            : shape == 1 ? maxLength
-                         : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
-        std::string t;
-        while (t.size() < length)
-            t += static_cast<char>(between(0, 4) == 0 ? ' ' : between(0x20, 0xFF));
-        return t;
+        return RandomAnswers::text(maxLength, {.shapes = 5, .spaceOneIn = 5});
     }
     std::string zipName() {
         static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -205,16 +192,6 @@ public:
         }
         return line;
     }
-    std::string numberText() {
-        static const std::string alphabet = "0123456789+-";
-        std::string t;
-        const int length = between(0, 2);
-        for (int i = 0; i < length; ++i) t += alphabet[static_cast<std::size_t>(between(0, 11))];
-        return t;
-    }
-
-private:
-    std::mt19937 random_;
 };
 
 // Comment lines as a finished form leaves them: re-wrapped by the memo itself.

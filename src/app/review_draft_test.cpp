@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,40 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Random answers of every shape the form can hold, from a fixed seed so a failure repeats.
-class Answers {
+class Answers : public app_test::RandomAnswers {
 public:
-    explicit Answers(unsigned seed) : random_(seed) {}
-
-    int between(int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random_);
-    }
-    bool coin() { return between(0, 1) == 1; }
-
-    // Code page 437 text of printable characters (20h to FFh): empty, full or anything
-    // between, spaces at either end included.
-    std::string text(std::size_t maxLength, bool upperCaseOnly = false) {
-        const int shape = between(0, 5);
-        std::size_t length =
-            shape == 0   ? 0
-            : shape == 1 ? maxLength
-                         : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
-        std::string t;
-        while (t.size() < length) {
-            auto c = static_cast<char>(between(0, 3) == 0 ? ' ' : between(0x20, 0xFF));
-            if (upperCaseOnly && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            t += c;
-        }
-        return t;
-    }
-
-    // What a number field can hold: up to two digits and signs, also empty or out of range.
-    std::string numberText() {
-        static const std::string alphabet = "0123456789+-";
-        std::string t;
-        const int length = between(0, 2);
-        for (int i = 0; i < length; ++i) t += alphabet[static_cast<std::size_t>(between(0, 11))];
-        return t;
-    }
+    using RandomAnswers::RandomAnswers;
 
     std::string date() {
         char text[16];
@@ -72,7 +40,7 @@ public:
         ReviewFormState d;
         d.date = date();
         d.userName = text(userNameLength);
-        d.zipName = text(zipNameLength, true);
+        d.zipName = text(zipNameLength, {.upperCaseOnly = true});
         d.description = text(descriptionLength);
         d.numberOfDisks = numberText();
         d.rating = numberText();
@@ -91,7 +59,7 @@ public:
         ReviewRecord& r = run.record;
         r.handle = text(userNameLength);
         r.date = date();
-        r.title = text(zipNameLength, true) + ".ZIP";
+        r.title = text(zipNameLength, {.upperCaseOnly = true}) + ".ZIP";
         r.description = text(descriptionLength);
         r.numberOfDisks = static_cast<int16_t>(between(1, 99));
         r.rating = static_cast<int16_t>(between(0, 10));
@@ -105,9 +73,6 @@ public:
         run.statusText = statusText(r.passed);
         return run;
     }
-
-private:
-    std::mt19937 random_;
 };
 
 std::string reportOf(const ReviewRun& run) {

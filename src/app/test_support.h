@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -104,6 +105,55 @@ private:
     const char* folderPrefix_;
     std::optional<ScratchFolder> folder_;
     fs::path previous_;
+};
+
+// How RandomAnswers::text() draws its text: one time in `shapes` empty, one time full, else
+// of any length between; one character in `spaceOneIn` a space.
+struct TextOdds {
+    int shapes = 6;
+    int spaceOneIn = 4;
+    bool upperCaseOnly = false;
+};
+
+// Random answers for the form, from a fixed seed so a failure repeats.
+class RandomAnswers {
+public:
+    explicit RandomAnswers(unsigned seed) : random_(seed) {}
+
+    int between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
+    bool coin() { return between(0, 1) == 1; }
+
+    // Code page 437 text of printable characters (20h to FFh), spaces at either end
+    // included.
+    std::string text(std::size_t maxLength, TextOdds odds = {}) {
+        const int shape = between(0, odds.shapes - 1);
+        const std::size_t length =
+            shape == 0   ? 0
+            : shape == 1 ? maxLength
+                         : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
+        std::string t;
+        while (t.size() < length) {
+            auto c = static_cast<char>(between(0, odds.spaceOneIn - 1) == 0 ? ' '
+                                                                            : between(0x20, 0xFF));
+            if (odds.upperCaseOnly && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            t += c;
+        }
+        return t;
+    }
+
+    // What a number field can hold: up to two digits and signs, also empty or out of range.
+    std::string numberText() {
+        static const std::string alphabet = "0123456789+-";
+        std::string t;
+        const int length = between(0, 2);
+        for (int i = 0; i < length; ++i) t += alphabet[static_cast<std::size_t>(between(0, 11))];
+        return t;
+    }
+
+private:
+    std::mt19937 random_;
 };
 
 }  // namespace app_test
