@@ -135,8 +135,8 @@ public:
                          : static_cast<std::size_t>(between(1, static_cast<int>(maxLength)));
         std::string t;
         while (t.size() < length) {
-            auto c = static_cast<char>(between(0, odds.spaceOneIn - 1) == 0 ? ' '
-                                                                            : between(0x20, 0xFF));
+            auto c =
+                static_cast<char>(between(0, odds.spaceOneIn - 1) == 0 ? ' ' : between(0x20, 0xFF));
             if (odds.upperCaseOnly && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
             t += c;
         }
