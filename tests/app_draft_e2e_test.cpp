@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,33 +15,10 @@ namespace {
 
 using harness::PtySession;
 
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year % 100);
-    return text;
-}
-
-constexpr char formReady[] = "Press Tab to change Fields. F10 to finish";
-constexpr char userNameHelp[] = "- ENTER YOUR VOXA USER HANDLE";
-
 enum class Ending { hangUp, terminate, terminalClosed };
 
 class AppDraftTest : public AppTest {
 protected:
-    void start(std::vector<std::string> arguments) {
-        session = std::make_unique<PtySession>(options(std::move(arguments)));
-        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
-        ASSERT_TRUE(session->waitForTextAt(8, 25, userNameHelp)) << session->screenText();
-    }
-    void toItem(const std::string& keyName, const std::string& help) {
-        session->key(keyName);
-        ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
-    }
-
     // Zed's review of GAME12, not finished: a failed game for DOS with a comment of two
     // lines, the cursor still in the comments.
     void typePartialReview() {

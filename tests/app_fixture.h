@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +18,20 @@
 namespace fs = std::filesystem;
 
 using harness::readFile;
+
+// The bottom line of the form once it is drawn.
+constexpr char formReady[] = "Press Tab to change Fields";
+
+// Today as the form and the report show it: month/day/two-digit year.
+inline std::string todayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year % 100);
+    return text;
+}
 
 class AppTest : public testing::Test {
 protected:
@@ -41,6 +57,15 @@ protected:
     void toItem(const std::string& keyName, const std::string& help) {
         session->key(keyName);
         ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
+    }
+
+    // Starts the program and finishes the review at once with F10, nothing typed; answers
+    // the exit status.
+    int finishedRun(const harness::SessionOptions& o) {
+        session = std::make_unique<harness::PtySession>(o);
+        EXPECT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->key("F10");
+        return session->waitForExit();
     }
 
     // qcreview with these arguments, in the test's folder.

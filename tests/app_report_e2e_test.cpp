@@ -19,17 +19,8 @@ using harness::OutputTerminal;
 using harness::PtySession;
 using harness::SessionOptions;
 
-constexpr std::string_view formReady = "Press Tab to change Fields";
-
 class AppReportTest : public AppTest {
 protected:
-    // Starts the program, waits for the form and finishes the review with F10.
-    int finishedRun(const SessionOptions& o) {
-        session = std::make_unique<PtySession>(o);
-        EXPECT_TRUE(session->waitForText(formReady)) << session->screenText();
-        session->key("F10");
-        return session->waitForExit();
-    }
     std::size_t entriesInFolder() {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(directory), fs::directory_iterator()));

@@ -2,8 +2,6 @@
 // through libvterm, keys and clicks sent as xterm sends them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,17 +10,6 @@
 #include "app_fixture.h"
 
 namespace {
-
-// Today as the report's date line shows it: month/day/two-digit year.
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year % 100);
-    return text;
-}
 
 using AppReviewTest = AppTest;
 
