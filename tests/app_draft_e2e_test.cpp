@@ -56,8 +56,11 @@ protected:
     std::string draftPath() { return (directory / "GAME12.QC.save").string(); }
 };
 
-std::string expectedDraft(const std::string& date) {
-    return "-----Quorvandel Quality Control Review draft-----\r\n"
+// Zed's review as typePartialReview() leaves it, under the heading of a draft or of a
+// report; the line after the status holds what differs between the two.
+std::string zedsReview(const std::string& heading, const std::string& date,
+                       const std::string& afterStatus) {
+    return heading + "\r\n" +
            "Review Completed by:    Zed\r\n"
            "Date:                   " +
            date +
@@ -66,8 +69,9 @@ std::string expectedDraft(const std::string& date) {
            "Description:            A shoot-em-up\r\n"
            "Number of Disks:        3\r\n"
            "Type of Program:        GAME\r\n"
-           "Status:                 FAILED\r\n"
-           "Rating:                 [********--] (8 of 10)\r\n"
+           "Status:                 FAILED\r\n" +
+           afterStatus +
+           "\r\n"
            "Operating Systems:      DOS  \r\n"
            "Hardware Requirements:  \r\n"
            "Comments:            \r\n"
@@ -75,25 +79,15 @@ std::string expectedDraft(const std::string& date) {
            "          game well. Runs fine.\r\n";
 }
 
+// A draft keeps the rating of a failed review; the report has the reason in its place.
+std::string expectedDraft(const std::string& date) {
+    return zedsReview("-----Quorvandel Quality Control Review draft-----", date,
+                      "Rating:                 [********--] (8 of 10)");
+}
+
 std::string expectedReport(const std::string& date, const std::string& reason) {
-    return "-----Quorvandel Quality Control Review form-----\r\n"
-           "Review Completed by:    Zed\r\n"
-           "Date:                   " +
-           date +
-           "\r\n"
-           "Title:                  GAME12.ZIP\r\n"
-           "Description:            A shoot-em-up\r\n"
-           "Number of Disks:        3\r\n"
-           "Type of Program:        GAME\r\n"
-           "Status:                 FAILED\r\n"
-           "Reason for Failure:     " +
-           reason +
-           "\r\n"
-           "Operating Systems:      DOS  \r\n"
-           "Hardware Requirements:  \r\n"
-           "Comments:            \r\n"
-           "          Fast and loud, with a soundtrack that fits the \r\n"
-           "          game well. Runs fine.\r\n";
+    return zedsReview("-----Quorvandel Quality Control Review form-----", date,
+                      "Reason for Failure:     " + reason);
 }
 
 const std::string savedLine =
