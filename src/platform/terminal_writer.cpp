@@ -60,7 +60,7 @@ CursorLook cursorLookFor(int top, int bottom) {
 }
 
 FrameWriter::FrameWriter(const GlyphTable& glyphs, WriterStrings strings)
-    : glyphs(glyphs), strings(std::move(strings)) {}
+    : glyphs(&glyphs), strings(std::move(strings)) {}
 
 void FrameWriter::invalidate() {
     shownValid = false;
@@ -86,20 +86,32 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     std::string out;
     terminalWidth = terminalColumns;
     const bool resized = terminalColumns != shownColumns || terminalRows != shownRows;
+    const Placement place = placePicture(terminalColumns, terminalRows);
+    // A terminal that grew keeps what it showed where it was and shows blanks in the new
+    // part, which is what the margin around the picture holds anyway: when the picture
+    // stays where it was, nothing needs sending again. A shrink clears, since terminals
+    // differ in what they keep then.
+    const bool grownInPlace = resized && shownValid && !noticeShown &&
+                              terminalColumns >= shownColumns && terminalRows >= shownRows &&
+                              place == placePicture(shownColumns, shownRows);
     shownColumns = terminalColumns;
     shownRows = terminalRows;
-    const Placement place = placePicture(terminalColumns, terminalRows);
     if (!place.fits) {
         if (noticeShown && !resized) return out;
         // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
         clearTerminal(out);
-        out += tooSmallNotice(terminalColumns, glyphs.utf8());
+        out += tooSmallNotice(terminalColumns, glyphs->utf8());
         terminalRow = terminalColumn = -1;
         noticeShown = true;
         setLook(out, CursorLook::hidden);
         return out;
     }
-    if (!shownValid || noticeShown || resized) clearTerminal(out);
+    if (grownInPlace) {
+        // Terminals differ in where a resize leaves the cursor.
+        terminalRow = terminalColumn = -1;
+    } else if (!shownValid || noticeShown || resized) {
+        clearTerminal(out);
+    }
     for (int row = 0; row < screenRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
@@ -141,7 +153,7 @@ void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, i
                            const Placement& place) {
     const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
     moveTo(out, place.top + row, place.left + column, cells, place);
-    const Glyph& glyph = glyphs[cells[at]];
+    const Glyph& glyph = (*glyphs)[cells[at]];
     if (glyph.lineDrawing != inLineDrawing) {
         out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
         inLineDrawing = glyph.lineDrawing;
@@ -200,7 +212,7 @@ bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, i
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
         if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
-        const Glyph& glyph = glyphs[cells[at]];
+        const Glyph& glyph = (*glyphs)[cells[at]];
         if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
         if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
     }
@@ -227,7 +239,7 @@ void FrameWriter::moveTo(std::string& out, int row, int column, const uint8_t* c
             canRewriteGap(cells, gridRow, terminalColumn, column, place)) {
             std::string again;
             for (int c = terminalColumn; c < column; ++c) {
-                again += glyphs[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
+                again += (*glyphs)[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
             }
             best = shorter(best, again);
         }

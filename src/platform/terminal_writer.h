@@ -50,7 +50,10 @@ public:
     // The next present redraws every cell (after the terminal was set up again).
     void invalidate();
     // The bytes that show the grid (80 x 25 cells, character then attribute) with the cursor
-    // at (column, row), 1-based; empty when the terminal already shows exactly that.
+    // at (column, row), 1-based; empty when the terminal already shows exactly that. After
+    // the terminal grew with the picture staying where it was, only the cells that changed
+    // are sent: the terminal is taken to keep what it showed and to show blanks in the new
+    // part (call invalidate() first where that cannot be relied on).
     std::string update(const uint8_t* cells, int cursorColumn, int cursorRow, CursorLook look,
                        int terminalColumns, int terminalRows);
     // The bytes that put the pen and the character set back to the terminal's defaults.
@@ -73,7 +76,7 @@ private:
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
 
-    const GlyphTable& glyphs;
+    const GlyphTable* glyphs;  // a pointer, so a writer can be saved and put back whole
     WriterStrings strings;
     std::array<uint8_t, screenCellBytes> shown{};
     bool shownValid = false;
