@@ -122,8 +122,10 @@ bool TerminalConsole::send(std::string_view bytes) {
             }
         }
         if (done < bytes.size()) {
-            pending.assign(bytes.substr(done));
-            pendingWritten = 0;
+            // Kept whole, with how much went out: a frame that is partly out cannot be
+            // thrown away.
+            pending.assign(bytes);
+            pendingWritten = done;
         }
         return true;
     }
