@@ -449,6 +449,11 @@ void TerminalPlatform::handleSignals() {
         console.size(resizedColumns, resizedRows);
         smallestColumns = std::min(smallestColumns, resizedColumns);
         smallestRows = std::min(smallestRows, resizedRows);
+        // Back at the size drawn for: the terminal went through another size (its signals
+        // came together), perhaps a smaller one that cut the picture.
+        if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
+            smallestColumns = smallestRows = 0;
+        }
         resizeDueMs = milliseconds() + resizeSettleMs;
     }
 }

@@ -94,6 +94,8 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     const bool grownInPlace = resized && shownValid && !noticeShown &&
                               terminalColumns >= shownColumns && terminalRows >= shownRows &&
                               place == placePicture(shownColumns, shownRows);
+    const int oldColumns = shownColumns;
+    const int oldRows = shownRows;
     shownColumns = terminalColumns;
     shownRows = terminalRows;
     if (!place.fits) {
@@ -107,8 +109,7 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         return out;
     }
     if (grownInPlace) {
-        // Terminals differ in where a resize leaves the cursor.
-        terminalRow = terminalColumn = -1;
+        eraseGrownPart(out, oldColumns, oldRows, cells, place);
     } else if (!shownValid || noticeShown || resized) {
         clearTerminal(out);
     }
@@ -134,6 +135,36 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     }
     setLook(out, look);
     return out;
+}
+
+void FrameWriter::eraseGrownPart(std::string& out, int oldColumns, int oldRows,
+                                 const uint8_t* cells, const Placement& place) {
+    // Terminals fill what a growth adds with blanks in the pen of the moment (libvterm, and
+    // xterm with bce), which need not be the margin's default colours: erased again here.
+    // Terminals differ in where a resize leaves the cursor, so it is placed anew.
+    terminalRow = terminalColumn = -1;
+    if (inLineDrawing) out += strings.leaveLineDrawing;
+    inLineDrawing = false;
+    out += "\x1b[m";
+    pen = Pen{};
+    penKnown = true;
+    if (shownColumns > oldColumns) {
+        // The new columns of each old row: erased to the end of the row, a line feed (the
+        // column stays) between rows.
+        for (int row = 0; row < oldRows; ++row) {
+            if (row == 0) {
+                moveTo(out, 0, oldColumns, cells, place);
+            } else {
+                out += '\n';
+                ++terminalRow;
+            }
+            out += "\x1b[K";
+        }
+    }
+    if (shownRows > oldRows) {
+        moveTo(out, oldRows, 0, cells, place);
+        out += "\x1b[J";
+    }
 }
 
 void FrameWriter::clearTerminal(std::string& out) {

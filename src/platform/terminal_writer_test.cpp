@@ -132,8 +132,9 @@ TEST_F(FrameWriterTest, TooSmallShowsTheNoticeAndTheWholePictureComesBack) {
     EXPECT_EQ(frame(), "");
 }
 
-// After a resize: a growth that leaves the picture where it was sends only what changed
-// (the cursor's place is looked up again: terminals differ in where a resize leaves it);
+// After a resize: a growth that leaves the picture where it was erases the new part in the
+// default colours and sends nothing of the picture (the cursor is placed again: terminals
+// differ in where a resize leaves it);
 // a growth that moves the picture, a shrink, and a size the writer was told not to trust
 // clear and draw everything.
 TEST_F(FrameWriterTest, AResizeRedrawsOnlyWhereThePictureMovedOrTheTerminalShrank) {
@@ -171,16 +172,37 @@ TEST_F(FrameWriterTest, AResizeRedrawsOnlyWhereThePictureMovedOrTheTerminalShran
             EXPECT_EQ(bytes.rfind(clearScreen, 0), 0u) << bytes;
             EXPECT_NE(bytes.find('Z'), std::string::npos);
         } else {
-            EXPECT_EQ(bytes, cursorThere);
+            EXPECT_EQ(bytes.rfind("\x1b[m", 0), 0u) << bytes;
+            EXPECT_EQ(bytes.find('Z'), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.toColumns > c.fromColumns);
+            EXPECT_EQ(bytes.find("\x1b[J") != std::string::npos, c.toRows > c.fromRows);
+            EXPECT_TRUE(bytes.ends_with(cursorThere)) << bytes;
         }
         // Afterwards only changes go out, at the new place.
         put(41, 12, 'Y');
-        EXPECT_EQ(fresh.update(cells.data(), cursorColumn, cursorRow, CursorLook::underline,
-                               c.toColumns, c.toRows),
-                  "\x1b[" + std::to_string(place.top + 12) + ";" +
-                      std::to_string(place.left + 41) + "HY" + cursorThere);
+        const std::string change = fresh.update(cells.data(), cursorColumn, cursorRow,
+                                                CursorLook::underline, c.toColumns, c.toRows);
+        EXPECT_EQ(change.rfind("\x1b[" + std::to_string(place.top + 12) + ";" +
+                                   std::to_string(place.left + 41) + "H",
+                               0),
+                  0u)
+            << change;
+        EXPECT_TRUE(change.ends_with("Y" + cursorThere)) << change;
+        EXPECT_LT(change.size(), 30u) << change;
         put(41, 12, ' ');
     }
+}
+
+TEST_F(FrameWriterTest, TheNewColumnAndRowOfA81x26TerminalAreErasedRowByRow) {
+    cursorColumn = 5;
+    cursorRow = 3;
+    put(80, 25, 'E', 0x1F);  // the pen of the moment is white on blue
+    frame(CursorLook::underline, 80, 25);
+    std::string expected = "\x1b[m\x1b[1;81H\x1b[K";
+    for (int row = 2; row <= 25; ++row) expected += "\n\x1b[K";
+    expected += "\n\r\x1b[J\x1b[3;5H";
+    EXPECT_EQ(frame(CursorLook::underline, 81, 26), expected);
 }
 
 TEST_F(FrameWriterTest, AGrowthFromTheNoticeDrawsTheWholePicture) {
