@@ -75,7 +75,15 @@ protected:
         const std::vector<Cell> now = picture();
         ASSERT_EQ(now.size(), was.size());
         int differing = 0;
-        for (std::size_t i = 0; i < now.size(); ++i) differing += sameLook(now[i], was[i]) ? 0 : 1;
+        std::string where;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (sameLook(now[i], was[i])) continue;
+            ++differing;
+            where += " " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ":" +
+                     std::to_string(static_cast<int>(was[i].character)) + "->" +
+                     std::to_string(static_cast<int>(now[i].character));
+        }
+        EXPECT_EQ(where, "");
         EXPECT_EQ(differing, 0) << session->screenText();
         const int left = (session->columns() - 80) / 2;
         const int top = (session->rows() - 25) / 2;
@@ -180,6 +188,31 @@ TEST_F(TerminalResizeTest, AGrowthThatKeepsTheFormInPlaceSendsOnlyWhatChanged) {
         ASSERT_TRUE(session->waitForText("User Name:  Zedo")) << session->screenText();
         session.reset();
     }
+}
+
+// More pictures than a slow terminal can take: output waits in the program, a newer picture
+// takes the place of one not yet sent, and what the terminal shows in the end is the newest
+// picture, cell for cell (as a full redraw at a new place shows it).
+TEST_F(TerminalResizeTest, OnASlowLinkTheNewestPictureIsWhatTheTerminalShows) {
+    start();
+    session->limitReading(6000);
+    for (int i = 1; i <= 12; ++i) {
+        session->resize(80 + 2 * (i % 2), 25 + 2 * (i % 2));  // the picture moves each time
+        session->waitUntil([] { return false; }, 60ms);
+        session->keys(std::string(1, static_cast<char>('a' + i)));
+    }
+    ASSERT_TRUE(session->waitForText("User Name:  Zedbcdefghijklm", 20s)) << session->screenText();
+    session->limitReading(0);
+    ASSERT_TRUE(session->waitForQuiet());
+    const std::vector<Cell> shown = picture();
+    const int column = session->cursorColumn() - left();
+    const int row = session->cursorRow() - top();
+    session->resize(90, 31);
+    ASSERT_TRUE(session->waitUntil([&] { return session->cursorColumn() == 5 + column; }));
+    ASSERT_TRUE(session->waitForQuiet());
+    cursorColumn = column;
+    cursorRow = row;
+    expectPicture(shown);
 }
 
 TEST_F(TerminalResizeTest, AShrinkAndAGrowthBackBeforeTheRedrawStillRedrawEverything) {

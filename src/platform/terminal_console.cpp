@@ -153,7 +153,7 @@ bool TerminalConsole::flushPending() {
 }
 
 bool TerminalConsole::discardUnstartedPending() {
-    if (pendingWritten > 0) return false;
+    if (pending.empty() || pendingWritten > 0) return false;
     pending.clear();
     return true;
 }

@@ -47,7 +47,7 @@ public:
     // can still be thrown away whole.
     bool pendingStarted() const { return pendingWritten > 0; }
     // Throws away pending output none of which has been written; false (and nothing thrown
-    // away) when part of it has gone out already.
+    // away) when there is none or part of it has gone out already.
     bool discardUnstartedPending();
     // What is there to read now, without waiting (empty when nothing).
     std::string readAvailable() const;

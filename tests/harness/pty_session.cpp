@@ -184,8 +184,10 @@ struct PtySession::Emulator {
     int mouseMode = 0;
     int bells = 0;
     std::string answers;  // what the terminal sends back (status reports), not yet written
+    bool utf8 = true;
+    std::string unfinished;  // the start of a UTF-8 character whose rest has not come yet
 
-    Emulator(int rows, int columns, bool utf8) {
+    Emulator(int rows, int columns, bool utf8) : utf8(utf8) {
         terminal = vterm_new(rows, columns);
         vterm_set_utf8(terminal, utf8 ? 1 : 0);
         vterm_output_set_callback(
@@ -357,7 +359,25 @@ void PtySession::click(int column, int row, int button, bool together) {
 
 void PtySession::feed(const char* bytes, std::size_t length) {
     received_.append(bytes, length);
-    vterm_input_write(emulator_->terminal, bytes, length);
+    if (!emulator_->utf8) {
+        vterm_input_write(emulator_->terminal, bytes, length);
+    } else {
+        // libvterm takes a character split over two writes for two broken ones: a read
+        // that ends inside a character keeps its start for the next.
+        std::string text = std::move(emulator_->unfinished);
+        emulator_->unfinished.clear();
+        text.append(bytes, length);
+        std::size_t cut = text.size();
+        for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+            const auto c = static_cast<unsigned char>(text[text.size() - back]);
+            if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (needs > back) cut = text.size() - back;
+            break;
+        }
+        emulator_->unfinished = text.substr(cut);
+        vterm_input_write(emulator_->terminal, text.data(), cut);
+    }
     // A terminal answers what it is asked (ESC [ 5 n, ESC [ 6 n) as soon as it reads it.
     std::string answers;
     answers.swap(emulator_->answers);
