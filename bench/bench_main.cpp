@@ -136,10 +136,11 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
          nullptr, "<= 30 ms", [](const Figures& o, const Figures&) { return o.escapeMs <= 30; }},
         {"Esc -> exit", "ms", [](const Figures& f) { return f.escapeExitMs; }, nullptr,
          "<= 1.10 x peer",
-         [](const Figures& o, const Figures& p) { return o.escapeExitMs <= 1.10 * p.escapeExitMs; }},
-        {"F10 -> exit (dialog: Enter on OK)", "ms",
-         [](const Figures& f) { return f.finishExitMs; }, nullptr, "< 5 ms",
-         [](const Figures& o, const Figures&) { return o.finishExitMs < 5; }},
+         [](const Figures& o, const Figures& p) {
+             return o.escapeExitMs <= 1.10 * p.escapeExitMs;
+         }},
+        {"F10 -> exit (dialog: Enter on OK)", "ms", [](const Figures& f) { return f.finishExitMs; },
+         nullptr, "< 5 ms", [](const Figures& o, const Figures&) { return o.finishExitMs < 5; }},
         {"80 x 25 -> 81 x 26", "B", [](const Figures& f) { return f.growthBytes; }, nullptr,
          "<= 100 B", [](const Figures& o, const Figures&) { return o.growthBytes <= 100; }},
         {"resize storm (20, 10 ms apart)", "B", [](const Figures& f) { return f.stormBytes; },

@@ -48,9 +48,8 @@ TEST(TerminalExit, AClickStillOnItsWayWhenTheMouseGoesOffStaysOutOfTheShell) {
     ASSERT_TRUE(session.waitForText("Esc Esc or F10 ends")) << session.screenText();
     const std::size_t before = session.bytesFromProgram();
     session.key("F10");
-    ASSERT_TRUE(session.waitUntil([&] {
-        return session.terminalOutput().find(statusRequest, before) != std::string::npos;
-    }));
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return session.terminalOutput().find(statusRequest, before) != std::string::npos; }));
     // Longer than any fixed quiet time would wait: the click was sent before the terminal
     // read the mouse switch-off, over a slow link.
     session.waitUntil([] { return false; }, 100ms);
@@ -109,8 +108,7 @@ TEST(TerminalExit, TheStatusIsAskedWhereAnAnswerCanBeCountedOn) {
         const auto off = exit.find(mouseOff);
         ASSERT_NE(off, std::string::npos);
         EXPECT_EQ(exit.find(statusRequest, off) != std::string::npos, c.askedAtExit);
-        EXPECT_EQ(exit.find(statusRequest) == std::string::npos ||
-                      exit.find(statusRequest) > off,
+        EXPECT_EQ(exit.find(statusRequest) == std::string::npos || exit.find(statusRequest) > off,
                   true)
             << "asked before the mouse was off";
         EXPECT_FALSE(session.altScreen());

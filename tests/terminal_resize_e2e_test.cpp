@@ -33,8 +33,7 @@ protected:
         o.columns = columns;
         o.rows = rows;
         session = std::make_unique<harness::PtySession>(o);
-        ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE"))
-            << session->screenText();
+        ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE")) << session->screenText();
         session->keys("Zed");
         ASSERT_TRUE(session->waitForText("User Name:  Zed")) << session->screenText();
         ASSERT_TRUE(session->waitForQuiet());

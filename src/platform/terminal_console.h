@@ -68,6 +68,6 @@ private:
     termios original{};
     bool haveOriginal = false;
     mutable bool gone_ = false;
-    std::string pending;            // output the terminal has not taken yet
+    std::string pending;             // output the terminal has not taken yet
     std::size_t pendingWritten = 0;  // of it, written already
 };

@@ -31,10 +31,11 @@ struct TerminalDescription {
     std::string keypadOn;                 // smkx
     std::string keypadOff;                // rmkx
     std::string ringBell;                 // bel
+    std::vector<TerminalKeyString> keys;  // the terminal's own key strings
+
     // The terminal answers ANSI device status requests (u7 asks for the cursor position
     // with ESC [ 6 n), so it answers ESC [ 5 n with ESC [ 0 n too.
     bool answersStatusRequest = false;
-    std::vector<TerminalKeyString> keys;  // the terminal's own key strings
 };
 
 // Reads the description of TERM for the terminal on fd. On failure answers nothing and

@@ -95,7 +95,10 @@ TEST_F(TerminalDescriptionTest, WhetherTheTerminalAnswersAStatusRequest) {
     const struct {
         const char* term;
         bool answers;
-    } cases[] = {{"xterm-256color", true}, {"linux", true}, {"vt100", true}, {"rxvt", false},
+    } cases[] = {{"xterm-256color", true},
+                 {"linux", true},
+                 {"vt100", true},
+                 {"rxvt", false},
                  {"sun", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);

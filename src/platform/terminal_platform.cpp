@@ -1,5 +1,6 @@
 #include "platform/terminal_platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-
-#include <fcntl.h>
 
 #include "platform/local_date.h"
 #include "platform/terminal_signals.h"
@@ -197,7 +196,7 @@ void TerminalPlatform::giveTerminalBack() {
     terminal_signals::setEmergencyRestore(nullptr);
     emergencyDone = 1;  // a crash from here on finds the terminal given back already
     // A frame none of which has gone out yet would only be left behind at once.
-    if (console.discardUnstartedPending() && writerBeforePending) writer = *writerBeforePending;
+    if (writerBeforePending && console.discardUnstartedPending()) writer = *writerBeforePending;
     writerBeforePending.reset();
     std::string restore = writer.finish();
     restore += emergencyRestoreBytes();
@@ -488,8 +487,7 @@ void TerminalPlatform::sleepMs(int ms) {
         if (left <= 0) return;
         // Only signals, a settled resize and a terminal taking pending output wake the
         // sleep; keys wait in the terminal until it is over.
-        pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0},
-                         {console.fd(), POLLOUT, 0}};
+        pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {console.fd(), POLLOUT, 0}};
         const nfds_t count = active && console.outputPending() ? 2 : 1;
         const int limit = std::min(left, std::max(0, waitLimit(left)));
         const int ready = poll(fds, count, limit);

@@ -131,9 +131,9 @@ private:
     // The writer as it stood before the frame that is still wholly pending, so a newer
     // picture can take that frame's place.
     std::optional<FrameWriter> writerBeforePending;
-    bool frameWanted = false;      // a picture waits for the pending output to go out
-    bool statusAnswered = false;   // the terminal answered the status request at start
-    bool active = false;   // the terminal is set up as ours
-    bool soundOn = false;  // one bell per sound: a tone sequence rings once
+    bool frameWanted = false;     // a picture waits for the pending output to go out
+    bool statusAnswered = false;  // the terminal answered the status request at start
+    bool active = false;          // the terminal is set up as ours
+    bool soundOn = false;         // one bell per sound: a tone sequence rings once
     std::string consoleText;
 };

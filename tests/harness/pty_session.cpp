@@ -11,8 +11,8 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -409,8 +409,9 @@ bool PtySession::readLimited(int timeoutMs) {
     const double burst = std::max(1.0, readRate_ / 20.0);
     for (;;) {
         const auto now = Clock::now();
-        readTokens_ = std::min(
-            burst, readTokens_ + readRate_ * std::chrono::duration<double>(now - tokensAt_).count());
+        readTokens_ =
+            std::min(burst, readTokens_ +
+                                readRate_ * std::chrono::duration<double>(now - tokensAt_).count());
         tokensAt_ = now;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
@@ -418,8 +419,7 @@ bool PtySession::readLimited(int timeoutMs) {
             pollfd fd{master_, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, left))) <= 0) return false;
             char buffer[4096];
-            const std::size_t most =
-                std::min(sizeof buffer, static_cast<std::size_t>(readTokens_));
+            const std::size_t most = std::min(sizeof buffer, static_cast<std::size_t>(readTokens_));
             const ssize_t n = ::read(master_, buffer, most);
             if (n <= 0) return false;
             readTokens_ -= static_cast<double>(n);
