@@ -1,5 +1,7 @@
 // One measured run of a full-screen program in the pseudo-terminal: its first frame, typing
-// in a text field, moving to the next field, waiting, its memory and how fast Esc acts.
+// in a text field, moving to the next field, waiting, its memory and how fast Esc acts; then,
+// in fresh sessions, how fast the finishing key ends it, and what resizes cost (one growth,
+// a storm, and keys after a storm over a slow link).
 #pragma once
 
 #include <cstddef>
