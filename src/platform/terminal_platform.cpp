@@ -372,7 +372,7 @@ void TerminalPlatform::takeEvents() {
         }
     }
     // One bell for what the batch refused or dropped, however many bytes that was.
-    if (ring) console.writeAll(description.ringBell);
+    if (ring) ringBell();
 }
 
 bool TerminalPlatform::inputReady() const { return !keys.empty() || driver.pending(); }
@@ -523,11 +523,18 @@ void TerminalPlatform::tone(int hertz) {
         return;
     }
     // A sound of several tones (the two-tone bleep) rings the bell once.
-    if (!soundOn && active) console.writeAll(description.ringBell);
+    if (!soundOn && active) ringBell();
     soundOn = true;
 }
 
 void TerminalPlatform::silence() { soundOn = false; }
+
+void TerminalPlatform::ringBell() {
+    // Queued behind a frame still on its way, never waited for: a slow link must not hold
+    // up the keys. The frame it follows can no longer be replaced, or the bell would go too.
+    console.send(description.ringBell);
+    writerBeforePending.reset();
+}
 
 // ---- operating system
 

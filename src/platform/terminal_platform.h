@@ -92,6 +92,8 @@ private:
     int waitLimit(int timeoutMs);
     // Writes more of the pending output when the terminal takes it.
     void writePending();
+    // The terminal's bell, for a sound or for input refused.
+    void ringBell();
     // Reads what the terminal has and turns it into keys and mouse reports.
     void readInput();
     void takeEvents();
