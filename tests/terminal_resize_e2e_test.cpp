@@ -78,7 +78,8 @@ protected:
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (sameLook(now[i], was[i])) continue;
             ++differing;
-            where += " " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ":" +
+            where += ' ';
+            where += std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ":" +
                      std::to_string(static_cast<int>(was[i].character)) + "->" +
                      std::to_string(static_cast<int>(now[i].character));
         }
