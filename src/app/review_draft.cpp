@@ -113,7 +113,10 @@ public:
 
     // The value after the label on the next line.
     std::optional<std::string> value(std::string_view label) {
-        const std::string name = "\"" + trimmedLabel(label) + "\"";
+        // Appended, not "\"" + a temporary: GCC 12 at -O2 warns (-Wrestrict) on that form.
+        std::string name(1, '"');
+        name += trimmedLabel(label);
+        name += '"';
         std::optional<std::string> line = take(name);
         if (!line) return std::nullopt;
         if (line->compare(0, label.size(), label) != 0) {
@@ -158,7 +161,9 @@ public:
     std::string quoted(const std::string& text) const {
         constexpr std::size_t shown = 30;
         std::string cut = text.substr(0, shown);
-        std::string q = "\"" + localeTextOfCodePage(cut, encoding_) + "\"";
+        std::string q(1, '"');
+        q += localeTextOfCodePage(cut, encoding_);
+        q += '"';
         if (text.size() > shown) q += "...";
         return q;
     }

@@ -63,7 +63,7 @@ CursorLook cursorLookFor(int top, int bottom) {
 }
 
 FrameWriter::FrameWriter(const GlyphTable& glyphs, WriterStrings strings)
-    : glyphs(glyphs), strings(std::move(strings)) {}
+    : glyphs(&glyphs), strings(std::move(strings)) {}
 
 void FrameWriter::invalidate() {
     shownValid = false;
@@ -89,20 +89,33 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     std::string out;
     terminalWidth = terminalColumns;
     const bool resized = terminalColumns != shownColumns || terminalRows != shownRows;
+    const Placement place = placePicture(terminalColumns, terminalRows);
+    // A terminal that grew keeps what it showed where it was and shows blanks in the new
+    // part, which is what the margin around the picture holds anyway: when the picture
+    // stays where it was, nothing needs sending again. A shrink clears, since terminals
+    // differ in what they keep then.
+    const bool grownInPlace = resized && shownValid && !noticeShown &&
+                              terminalColumns >= shownColumns && terminalRows >= shownRows &&
+                              place == placePicture(shownColumns, shownRows);
+    const int oldColumns = shownColumns;
+    const int oldRows = shownRows;
     shownColumns = terminalColumns;
     shownRows = terminalRows;
-    const Placement place = placePicture(terminalColumns, terminalRows);
     if (!place.fits) {
         if (noticeShown && !resized) return out;
         // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
         clearTerminal(out);
-        out += tooSmallNotice(terminalColumns, glyphs.utf8());
+        out += tooSmallNotice(terminalColumns, glyphs->utf8());
         terminalRow = terminalColumn = -1;
         noticeShown = true;
         setLook(out, CursorLook::hidden);
         return out;
     }
-    if (!shownValid || noticeShown || resized) clearTerminal(out);
+    if (grownInPlace) {
+        eraseGrownPart(out, oldColumns, oldRows, cells, place);
+    } else if (!shownValid || noticeShown || resized) {
+        clearTerminal(out);
+    }
     for (int row = 0; row < screenRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
@@ -127,6 +140,36 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     return out;
 }
 
+void FrameWriter::eraseGrownPart(std::string& out, int oldColumns, int oldRows,
+                                 const uint8_t* cells, const Placement& place) {
+    // Terminals fill what a growth adds with blanks in the pen of the moment (libvterm, and
+    // xterm with bce), which need not be the margin's default colours: erased again here.
+    // Terminals differ in where a resize leaves the cursor, so it is placed anew.
+    terminalRow = terminalColumn = -1;
+    if (inLineDrawing) out += strings.leaveLineDrawing;
+    inLineDrawing = false;
+    out += "\x1b[m";
+    pen = Pen{};
+    penKnown = true;
+    if (shownColumns > oldColumns) {
+        // The new columns of each old row: erased to the end of the row, a line feed (the
+        // column stays) between rows.
+        for (int row = 0; row < oldRows; ++row) {
+            if (row == 0) {
+                moveTo(out, 0, oldColumns, cells, place);
+            } else {
+                out += '\n';
+                ++terminalRow;
+            }
+            out += "\x1b[K";
+        }
+    }
+    if (shownRows > oldRows) {
+        moveTo(out, oldRows, 0, cells, place);
+        out += "\x1b[J";
+    }
+}
+
 void FrameWriter::clearTerminal(std::string& out) {
     if (inLineDrawing) out += strings.leaveLineDrawing;
     inLineDrawing = false;
@@ -144,7 +187,7 @@ void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, i
                            const Placement& place) {
     const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
     moveTo(out, place.top + row, place.left + column, cells, place);
-    const Glyph& glyph = glyphs[cells[at]];
+    const Glyph& glyph = (*glyphs)[cells[at]];
     if (glyph.lineDrawing != inLineDrawing) {
         out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
         inLineDrawing = glyph.lineDrawing;
@@ -203,7 +246,7 @@ bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, i
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
         if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
-        const Glyph& glyph = glyphs[cells[at]];
+        const Glyph& glyph = (*glyphs)[cells[at]];
         if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
         if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
     }
@@ -230,7 +273,7 @@ void FrameWriter::moveTo(std::string& out, int row, int column, const uint8_t* c
             canRewriteGap(cells, gridRow, terminalColumn, column, place)) {
             std::string again;
             for (int c = terminalColumn; c < column; ++c) {
-                again += glyphs[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
+                again += (*glyphs)[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
             }
             best = shorter(best, again);
         }
