@@ -91,9 +91,17 @@ public:
 protected:
     // The word-wrap engine.
     void rewrap(int a);
-    void pushOverflow(std::string& p, std::string& q, bool& done, int a);
+    // The same, where what line a ends in is known to be (or not to be) a word cut at the
+    // width.
+    void rewrap(int a, bool startEndsInCutWord);
+    void pushOverflow(std::string& p, std::string& q, bool& done, int a, bool endsInCutWord);
     int pullSpaces(std::string& p, std::string& q, bool& done);
-    void pullWords(std::string& p, std::string& q, bool& done, int a);
+    // endsInCutWord: whether P ends in a piece of a word cut at the width; qEndsInCutWord:
+    // the same for the line Q is (what is left of) at the end.
+    void pullWords(std::string& p, std::string& q, bool& done, int a, bool& endsInCutWord,
+                   bool& qEndsInCutWord);
+    bool mustKeepApart(const std::string& p, const std::string& q, bool endsInCutWord) const;
+    void keepApart(std::string& p, const std::string& q, bool endsInCutWord) const;
 
     // Steps shared by the movements.
     void store();
@@ -112,10 +120,8 @@ private:
     // The same after a typed space that pulled its word up but itself went on.
     void followTypedSpace();
     // Opens an empty line i (lines i .. move down) at the cost of a spare empty line, the
-    // last or one of two in a row from line `from` on, else of the last line's text;
-    // hasSpareLine tells which.
+    // last or one of two in a row from line `from` on, else of the last line's text.
     void openLine(int i, int from);
-    bool hasSpareLine(int from);
     // Writes the cursor's row from currentLine, before the array has it.
     void drawCurrentRow();
 
@@ -130,4 +136,7 @@ private:
     uint8_t lineWidth_ = 0;
     KeyCode endKey_ = keyF10;
     uint8_t* lines_ = nullptr;
+    // The line whose end the key being handled joins to the next line as it is (Del past its
+    // end or on its last space); 0 for none.
+    int directJoinLine_ = 0;
 };

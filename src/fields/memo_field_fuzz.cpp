@@ -1,7 +1,8 @@
 // Feeds the memo arbitrary line arrays and key sequences and stops at the first broken
 // invariant: a line longer than its record, a byte written outside the array, the cursor past
 // its line, the screen showing other text than the array holds, text lost or changed by a
-// key that should keep it, or text lost by reflow.
+// key that should keep it, the cursor moved off its character by a key that does not move
+// it, two words fused or text lost by reflow.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -119,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         memo.handleEvent(key, column, row);
         ++keys;
         std::string f = memoFault(memo, lines);
-        if (f.empty() && expected) f = textFault(*expected, editedLines(memo, lines));
+        if (f.empty() && expected) f = textFault(*expected, memo, editedLines(memo, lines));
         if (!f.empty()) {
             fault("width " + std::to_string(width) + ", key " + std::to_string(keys) + " (" +
                   std::to_string(key) + ") on line " + std::to_string(line) + " column " +
@@ -129,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     memo.leave();
-    const std::string edited = paragraphText(lines.texts());
+    const std::string edited = paragraphText(lines.texts(), width);
     memo.reflow();
     if (!lines.guardsIntact()) fault("reflow wrote outside the array");
     for (int i = 1; i <= count; ++i) {
         if (lines.storedLength(i) > width) fault("reflow left a long line");
     }
-    if (paragraphText(lines.texts()) != edited) fault("reflow changed the text");
+    if (paragraphText(lines.texts(), width) != edited) fault("reflow changed the text");
     return 0;
 }

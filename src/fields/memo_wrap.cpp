@@ -1,7 +1,12 @@
 // The memo's editing keys and its word-wrap engine. A paragraph is a run of non-empty lines;
-// every line of a paragraph but its last ends with the space it was broken at, so lines join
-// without a separator. The engine never moves text into or across an empty line, and text
-// that no longer fits the fixed number of lines is dropped at the end of the array.
+// a line broken by the wrap ends with the space it was broken at, so such lines join without
+// a separator. Lines the reviewer placed one under another (with Down) have no such space:
+// the memo shows their words apart, and a re-wrap that joins them puts a space between them,
+// except where the key itself took away what parted them (Del at a line's end or on the
+// space that ends it, Backspace at a line's start). A line of one word as wide as the line
+// is a word cut at the width and goes on in the next line as the same word. The engine never
+// moves text into or across an empty line, and text that no longer fits the fixed number of
+// lines is dropped at the end of the array.
 #include <algorithm>
 #include <string>
 
@@ -17,9 +22,22 @@ int firstSpace(const std::string& text) {
 
 int length(const std::string& text) { return static_cast<int>(text.size()); }
 
+// Two lines whose words the memo shows apart: neither the end of the first nor the start of
+// the second is a space, so joining them as they are would fuse two words into one.
+bool wordsApart(const std::string& first, const std::string& second) {
+    return !first.empty() && !second.empty() && first.back() != ' ' && second.front() != ' ';
+}
+
 // Index (0-based) of 1-based column, kept inside the text so no edit can reach past it.
 std::size_t indexOf(const std::string& text, int column) {
     return static_cast<std::size_t>(std::clamp(column - 1, 0, length(text)));
+}
+
+// A piece of a word longer than the line, cut at the line's width: the whole width with no
+// space in it. It goes on without a space on the next line.
+bool cutWord(const std::string& text, int width) {
+    if (length(text) < width) return false;
+    return text.find(' ') >= static_cast<std::size_t>(width);
 }
 
 }  // namespace
@@ -92,7 +110,8 @@ void MemoField::splitLine() {
     const int line = cursorLine();
     if (line >= lineCount_ - 1) return;
     const std::size_t at = indexOf(currentLine_, cursorColumn_);
-    const std::string tail = currentLine_.substr(at);
+    std::string tail = currentLine_.substr(at);
+    const bool cutLine = cutWord(currentLine_, lineWidth_);
     currentLine_.resize(at);
     store();
     // The line after this one and the one after that are where the tail goes and what
@@ -110,16 +129,20 @@ void MemoField::splitLine() {
     placeCursor();
     load();
     const bool onSeparator = currentLine_.empty();
+    // The tail meets the next line as the split line met it: apart where the memo showed
+    // them apart.
+    if (!cutLine && wordsApart(tail, currentLine_)) tail.push_back(' ');
+    const bool endsInCutWord = cutWord(currentLine_.empty() ? tail : currentLine_, lineWidth_);
     currentLine_ = tail + currentLine_;
     // The tail landed on the empty line that ended its paragraph, right above the next one:
     // that line is opened again below the tail, or the next paragraph would be pulled up and
-    // glued to it. Opened only when there is a spare empty line, so no text is lost for it.
+    // glued to it. Like every opened line it costs a spare empty line where there is one,
+    // else the last line's text.
     const int newLine = cursorLine();
-    if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty() &&
-        hasSpareLine(newLine + 1)) {
+    if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty()) {
         openLine(newLine + 1, newLine + 1);
     }
-    rewrap(newLine);
+    rewrap(newLine, endsInCutWord);
 }
 
 void MemoField::deleteChar() {
@@ -134,16 +157,26 @@ void MemoField::deleteChar() {
         }
         return;
     }
-    if (cursorColumn_ <= length(currentLine_)) {
-        currentLine_.erase(indexOf(currentLine_, cursorColumn_), 1);
+    // Del past a line's end, or on the space that ends it, takes away what kept this line and
+    // the next apart: their words join as they are. Every other joint keeps its words apart.
+    const int atEnd = length(currentLine_);
+    if (cursorColumn_ > atEnd || (cursorColumn_ == atEnd && currentLine_.back() == ' ')) {
+        directJoinLine_ = cursorLine();
     }
+    if (cursorColumn_ <= atEnd) currentLine_.erase(indexOf(currentLine_, cursorColumn_), 1);
     store();
     rewrap(cursorLine() - 1);
+    directJoinLine_ = 0;
 }
 
 // Steps back and deletes there: at the start of a line that joins it to the line above, or
 // removes the line above when that one is empty.
 void MemoField::backspaceChar() {
+    // On an empty line there is nothing before the cursor to take: the line itself goes.
+    if (currentLine_.empty()) {
+        deleteChar();
+        return;
+    }
     if (cursorColumn_ == 1 && cursorRow_ == 1 && topLine_ == 1) return;
     cursorLeft();
     deleteChar();
@@ -158,14 +191,6 @@ void MemoField::toggleInsert() {
 }
 
 // ---- the wrap engine ----
-
-bool MemoField::hasSpareLine(int from) {
-    if (record(lineCount_) != nullptr && record(lineCount_)[0] == 0) return true;
-    for (int j = std::max(from, 1); j < lineCount_; ++j) {
-        if (record(j)[0] == 0 && record(j + 1)[0] == 0) return true;
-    }
-    return false;
-}
 
 void MemoField::openLine(int i, int from) {
     // The lines are fixed in number, so the new line costs one: an empty last line, or else
@@ -183,6 +208,11 @@ void MemoField::openLine(int i, int from) {
 }
 
 void MemoField::rewrap(int a) {
+    const int from = std::max(a, 1);
+    rewrap(a, cutWord(from == cursorLine() ? currentLine_ : getLine(from), lineWidth_));
+}
+
+void MemoField::rewrap(int a, bool startEndsInCutWord) {
     const int width = lineWidth_;
     if (a < 1) a = 1;
     if (a >= lineCount_) {
@@ -196,6 +226,8 @@ void MemoField::rewrap(int a) {
     std::string p = a == cursorLine() ? currentLine_ : getLine(a);
     std::string q = a + 1 == cursorLine() ? currentLine_ : getLine(a + 1);
     bool done = false;
+    // Whether P ends in a piece of a word cut at the width, which goes on into Q as it is.
+    bool endsInCutWord = startEndsInCutWord;
     // Stores line a and, when the change stopped there, the line after it; otherwise steps
     // on to the next pair.
     const auto storeAndStep = [&] {
@@ -210,9 +242,16 @@ void MemoField::rewrap(int a) {
     };
     // Past the last line nothing can be stored any more: what is left there is lost.
     while (a <= lineCount_) {
+        keepApart(p, q, endsInCutWord);
         if (length(p) > width) {
             done = true;
-            pushOverflow(p, q, done, a);
+            const bool nextEndsInCutWord = cutWord(q, width);
+            pushOverflow(p, q, done, a, endsInCutWord);
+            endsInCutWord = nextEndsInCutWord;
+            // The push may leave Q one word as wide as the line: then the walk goes on, to
+            // keep it apart from the line after it.
+            const std::string after = a + 2 == cursorLine() ? currentLine_ : getLine(a + 2);
+            if (mustKeepApart(q, after, endsInCutWord)) done = false;
             if (!storeAndStep()) break;
             q = a + 1 == cursorLine() ? currentLine_ : getLine(a + 1);
         } else if (q.empty()) {
@@ -220,8 +259,11 @@ void MemoField::rewrap(int a) {
             break;
         } else {
             done = false;
-            if (!p.empty()) pullWords(p, q, done, a);
+            bool nextEndsInCutWord = cutWord(q, width);
+            if (!p.empty()) pullWords(p, q, done, a, endsInCutWord, nextEndsInCutWord);
+            if (mustKeepApart(p, q, endsInCutWord)) continue;
             if (!storeAndStep()) break;
+            endsInCutWord = nextEndsInCutWord;
             q = getLine(a + 1);
         }
     }
@@ -230,7 +272,8 @@ void MemoField::rewrap(int a) {
     for (int i = cursorRow_; i <= textRows(); ++i) drawRow(i, DrawState::focused);
 }
 
-void MemoField::pushOverflow(std::string& p, std::string& q, bool& done, int a) {
+void MemoField::pushOverflow(std::string& p, std::string& q, bool& done, int a,
+                             bool endsInCutWord) {
     const int width = lineWidth_;
     int k = 0;
     for (int position = std::min(length(p) - 1, width); position >= 1; --position) {
@@ -242,7 +285,12 @@ void MemoField::pushOverflow(std::string& p, std::string& q, bool& done, int a) 
     // An empty line after P stays as the paragraph's separator; the overflow gets a new line.
     if (q.empty()) openLine(a + 1, a + 1);
     if (k == 0) k = width;  // a word longer than the line is cut at the line's width
-    q = p.substr(static_cast<std::size_t>(k)) + q;
+    std::string tail = p.substr(static_cast<std::size_t>(k));
+    // Words pushed in front of a line they were shown apart from keep a space before it; the
+    // rest of a word cut at the line's width goes on as the same word. What P ends in met Q
+    // as it did before the key.
+    if (!endsInCutWord && wordsApart(tail, q)) tail.push_back(' ');
+    q = tail + q;
     p.resize(static_cast<std::size_t>(k));
     if (length(q) > width) done = false;
 }
@@ -258,42 +306,86 @@ int MemoField::pullSpaces(std::string& p, std::string& q, bool& done) {
     return count;
 }
 
-void MemoField::pullWords(std::string& p, std::string& q, bool& done, int a) {
-    int moved = 0;
+bool MemoField::mustKeepApart(const std::string& p, const std::string& q,
+                              bool endsInCutWord) const {
+    return !endsInCutWord && length(p) == lineWidth_ && cutWord(p, lineWidth_) &&
+           wordsApart(p, q);
+}
+
+void MemoField::keepApart(std::string& p, const std::string& q, bool endsInCutWord) const {
+    // A line of one word filling the width reads as a word cut at the width that goes on in
+    // the next line. Where it was not, the space that parts it from the next line is put in
+    // and goes down to the start of that line.
+    if (mustKeepApart(p, q, endsInCutWord)) p.push_back(' ');
+}
+
+void MemoField::pullWords(std::string& p, std::string& q, bool& done, int a,
+                          bool& endsInCutWord, bool& qEndsInCutWord) {
+    // Where the cursor's line (line a + 1) starts in P once its first character has moved,
+    // and how many of its characters have moved.
+    const bool fromCursorLine = a + 1 == cursorLine();
+    bool cursorLineGone = false;
+    int cursorLineAt = -1;
+    int movedFromCursorLine = 0;
+    bool fromFirstLine = true;  // Q is still the line a + 1 the pull began with
+    const auto moved = [&](int count, int at) {
+        if (!fromCursorLine || !fromFirstLine || count == 0) return;
+        if (cursorLineAt < 0) cursorLineAt = at;
+        movedFromCursorLine += count;
+    };
+    const auto nextLine = [&] {
+        // Line a + 1 moved up whole: the lines below move up. A joint the key removed at its
+        // end is now at the end of P.
+        if (directJoinLine_ == a + 1) directJoinLine_ = a;
+        if (fromFirstLine && fromCursorLine) cursorLineGone = true;
+        fromFirstLine = false;
+        endsInCutWord = qEndsInCutWord;
+        deleteLine(a + 1);
+        q = getLine(a + 1);
+        qEndsInCutWord = cutWord(q, lineWidth_);
+    };
     for (;;) {
+        const int before = length(p);
         const int spaces = pullSpaces(p, q, done);
-        moved += spaces;
+        moved(spaces, before);
+        if (spaces > 0) endsInCutWord = false;
+        if (spaces > 0 && directJoinLine_ == a) directJoinLine_ = 0;
         if (spaces > 0 && q.empty()) {
             // A line of nothing but spaces moved up whole: removed like any line a pull
             // empties, or it would stand as an empty line splitting the paragraph.
-            deleteLine(a + 1);
-            q = getLine(a + 1);
+            nextLine();
             done = q.empty();
             continue;
         }
-        const int room = lineWidth_ - length(p);
+        // Words the memo shows apart, on two lines with no space between them, stay apart: a
+        // space goes between them, unless the key itself took away what parted them.
+        const bool direct = directJoinLine_ == a;
+        const int separator = !direct && wordsApart(p, q) ? 1 : 0;
+        const int room = lineWidth_ - length(p) - separator;
         if (room <= 0) break;
         const int space = firstSpace(q);
         const int word = space != 0 ? space : length(q);
         if (word == 0 || word > room) break;
+        if (separator != 0) p.push_back(' ');
+        moved(word, length(p));
         p.append(q, 0, static_cast<std::size_t>(word));
         q.erase(0, static_cast<std::size_t>(word));
-        moved += word;
-        if (q.empty()) {
-            deleteLine(a + 1);
-            q = getLine(a + 1);
-        }
+        endsInCutWord = false;
+        if (direct) directJoinLine_ = 0;
+        if (q.empty()) nextLine();
         done = q.empty();
     }
-    if (moved > 0 && a + 1 == cursorLine()) {
-        if (cursorColumn_ > moved) {
-            cursorColumn_ -= moved;
-        } else {
-            lineUp();
-            cursorColumn_ = length(p) - moved + 1;
-        }
-        placeCursor();
+    if (cursorLineAt < 0) return;
+    // The cursor stays on its character: in P where it moved there, else further left on
+    // its own line by what left it.
+    if (cursorLineGone || cursorColumn_ <= movedFromCursorLine) {
+        const int column = cursorLineAt + cursorColumn_;
+        lineUp();
+        cursorColumn_ = column;
+    } else {
+        cursorColumn_ -= movedFromCursorLine;
     }
+    placeCursor();
 }
 
 void MemoField::reflow() {
@@ -302,12 +394,19 @@ void MemoField::reflow() {
     std::string p = getLine(1);
     std::string q = getLine(2);
     bool done = false;
+    bool endsInCutWord = cutWord(p, lineWidth_);
     do {
-        if (length(p) > lineWidth_) {
-            pushOverflow(p, q, done, i);
-        } else if (!p.empty()) {
-            pullWords(p, q, done, i);
+        keepApart(p, q, endsInCutWord);
+        bool nextEndsInCutWord = cutWord(q, lineWidth_);
+        if (length(p) <= lineWidth_ && !p.empty()) {
+            pullWords(p, q, done, i, endsInCutWord, nextEndsInCutWord);
+            keepApart(p, q, endsInCutWord);
         }
+        if (length(p) > lineWidth_) {
+            nextEndsInCutWord = cutWord(q, lineWidth_);
+            pushOverflow(p, q, done, i, endsInCutWord);
+        }
+        endsInCutWord = nextEndsInCutWord;
         setLine(i, p);
         ++i;
         if (i <= lineCount_) {

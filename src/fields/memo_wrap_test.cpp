@@ -83,12 +83,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Del on an empty line removes it and re-wraps",
          {"ab ", "", "cd"}, 2, 1, false, "{Del}",
          {"ab cd", "", "", "", ""}, 1, 4},
-        {"Backspace on an empty line steps to the end of the line above",
+        {"Backspace on an empty line removes it as Del does",
          {"ab ", "", "cd"}, 2, 1, false, "{BS}",
-         {"ab ", "", "cd", "", ""}, 1, 4},
-        {"Backspace on the second of two empty lines removes the first",
+         {"ab cd", "", "", "", ""}, 1, 4},
+        {"Backspace on the second of two empty lines removes it",
          {"ab ", "", "", "cd"}, 3, 1, false, "{BS}",
-         {"ab ", "", "cd", "", ""}, 1, 4},
+         {"ab ", "", "cd", "", ""}, 2, 1},
         {"Backspace at a paragraph's start removes the empty line above",
          {"ab ", "", "cd"}, 3, 1, false, "{BS}",
          {"ab cd", "", "", "", ""}, 1, 4},
@@ -118,7 +118,7 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
          {"ab  cd", "", "e", "", ""}, 1, 3},
         {"a typed space pulls its word up to the line above",
          {"aaaa ", "bb"}, 2, 3, true, " ",
-         {"aaaa bb ", "", "", "", ""}, 2, 1},
+         {"aaaa bb ", "", "", "", ""}, 1, 9},
         {"overtype replaces the character under the cursor",
          {"abc"}, 1, 2, false, "X",
          {"aXc", "", "", "", ""}, 1, 3},
@@ -152,9 +152,33 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Enter keeps the next paragraph apart",
          {"one two", "", "three"}, 1, 5, false, "{Enter}",
          {"one ", "", "two", "", "three"}, 3, 1},
-        {"with no spare empty line the tail joins the next paragraph",
+        {"with no spare empty line the separator is kept at the cost of the last lines",
          {"one two", "", "three", "four", "five"}, 1, 5, false, "{Enter}",
-         {"one ", "", "twothree", "four", ""}, 3, 1},
+         {"one ", "", "two", "", "three"}, 3, 1},
+        {"Backspace at the start of a line joins its word to the line above as it is",
+         {"abc", "def"}, 2, 1, false, "{BS}",
+         {"abcdef", "", "", "", ""}, 1, 4},
+        {"Del on the space that ends a line joins the words around it",
+         {"ab ", "cd"}, 1, 3, false, "{Del}",
+         {"abcd", "", "", "", ""}, 1, 3},
+        {"a re-wrap keeps apart the words of lines typed one under another",
+         {"ab", "cd", "ef"}, 1, 1, false, "{Del}",
+         {"b cd ef", "", "", "", ""}, 1, 1},
+        {"a word too long for the line above with its space stays below",
+         {"abcdef", "ghijk"}, 1, 1, false, "{Del}",
+         {"bcdef", "ghijk", "", "", ""}, 1, 1},
+        {"a pushed word keeps its space before a line typed under it",
+         {"aaaa bbbb", "cc"}, 1, 10, true, "xy",
+         {"aaaa ", "bbbbxy cc", "", "", ""}, 2, 7},
+        {"the rest of a word cut at the width goes on without a space",
+         {"xxxxxxxxxx", "x"}, 1, 1, true, "y",
+         {"yxxxxxxxxx", "xx", "", "", ""}, 1, 2},
+        {"the cursor keeps its character when its word is pulled up",
+         {"aaaa ", "bbb cccccc"}, 2, 3, false, "{Del}",
+         {"aaaa bb ", "cccccc", "", "", ""}, 1, 8},
+        {"the cursor at the end of a line pulled up whole stays after it",
+         {"aaaa ", "bb x", "", "cc"}, 2, 4, false, "{Del}",
+         {"aaaa bb ", "", "cc", "", ""}, 1, 9},
         {"Enter takes a spare empty line rather than the last line's text",
          {"one two ", "three", "", "", "five"}, 1, 5, false, "{Enter}",
          {"one ", "", "two three", "", "five"}, 3, 1},
@@ -181,6 +205,100 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
     }
 }
 
+// Key scripts as keyScript reads them, with {CtrlPgUp} for the start of the text.
+std::vector<KeyCode> memoScript(std::string_view script) {
+    static constexpr std::string_view textStart = "{CtrlPgUp}";
+    std::vector<KeyCode> keys;
+    for (;;) {
+        const std::size_t at = script.find(textStart);
+        const std::vector<KeyCode> part = keyScript(script.substr(0, at));
+        keys.insert(keys.end(), part.begin(), part.end());
+        if (at == std::string_view::npos) return keys;
+        keys.push_back(keyCtrlPgUp);
+        script.remove_prefix(at + textStart.size());
+    }
+}
+
+// The review memo (50 characters, five lines, four rows), key by key: the lines as the
+// reviewer has them and the cursor's line and column after each step.
+TEST_F(MemoWrapTest, ReviewMemoKeyByKey) {
+    struct Step {
+        const char* keys;
+        Lines lines;
+        int line;
+        int column;
+    };
+    struct Case {
+        const char* name;
+        bool insert;
+        std::string typed;  // before the steps
+        std::vector<Step> steps;
+        Lines reflowed;  // after the form
+    };
+    const std::string a8 = "aaaa bbbb cccc dddd eeee ffff gggg hhhh ";
+    const std::string words = a8 + "abcdefghijk rest";
+    const std::string fox = "The quick brown fox jumps over the lazy dog and ";
+    const std::string w43(43, 'w');
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"Del after a pull-up deletes the character the cursor was on", true, words, {
+            {"{Home}", {a8, "abcdefghijk rest", "", "", ""}, 2, 1},
+            {"{Right}{Right}", {a8, "abcdefghijk rest", "", "", ""}, 2, 3},
+            {"{Del}", {a8, "abdefghijk rest", "", "", ""}, 2, 3},
+            {"{Del}", {a8 + "abefghijk ", "rest", "", "", ""}, 1, 43},
+            {"{Del}", {a8 + "abfghijk ", "rest", "", "", ""}, 1, 43},
+         }, {a8 + "abfghijk ", "rest", "", "", ""}},
+        {"Backspace after a pull-up deletes the character before the cursor", true, words, {
+            {"{Home}{Right}{Right}{Right}", {a8, "abcdefghijk rest", "", "", ""}, 2, 4},
+            {"{BS}", {a8, "abdefghijk rest", "", "", ""}, 2, 3},
+            {"{BS}", {a8 + "adefghijk ", "rest", "", "", ""}, 1, 42},
+            {"{BS}", {a8 + "defghijk ", "rest", "", "", ""}, 1, 41},
+         }, {a8 + "defghijk ", "rest", "", "", ""}},
+        {"an overtyped space that pulls its word up leaves the cursor after it", false,
+         "hello " + std::string(46, 'w'), {
+            {"{Home}{Right}{Right}", {"hello ", "ww" + std::string(44, 'w'), "", "", ""}, 2, 3},
+            {" ", {"hello ww ", w43, "", "", ""}, 1, 10},
+            {"Z", {"hello ww Z", w43, "", "", ""}, 1, 11},
+         }, {"hello ww Z", w43, "", "", ""}},
+        {"Enter keeps paragraphs apart with no spare line, at the cost of the last line", true,
+         "end{Enter}" + fox + "keeps running far away.", {
+            {"{CtrlPgUp}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
+            {"{Enter}", {"", "", "end", "", fox}, 3, 1},
+         }, {"", "", "end", "", fox}},
+        {"Backspace on an empty line removes it", true, "abc {Enter}def", {
+            {"{Up}", {"abc ", "", "def", "", ""}, 2, 1},
+            {"{BS}", {"abc def", "", "", "", ""}, 1, 5},
+         }, {"abc def", "", "", "", ""}},
+        {"lines typed one under another stay apart words", true, "", {
+            {"first", {"first", "", "", "", ""}, 1, 6},
+            {"{Down}{Home}second", {"first", "second", "", "", ""}, 2, 7},
+            {"{Down}{Home}third", {"first", "second", "third", "", ""}, 3, 6},
+         }, {"first second third", "", "", "", ""}},
+        {"a re-wrap of lines typed one under another keeps their words apart", true,
+         "first{Down}{Home}second{Down}{Home}third", {
+            {"{CtrlPgUp}{Del}", {"irst second third", "", "", "", ""}, 1, 1},
+         }, {"irst second third", "", "", "", ""}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 50, 4, {});
+        memo->setInsertMode(c.insert);
+        for (const KeyCode code : memoScript(c.typed)) memo->handleEvent(code, 0, 0);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.keys);
+            for (const KeyCode code : memoScript(step.keys)) memo->handleEvent(code, 0, 0);
+            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
+            EXPECT_EQ(memo->cursorLine(), step.line);
+            EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(memoFault(*memo, *lines), "");
+        }
+        memo->leave();
+        memo->reflow();
+        EXPECT_EQ(lines->texts(), c.reflowed);
+    }
+}
+
 TEST_F(MemoWrapTest, RowsFollowTheTyping) {
     makeMemo(5, 10, 3, {});
     memo->setInsertMode(true);
@@ -203,29 +321,22 @@ TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
 }
 
 TEST_F(MemoWrapTest, OnTheWindowsFirstRowAnEmptyLine) {
-    // Backspace scrolls back to the end of the line above and leaves the empty line.
-    makeMemo(5, 10, 1, {"ab ", "", "cd"});
-    memo->handleEvent(keyDown, 0, 0);
-    ASSERT_EQ(memo->topLine(), 2);
-    memo->handleEvent(keyBackspace, 0, 0);
-    EXPECT_EQ(memo->topLine(), 1);
-    EXPECT_EQ(memo->cursorColumn(), 4);
-    EXPECT_EQ(machine.rowText(2, 2, 11), "ab        ");
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"ab ", "", "cd", "", ""}));
-
-    // Del removes it and stays on the row, on the line that moved up; nothing is re-wrapped.
-    memo->enter(0, 0, 0);
-    memo->handleEvent(keyDown, 0, 0);
-    memo->handleEvent(keyDel, 0, 0);
-    EXPECT_EQ(memo->topLine(), 2);
-    EXPECT_EQ(memo->cursorColumn(), 1);
-    EXPECT_EQ(memo->currentLine(), "cd");
-    EXPECT_EQ(machine.rowText(2, 2, 11), "cd        ");
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
+    // Del and Backspace alike remove it and stay on the row, on the line that moved up;
+    // nothing is re-wrapped.
+    for (const KeyCode key : {keyDel, keyBackspace}) {
+        SCOPED_TRACE(key);
+        makeMemo(5, 10, 1, {"ab ", "", "cd"});
+        memo->handleEvent(keyDown, 0, 0);
+        ASSERT_EQ(memo->topLine(), 2);
+        memo->handleEvent(key, 0, 0);
+        EXPECT_EQ(memo->topLine(), 2);
+        EXPECT_EQ(memo->cursorColumn(), 1);
+        EXPECT_EQ(memo->currentLine(), "cd");
+        EXPECT_EQ(machine.rowText(2, 2, 11), "cd        ");
+        EXPECT_EQ(memoFault(*memo, *lines), "");
+        memo->leave();
+        EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
+    }
 }
 
 TEST_F(MemoWrapTest, ASpaceAfterTheWidestFullLineTakesTheCursorAlong) {
@@ -250,13 +361,13 @@ TEST_F(MemoWrapTest, ASpaceAfterTheWidestFullLineTakesTheCursorAlong) {
 
 // Found by the fuzz target: Enter at the start of a line whose text, joined to the next,
 // is pushed down two more lines. Each line opened for it takes up one of the empty lines
-// below, so the paragraph at the end keeps its text.
+// below, so the paragraph at the end keeps its text; the two words stay apart.
 TEST_F(MemoWrapTest, APushDownSeveralLinesUsesTheEmptyLinesBelow) {
     makeMemo(7, 10, 7, {" aaaaaaaaa", "bbbbbbbbbb", "", "", "", "", "dd"});
     memo->handleEvent(keyEnter, 0, 0);
     EXPECT_EQ(memoFault(*memo, *lines), "");
     memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"", "", " ", "aaaaaaaaab", "bbbbbbbbb", "", "dd"}));
+    EXPECT_EQ(lines->texts(), (Lines{"", "", " ", "aaaaaaaaa ", "bbbbbbbbbb", "", "dd"}));
     EXPECT_EQ(memo->cursorLine(), 3);
 }
 
@@ -285,9 +396,15 @@ TEST_F(MemoWrapTest, ReflowExamples) {
         Lines expected;
     };
     const Case cases[] = {
-        {"a line without a trailing space joins the next word",
+        {"a line without a trailing space keeps its words apart from the next",
          {"ab", "cd ef"},
-         {"abcd ef", "", "", "", ""}},
+         {"ab cd ef", "", "", "", ""}},
+        {"lines typed one under another become one paragraph of words",
+         {"ab", "cd", "ef"},
+         {"ab cd ef", "", "", "", ""}},
+        {"a word cut at the width joins its rest",
+         {"xxxxxxxxxx", "x yy"},
+         {"xxxxxxxxxx", "x yy", "", "", ""}},
         {"a word that does not fit stays", {"aaaa bbb ", "cc"}, {"aaaa bbb ", "cc", "", "", ""}},
         {"words fill the lines above them",
          {"a ", "b ", "c ", "d ", "e"},
@@ -327,7 +444,8 @@ TEST_F(MemoWrapTest, ARedrawWhileFocusedShowsTheNewestText) {
 }
 
 // Whether every word that fits was pulled up: the first word of each line (a leading space
-// counts as one) is too long for the room left on the line above it in the paragraph.
+// counts as one) is too long for the room left on the line above it in the paragraph, with
+// the space that keeps it apart from that line where one is needed.
 std::string unpulledWord(const Lines& all, int width) {
     for (std::size_t i = 0; i + 1 < all.size(); ++i) {
         const std::string& p = all[i];
@@ -335,7 +453,8 @@ std::string unpulledWord(const Lines& all, int width) {
         if (p.empty() || q.empty()) continue;
         const auto space = q.find(' ');
         const std::size_t word = space == std::string::npos ? q.size() : space + 1;
-        if (static_cast<int>(p.size() + word) <= width) {
+        const std::size_t separator = wordsApartAt(p, q, width) ? 1 : 0;
+        if (static_cast<int>(p.size() + separator + word) <= width) {
             return "line " + std::to_string(i + 2) + " '" + q + "' fits under '" + p + "'";
         }
     }
@@ -363,11 +482,11 @@ TEST_F(MemoWrapTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
         }
         makeMemo(count, width, 3, initial);
         memo->leave();
-        const std::string before = paragraphText(lines->texts());
+        const std::string before = paragraphText(lines->texts(), width);
         memo->reflow();
         const Lines after = lines->texts();
         SCOPED_TRACE("run " + std::to_string(run) + " width " + std::to_string(width));
-        ASSERT_EQ(paragraphText(after), before);
+        ASSERT_EQ(paragraphText(after, width), before);
         ASSERT_EQ(unpulledWord(after, width), "");
         ASSERT_EQ(memoFault(*memo, *lines).find("bytes"), std::string::npos);
         for (int i = 1; i <= count; ++i) ASSERT_LE(lines->storedLength(i), width);
@@ -431,7 +550,7 @@ TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
             }
             if (expected) {
                 const Lines after = editedLines(*memo, *lines);
-                const std::string textChange = textFault(*expected, after);
+                const std::string textChange = textFault(*expected, *memo, after);
                 if (!textChange.empty()) {
                     FAIL() << "run " << run << " width " << width << ": " << textChange
                            << "\nkeys:" << history
@@ -443,9 +562,9 @@ TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
         }
         // After the form: left, then re-wrapped once; nothing the user sees is lost.
         memo->leave();
-        const std::string edited = paragraphText(lines->texts());
+        const std::string edited = paragraphText(lines->texts(), width);
         memo->reflow();
-        ASSERT_EQ(paragraphText(lines->texts()), edited) << "run " << run << " keys:" << history;
+        ASSERT_EQ(paragraphText(lines->texts(), width), edited) << "run " << run << " keys:" << history;
         ASSERT_EQ(unpulledWord(lines->texts(), width), "") << "run " << run;
         ASSERT_TRUE(lines->guardsIntact());
     }
