@@ -1,6 +1,7 @@
 // What the memo's tests and its fuzz target share: a line array with guard bytes on both
-// sides, so that a write past a record or past the array shows, and the memo's invariants
-// checked against the array and the screen.
+// sides, so that a write past a record or past the array shows; the text's invariants
+// checked against the array, the picture's against the screen; and a model of the text each
+// key must leave.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fields/memo_field.h"
+#include "fields/memo_text.h"
 #include "form/form_look.h"
 #include "input/key_codes.h"
 #include "platform/platform.h"
@@ -119,16 +121,18 @@ inline std::string paragraphText(const MemoLines& lines, int width) {
 }
 
 // The lines as the user has them: the array, with the cursor's line from the working copy.
-inline std::vector<std::string> editedLines(const MemoField& memo, const GuardedLines& lines) {
+inline std::vector<std::string> editedLines(const MemoText& memo, const GuardedLines& lines) {
     std::vector<std::string> all = lines.texts();
     const int l = memo.cursorLine();
     if (l >= 1 && l <= lines.count) all[static_cast<std::size_t>(l - 1)] = memo.currentLine();
     return all;
 }
+inline std::vector<std::string> editedLines(const MemoField& memo, const GuardedLines& lines) {
+    return editedLines(memo.text(), lines);
+}
 
-// The first broken invariant of a focused memo, or the empty text. The screen must show
-// what the array holds, the cursor's line as the working copy has it.
-inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
+// The first broken invariant of the text, or the empty text.
+inline std::string memoTextFault(const MemoText& memo, const GuardedLines& lines) {
     if (!lines.guardsIntact()) return "bytes outside the array changed";
     for (int i = 1; i <= lines.count; ++i) {
         if (lines.storedLength(i) > lines.width) {
@@ -136,8 +140,8 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
                    " characters";
         }
     }
-    const int rows = memo.rows;
-    if (memo.topLine() < 1 || memo.cursorRow() < 1 || memo.cursorRow() > std::max(rows, 1)) {
+    if (memo.topLine() < 1 || memo.cursorRow() < 1 ||
+        memo.cursorRow() > std::max(memo.rows(), 1)) {
         return "window at line " + std::to_string(memo.topLine()) + ", row " +
                std::to_string(memo.cursorRow());
     }
@@ -151,9 +155,19 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
                std::to_string(length);
     }
     if (length > lines.width) return "working line of " + std::to_string(length);
+    return {};
+}
+
+// The first broken invariant of a focused memo's text or picture, or the empty text. The
+// screen must show what the array holds, the cursor's line as the working copy has it.
+inline std::string memoFault(const MemoField& field, const GuardedLines& lines) {
+    const MemoText& memo = field.text();
+    if (std::string fault = memoTextFault(memo, lines); !fault.empty()) return fault;
+    const int rows = field.rows;
+    const int length = static_cast<int>(memo.currentLine().size());
     // Straight from the array and the visible cells, without copies: this runs after every
     // one of many thousand keys.
-    const int columns = memo.innerX2 - memo.innerX1;
+    const int columns = field.innerX2 - field.innerX1;
     const Attr focused = formLook->fieldColour(2);
     for (int row = 1; row <= rows; ++row) {
         const int index = memo.topLine() + row - 1;
@@ -167,7 +181,7 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
             textLength = lines.storedLength(index);
         }
         const uint8_t* cells = platform().videoCells() +
-                               ((memo.innerY1 + row - 2) * screenColumns + memo.innerX1 - 1) * 2;
+                               ((field.innerY1 + row - 2) * screenColumns + field.innerX1 - 1) * 2;
         for (int x = 0; x < columns; ++x) {
             const char expected = x < textLength ? text[x] : ' ';
             if (static_cast<char>(cells[2 * x]) != expected || cells[2 * x + 1] != focused) {
@@ -176,18 +190,18 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
             }
         }
     }
-    if (memo.showScrollBar()) {
+    if (field.showScrollBar()) {
         // With one row the down arrow is drawn over the up arrow.
-        if ((memo.innerY2 > memo.innerY1 &&
-             screen->readCell(memo.innerX2, memo.innerY1).character != scrollBarChars->up) ||
-            screen->readCell(memo.innerX2, memo.innerY2).character != scrollBarChars->down) {
+        if ((field.innerY2 > field.innerY1 &&
+             screen->readCell(field.innerX2, field.innerY1).character != scrollBarChars->up) ||
+            screen->readCell(field.innerX2, field.innerY2).character != scrollBarChars->down) {
             return "no scroll bar";
         }
     }
     // A line wider than the screen puts the cursor past its edge, where it cannot be shown.
-    const int cursorX = memo.innerX1 + memo.cursorColumn() - 1;
+    const int cursorX = field.innerX1 + memo.cursorColumn() - 1;
     if ((cursorX <= screen->width() && screen->whereX() != cursorX) ||
-        screen->whereY() != memo.innerY1 + memo.cursorRow() - 1) {
+        screen->whereY() != field.innerY1 + memo.cursorRow() - 1) {
         return "screen cursor at " + std::to_string(screen->whereX()) + "," +
                std::to_string(screen->whereY());
     }
@@ -326,7 +340,7 @@ inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, 
 
 }  // namespace memo_model
 
-inline std::optional<Expected> expectedText(const MemoField& memo, const MemoLines& before,
+inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLines& before,
                                             KeyCode key) {
     using namespace memo_model;
     const int width = memo.lineWidth();
@@ -408,7 +422,7 @@ inline std::optional<Expected> expectedText(const MemoField& memo, const MemoLin
 
 // How the text a key left, and the cursor in it, differ from what the key should have left,
 // or the empty text.
-inline std::string textFault(const Expected& expected, const MemoField& memo,
+inline std::string textFault(const Expected& expected, const MemoText& memo,
                              const MemoLines& after) {
     const int width = memo.lineWidth();
     const JoinedText joined = joinLines(after, width);
