@@ -555,9 +555,14 @@ TEST_F(MemoPictureTest, RandomKeysKeepThePictureTrue) {
             uint8_t column = 0;
             uint8_t row = 0;
             const KeyCode key = randomKey(random, *memo, column, row);
-            history += " " + std::to_string(key);
-            if (key == keyLeftClick)
-                history += "@" + std::to_string(column) + "," + std::to_string(row);
+            // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on a literal joined
+            // in front of a temporary.
+            history += ' ';
+            history += std::to_string(key);
+            if (key == keyLeftClick) {
+                history += '@';
+                history += std::to_string(column) + "," + std::to_string(row);
+            }
             ASSERT_EQ(memo->handleEvent(key, column, row), actionNone);
             const std::string fault = memoFault(*memo, *lines);
             if (!fault.empty()) {
