@@ -33,6 +33,7 @@ Subject qcreviewSubject(const std::string& path) {
     s.program = path;
     s.readyText = "- ENTER YOUR VOXA USER HANDLE";
     s.nextFieldKey = "Tab";
+    s.finishKey = "F10";
     return s;
 }
 
@@ -43,6 +44,7 @@ Subject keyviewSubject(const std::string& path) {
     s.program = path;
     s.readyText = "Esc Esc or F10 ends";
     s.nextFieldKey = "Tab";
+    s.finishKey = "F10";
     return s;
 }
 
@@ -67,6 +69,9 @@ Subject dialogSubject(const std::string& path) {
     s.standardOutputPath = "/dev/tty";
     s.readyText = "User Name:";
     s.nextFieldKey = "Down";
+    s.finishKey = "Enter";  // its OK button
+    // ncurses waits a whole second for the rest of an escape sequence unless told.
+    s.environment = {{"ESCDELAY", "25"}};
     s.arguments = {"--title", "QUALITY CONTROL REVIEW",
                    "--form",  "Down to change fields. Enter to finish",
                    "20",      "70",
@@ -133,6 +138,25 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
          "<= peer", [](const Figures& o, const Figures& p) { return o.peakKb <= p.peakKb; }},
         {"Esc acted on (screen change or exit)", "ms", [](const Figures& f) { return f.escapeMs; },
          nullptr, "<= 30 ms", [](const Figures& o, const Figures&) { return o.escapeMs <= 30; }},
+        {"Esc -> exit", "ms", [](const Figures& f) { return f.escapeExitMs; }, nullptr,
+         "<= 1.10 x peer",
+         [](const Figures& o, const Figures& p) {
+             return o.escapeExitMs <= 1.10 * p.escapeExitMs;
+         }},
+        {"F10 -> exit (dialog: Enter on OK)", "ms", [](const Figures& f) { return f.finishExitMs; },
+         nullptr, "< 5 ms", [](const Figures& o, const Figures&) { return o.finishExitMs < 5; }},
+        {"80 x 25 -> 81 x 26", "B", [](const Figures& f) { return f.growthBytes; }, nullptr,
+         "<= 100 B", [](const Figures& o, const Figures&) { return o.growthBytes <= 100; }},
+        {"resize storm (20, 10 ms apart)", "B", [](const Figures& f) { return f.stormBytes; },
+         nullptr, "<= 2 first frames",
+         [](const Figures& o, const Figures&) { return o.stormBytes <= 2 * o.firstFrameBytes; }},
+        {"storm: last resize -> quiet", "ms", [](const Figures& f) { return f.stormQuietMs; },
+         nullptr, "", nullptr},
+        {"slow link 960 B/s: keys after a storm", "ms",
+         [](const Figures& f) { return f.slowKeysMs; }, nullptr, "<= 1 frame's time",
+         [](const Figures& o, const Figures&) {
+             return o.slowKeysMs <= 1000.0 * o.firstFrameBytes / bench::slowLinkBytesPerSecond;
+         }},
     };
 
     std::printf("\n%s against %s, TERM=%s, 80 x 25, medians of %d runs\n", us.name.c_str(),
@@ -169,8 +193,11 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
     std::printf("\n%s\n", bench::fewestBytesRule().c_str());
     std::printf(
         "ratios: the median over the runs of ours / peer within the same run; met: in how\n"
-        "many runs our figure met the target. Clock ticks: %ld per second.\n",
-        sysconf(_SC_CLK_TCK));
+        "many runs our figure met the target. Clock ticks: %ld per second.\n"
+        "The peer runs with ESCDELAY=25. Resizes: the terminal grows by a column and a row\n"
+        "each time from 80 x 25; a frame's time on the slow link is our first frame's bytes\n"
+        "at %d B/s; the keys are typed right after the storm's last resize.\n",
+        sysconf(_SC_CLK_TCK), bench::slowLinkBytesPerSecond);
 }
 
 // The paste rows: ours and the peer's medians side by side, with the target.

@@ -1,10 +1,12 @@
 #include "measure.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -130,6 +132,7 @@ Figures run(const Subject& subject, const std::string& directory) {
     options.term = subject.term;
     options.workingDirectory = directory;
     options.standardOutputPath = subject.standardOutputPath;
+    options.environment = subject.environment;
 
     const auto started = Clock::now();
     harness::PtySession session(options);
@@ -200,8 +203,95 @@ Figures run(const Subject& subject, const std::string& directory) {
     }
     f.escapeMs = millisecondsBetween(escapeSent, actedAt);
     f.exitStatus = session.waitForExit(5s);
+    f.escapeExitMs = millisecondsBetween(escapeSent, Clock::now());
     f.ok = true;
     return f;
+}
+
+// A fresh session of the program showing its first frame, or nothing (and why in failure).
+std::unique_ptr<harness::PtySession> started(const Subject& subject, const std::string& directory,
+                                             std::string& failure) {
+    harness::SessionOptions options;
+    options.program = std::filesystem::absolute(subject.program).string();
+    options.arguments = subject.arguments;
+    options.term = subject.term;
+    options.workingDirectory = directory;
+    options.standardOutputPath = subject.standardOutputPath;
+    options.environment = subject.environment;
+    auto session = std::make_unique<harness::PtySession>(options);
+    const auto drawn = settle(*session, firstFrameQuiet, startLimit, [&] {
+        return session->screenText().find(subject.readyText) != std::string::npos;
+    });
+    if (!drawn) {
+        failure = "no first frame in a second session; the screen:\n" + session->screenText();
+        return nullptr;
+    }
+    return session;
+}
+
+// The finishing key on the form as it opens, until the program has ended.
+bool finishRun(const Subject& subject, const std::string& directory, Figures& f) {
+    auto session = started(subject, directory, f.failure);
+    if (!session) return false;
+    const auto sent = Clock::now();
+    session->key(subject.finishKey);
+    if (session->waitForExit(5s) < 0) {
+        f.failure = subject.finishKey + " did not end the program within 5 s";
+        return false;
+    }
+    f.finishExitMs = millisecondsBetween(sent, Clock::now());
+    return true;
+}
+
+// Resizes the terminal resizeStormSteps times, resizeStormGapMs apart, each one a column
+// and a row larger (a window corner being dragged); answers when the last one was made.
+Clock::time_point resizeStorm(harness::PtySession& session) {
+    const int columns = session.columns();
+    const int rows = session.rows();
+    for (int i = 1; i <= resizeStormSteps; ++i) {
+        session.resize(columns + i, rows + i);
+        if (i < resizeStormSteps) {
+            // Reads output meanwhile, as a terminal does.
+            session.waitUntil([] { return false; }, std::chrono::milliseconds(resizeStormGapMs));
+        }
+    }
+    return Clock::now();
+}
+
+// One resize that keeps the picture in place, a storm, and keys typed after a storm over
+// a slow link.
+bool resizeRun(const Subject& subject, const std::string& directory, Figures& f) {
+    auto session = started(subject, directory, f.failure);
+    if (!session) return false;
+    auto quiet = [&] { return settle(*session, firstFrameQuiet, startLimit, [] { return true; }); };
+
+    std::size_t before = session->bytesFromProgram();
+    session->resize(81, 26);
+    quiet();
+    f.growthBytes = static_cast<double>(session->bytesFromProgram() - before);
+    show(*session, "grown to 81 x 26");
+    session->resize(80, 25);
+    quiet();
+
+    before = session->bytesFromProgram();
+    const auto lastResize = resizeStorm(*session);
+    const auto last = quiet();
+    f.stormBytes = static_cast<double>(session->bytesFromProgram() - before);
+    f.stormQuietMs = last ? std::max(0.0, millisecondsBetween(lastResize, *last)) : NAN;
+    show(*session, "after the storm");
+    session->resize(80, 25);
+    quiet();
+
+    session->limitReading(slowLinkBytesPerSecond);
+    resizeStorm(*session);
+    const auto typed = Clock::now();
+    session->keys("xyz");
+    const bool shown = session->waitUntil(
+        [&] { return session->screenText().find("xyz") != std::string::npos; }, 180s);
+    f.slowKeysMs = shown ? millisecondsBetween(typed, Clock::now()) : NAN;
+    show(*session, "keys after the storm on the slow link");
+    session->limitReading(0);
+    return true;
 }
 
 }  // namespace
@@ -212,6 +302,10 @@ Figures measure(const Subject& subject) {
     Figures figures;
     try {
         figures = run(subject, folder.path.string());
+        if (figures.ok) {
+            figures.ok = finishRun(subject, folder.path.string(), figures) &&
+                         resizeRun(subject, folder.path.string(), figures);
+        }
     } catch (const std::exception& e) {
         figures.ok = false;
         figures.failure = e.what();

@@ -1,5 +1,7 @@
 // One measured run of a full-screen program in the pseudo-terminal: its first frame, typing
-// in a text field, moving to the next field, waiting, its memory and how fast Esc acts.
+// in a text field, moving to the next field, waiting, its memory and how fast Esc acts; then,
+// in fresh sessions, how fast the finishing key ends it, and what resizes cost (one growth,
+// a storm, and keys after a storm over a slow link).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,8 @@ struct Subject {
     std::string standardOutputPath;  // empty: a file of the session
     std::string readyText;           // shows once the first frame is drawn
     std::string nextFieldKey;        // the key that moves to the next field
+    std::string finishKey;           // the key that finishes the form and ends the program
+    std::vector<std::pair<std::string, std::string>> environment;
     std::string term = "xterm-256color";
 };
 
@@ -34,11 +38,20 @@ struct Figures {
     double idleBytes = 0;
     double peakKb = 0;
     double escapeMs = 0;
+    double escapeExitMs = 0;  // Esc sent -> the program has ended
+    double finishExitMs = 0;  // the finishing key sent -> the program has ended
+    double growthBytes = 0;   // 80 x 25 -> 81 x 26
+    double stormBytes = 0;    // resizeStormSteps resizes resizeStormGapMs apart
+    double stormQuietMs = 0;  // the last resize of the storm -> its last byte of output
+    double slowKeysMs = 0;    // on the slow link: keys typed after a storm -> shown
     int exitStatus = -1;
 };
 
 inline constexpr int typedCharacters = 20;
 inline constexpr int idleSeconds = 5;
+inline constexpr int resizeStormSteps = 20;
+inline constexpr int resizeStormGapMs = 10;
+inline constexpr int slowLinkBytesPerSecond = 960;  // 9600 baud
 
 Figures measure(const Subject& subject);
 

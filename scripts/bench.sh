@@ -34,7 +34,8 @@ bash scripts/setup.sh "$out/asan" -DQC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQC
 CXX=clang++ bash scripts/setup.sh "$out/fuzz" -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_WERROR=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The release build of the program and the benchmark, the same configuration as build/.
+# The release build of the program and the benchmark, in the default configuration (as a
+# user builds it; the test command builds build/ in Release).
 bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
 bench="$out/release/bench/qc_bench"
 program="$out/release/qcreview"
@@ -48,7 +49,7 @@ echo "fuzz targets, ${fuzz_seconds} s each:"
 status=0
 pids=()
 names=()
-for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz; do
+for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz; do
   binary=$(find "$out/fuzz" -name "$target" -type f -perm -u+x | head -1)
   if [ -z "$binary" ]; then
     echo "  $target: not built" >&2

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +19,20 @@ namespace fs = std::filesystem;
 
 using harness::readFile;
 
+// The bottom line of the form once it is drawn.
+constexpr char formReady[] = "Press Tab to change Fields";
+
+// Today as the form and the report show it: month/day/two-digit year.
+inline std::string todayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year % 100);
+    return text;
+}
+
 class AppTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -27,6 +43,29 @@ protected:
     void TearDown() override {
         session.reset();  // the program ends before its folder goes
         folder.reset();
+    }
+
+    // Starts qcreview and waits for the form, the cursor in User Name.
+    void start(std::vector<std::string> arguments = {}) {
+        session = std::make_unique<harness::PtySession>(options(std::move(arguments)));
+        ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
+            << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
+            << session->screenText();
+    }
+    // Sends the key and waits until the help line of the item it leads to shows.
+    void toItem(const std::string& keyName, const std::string& help) {
+        session->key(keyName);
+        ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
+    }
+
+    // Starts the program and finishes the review at once with F10, nothing typed; answers
+    // the exit status.
+    int finishedRun(const harness::SessionOptions& o) {
+        session = std::make_unique<harness::PtySession>(o);
+        EXPECT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->key("F10");
+        return session->waitForExit();
     }
 
     // qcreview with these arguments, in the test's folder.

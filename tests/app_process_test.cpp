@@ -16,16 +16,7 @@ namespace {
 using harness::PtySession;
 using harness::SessionOptions;
 
-class AppProcessTest : public AppTest {
-protected:
-    // Starts the program and finishes the review at once with F10, nothing typed.
-    int finishedRun(const SessionOptions& o) {
-        session = std::make_unique<PtySession>(o);
-        EXPECT_TRUE(session->waitForText("Press Tab to change Fields")) << session->screenText();
-        session->key("F10");
-        return session->waitForExit();
-    }
-};
+using AppProcessTest = AppTest;
 
 TEST_F(AppProcessTest, FinishedReviewWritesTheSameBytesToOutputAndFile) {
     EXPECT_EQ(finishedRun(options()), 0) << session->standardError();

@@ -19,16 +19,17 @@ using harness::OutputTerminal;
 using harness::PtySession;
 using harness::SessionOptions;
 
-constexpr std::string_view formReady = "Press Tab to change Fields";
-
 class AppReportTest : public AppTest {
 protected:
-    // Starts the program, waits for the form and finishes the review with F10.
-    int finishedRun(const SessionOptions& o) {
+    // Starts the program, types the user name José (in UTF-8, as the terminal sends it) and
+    // finishes the review with F10.
+    void finishAsJose(const SessionOptions& o) {
         session = std::make_unique<PtySession>(o);
-        EXPECT_TRUE(session->waitForText(formReady)) << session->screenText();
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->keys("Jos\xC3\xA9");
+        ASSERT_TRUE(session->waitForTextAt(24, 3, "Jos\xC3\xA9")) << session->screenText();
         session->key("F10");
-        return session->waitForExit();
+        EXPECT_EQ(session->waitForExit(), 0) << session->standardError();
     }
     std::size_t entriesInFolder() {
         return static_cast<std::size_t>(
@@ -162,12 +163,7 @@ TEST_F(AppReportTest, AReportOnATerminalIsInTheLocalesEncoding) {
     OutputTerminal output;
     SessionOptions o = options({"game.zip"});
     o.standardOutputFd = output.slave();
-    session = std::make_unique<PtySession>(o);
-    ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
-    session->keys("Jos\xC3\xA9");
-    ASSERT_TRUE(session->waitForTextAt(24, 3, "Jos\xC3\xA9")) << session->screenText();
-    session->key("F10");
-    EXPECT_EQ(session->waitForExit(), 0) << session->standardError();
+    ASSERT_NO_FATAL_FAILURE(finishAsJose(o));
     std::string shown;
     for (std::string piece; !(piece = output.readAvailable()).empty();) shown += piece;
     // The terminal's own output processing may add a CR before each LF.
@@ -180,12 +176,7 @@ TEST_F(AppReportTest, AReportOnATerminalIsInTheLocalesEncoding) {
 TEST_F(AppReportTest, AReportInAFileOrAPipeKeepsTheCodePageBytes) {
     SessionOptions o = options({"-c", "\"$0\" game.zip | cat > piped", QCREVIEW_PATH});
     o.program = "/bin/sh";
-    session = std::make_unique<PtySession>(o);
-    ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
-    session->keys("Jos\xC3\xA9");
-    ASSERT_TRUE(session->waitForTextAt(24, 3, "Jos\xC3\xA9")) << session->screenText();
-    session->key("F10");
-    EXPECT_EQ(session->waitForExit(), 0) << session->standardError();
+    ASSERT_NO_FATAL_FAILURE(finishAsJose(o));
     const std::string file = readFile(directory / "GAME.QC");
     EXPECT_NE(file.find("\r\nReview Completed by:    Jos\x82\r\n"), std::string::npos) << file;
     EXPECT_EQ(readFile(directory / "piped"), file);

@@ -2,44 +2,16 @@
 // through libvterm, keys and clicks sent as xterm sends them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 
 namespace {
 
-using harness::PtySession;
-
-// Today as the report's date line shows it: month/day/two-digit year.
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year % 100);
-    return text;
-}
-
-class AppReviewTest : public AppTest {
-protected:
-    void start(std::vector<std::string> arguments = {}) {
-        session = std::make_unique<PtySession>(options(std::move(arguments)));
-        ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
-            << session->screenText();
-        ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
-            << session->screenText();
-    }
-    // Sends the input and waits until the help line of the item it leads to shows.
-    void toItem(const std::string& keyName, const std::string& help) {
-        session->key(keyName);
-        ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
-    }
-};
+using AppReviewTest = AppTest;
 
 TEST_F(AppReviewTest, OpeningScreen) {
     start({"/tmp/dl/game12.zip"});
@@ -182,6 +154,27 @@ TEST_F(AppReviewTest, AFailedReleaseThroughTheFailureDialog) {
     EXPECT_EQ(readFile(directory / "ABCDEFGH.QC"), output);
 }
 
+// The comments are re-wrapped once more when the review is finished: a word typed on the next
+// line, where it would have fitted the line above, joins that line in the report.
+TEST_F(AppReviewTest, CommentsAreReflowedIntoTheReport) {
+    start({"hello.zip"});
+    toItem("Alt-c", "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM DOES.");
+    session->keys("hello ");
+    session->key("Down");
+    session->keys("world");
+    ASSERT_TRUE(session->waitForTextAt(10, 20, "world")) << session->screenText();
+    EXPECT_EQ(session->rowText(19, 10, 15), "hello ");  // on screen still two lines
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    const std::string output = session->standardOutput();
+    const std::string comments =
+        "Comments:            \r\n"
+        "          hello world\r\n";
+    ASSERT_GE(output.size(), comments.size());
+    EXPECT_EQ(output.substr(output.size() - comments.size()), comments) << output;
+    EXPECT_EQ(readFile(directory / "HELLO.QC"), output);
+}
+
 TEST_F(AppReviewTest, EscAbortsWithoutAFile) {
     start({"game.zip"});
     session->keys("Zed");
@@ -194,25 +187,60 @@ TEST_F(AppReviewTest, EscAbortsWithoutAFile) {
     EXPECT_FALSE(session->altScreen());
 }
 
+// The rating refused with the out-of-range box; the box closed by its OK button or by the
+// close mark on its top border; the form back as it was, the rating still focused, and the
+// rejected text typed over.
 TEST_F(AppReviewTest, AnOutOfRangeRatingAndItsRecovery) {
-    start();
-    toItem("Alt-r", "- RATE THIS RELEASE ON A SCALE OF 0-10");
-    session->keys("11");  // full: the field tries to move on and is refused
-    ASSERT_TRUE(session->waitForText(" Invalid Input! ")) << session->screenText();
-    ASSERT_TRUE(session->waitForText(" The number you entered is out of range. "));
-    ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
-    session->key("Enter");  // OK
-    ASSERT_TRUE(session->waitForGone(" Invalid Input! ")) << session->screenText();
-    // The form beneath is back as it was.
-    EXPECT_EQ(session->rowText(12, 5, 75),
-              "│   ┌─────────┐    ( ) GAME             [ ] WINDOWS    [ ] SB         │");
-    session->keys("7");  // the rejected text is typed over
-    ASSERT_TRUE(session->waitForTextAt(24, 7, "7 ")) << session->screenText();
-    session->key("F10");
-    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
-    EXPECT_NE(session->standardOutput().find("Rating:                 [*******---] (7 of 10)\r\n"),
-              std::string::npos)
-        << session->standardOutput();
+    struct Case {
+        const char* name;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {"Enter on OK", harness::xtermKey("Enter")},
+        // The box is 44 x 10 from (18, 7); the close mark is the "■" of its "[■]".
+        {"a click on the close mark",
+         harness::sgrMousePress(21, 7) + harness::sgrMouseRelease(21, 7)},
+    };
+    // The screen, the rating's two cells apart.
+    const auto screenApartFromRating = [&] {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= 25; ++row) {
+            rows.push_back(row == 7
+                               ? session->rowText(row, 1, 23) + "|" + session->rowText(row, 26, 80)
+                               : session->rowText(row));
+        }
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        toItem("Alt-r", "- RATE THIS RELEASE ON A SCALE OF 0-10");
+        ASSERT_TRUE(session->waitForQuiet());
+        const std::vector<std::string> before = screenApartFromRating();
+        session->keys("11");  // full: the field tries to move on and is refused
+        ASSERT_TRUE(session->waitForText(" Invalid Input! ")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(" The number you entered is out of range. "));
+        ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(20, 7, "[■]")) << session->screenText();
+        session->write(c.closing);
+        ASSERT_TRUE(session->waitForGone(" Invalid Input! ")) << session->screenText();
+        ASSERT_TRUE(session->waitForQuiet());
+        // The form beneath is back as it was.
+        EXPECT_EQ(session->rowText(12, 5, 75),
+                  "│   ┌─────────┐    ( ) GAME             [ ] WINDOWS    [ ] SB         │");
+        EXPECT_EQ(screenApartFromRating(), before);
+        EXPECT_EQ(session->rowText(7, 24, 25), "11");
+        EXPECT_EQ(session->cursorRow(), 7);
+        session->keys("7");  // the rejected text is typed over
+        ASSERT_TRUE(session->waitForTextAt(24, 7, "7 ")) << session->screenText();
+        session->key("F10");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_NE(
+            session->standardOutput().find("Rating:                 [*******---] (7 of 10)\r\n"),
+            std::string::npos)
+            << session->standardOutput();
+        session.reset();
+    }
 }
 
 TEST_F(AppReviewTest, ReportFileImpossibleToCreate) {

@@ -26,6 +26,7 @@
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "keyview_layout.h"
 #include "platform/platform.h"
 #include "platform/terminal_platform.h"
 #include "screen/attr.h"
@@ -38,18 +39,9 @@
 
 namespace {
 
-// Where the picture puts things; the end-to-end tests read these cells.
-constexpr int boxTop = 3;
-constexpr int boxBottom = 6;
-constexpr int boxWidth = 10;
-constexpr int boxStep = 11;
+using namespace keyviewPicture;
+
 constexpr Attr boxAttrs[] = {0x70, 0x1F, 0x2E, 0x4F, 0x1E, 0x5F, 0x3F};
-constexpr int colourTop = 8;
-constexpr int scrollBarColumn = 79;
-constexpr int historyTop = 18;
-constexpr int historyRows = 5;
-constexpr int eventRow = 24;
-constexpr int typedRow = 25;
 constexpr Attr textAttr = 0x07;
 constexpr Attr headAttr = 0x0F;
 constexpr Attr eventAttr = 0x1F;
@@ -73,16 +65,14 @@ std::string describe(int number, const Event& e) {
 void drawPicture() {
     screen->clear(textAttr, ' ');
     const std::string head = std::string("keyview  display: ") +
-                             (display->isColour() ? "colour" : "monochrome") +
-                             "  Esc Esc or F10 ends";
+                             (display->isColour() ? "colour" : "monochrome") + "  " + headerEnd;
     screen->writeAt(1, 1, headAttr, head);
 
     for (int style = 0; style <= titleBarStyle; ++style) {
-        const int left = 2 + style * boxStep;
+        const BoxPlace box = styleBox(style);
         const Attr attr = boxAttrs[style];
-        drawBox(left, boxTop, left + boxWidth - 1, boxBottom, attr,
-                static_cast<BorderStyle>(style));
-        screen->writeAt(left + 2, boxTop + 1, attr, "style " + std::to_string(style));
+        drawBox(box.left, box.top, box.right, box.bottom, attr, static_cast<BorderStyle>(style));
+        screen->writeAt(box.left + 2, box.top + 1, attr, "style " + std::to_string(style));
     }
 
     screen->writeAt(2, colourTop, headAttr, "Colours (foreground 0-F on each background):");
@@ -100,7 +90,7 @@ void drawPicture() {
     screen->writeRight(scrollBarColumn - 2, 12, textAttr, "scroll bar, 30 of 100");
 
     screen->writeAt(1, historyTop - 1, headAttr, "Earlier events:");
-    screen->writeAt(1, typedRow, textAttr, "Typed: ");
+    screen->writeAt(1, typedRow, textAttr, std::string(typedLabel) + " ");
     screen->gotoXY(8, typedRow);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "keyview_layout.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ using harness::Colour;
 using harness::PtySession;
 using harness::SessionOptions;
 
-constexpr int screenColumns = 80;
-constexpr int screenRows = 25;
+constexpr int screenColumns = keyviewPicture::columns;
+constexpr int screenRows = keyviewPicture::rows;
 
 // The box: 44 columns by 10 rows, centred on the 80 x 25 screen.
 constexpr int boxLeft = 18;
@@ -82,7 +83,7 @@ protected:
         options.program = KEYVIEW_PATH;
         options.arguments = {"--message-box"};
         session = std::make_unique<PtySession>(options);
-        ASSERT_TRUE(session->waitForText("Typed:")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(keyviewPicture::typedLabel)) << session->screenText();
         ASSERT_TRUE(session->waitForQuiet());
         for (int row = 1; row <= screenRows; ++row) {
             for (int column = 1; column <= screenColumns; ++column) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "keyview_layout.h"
 
 namespace {
 
@@ -16,12 +17,10 @@ using harness::Colour;
 using harness::PtySession;
 using harness::SessionOptions;
 
-// keyview's picture: the style-4 box and the line that shows the newest event.
-constexpr int styleFourLeft = 46;
-constexpr int styleFourTop = 3;
-constexpr int styleFourRight = 55;
-constexpr int styleFourBottom = 6;
-constexpr int eventRow = 24;
+// keyview's picture: the style-4 box (double lines across, single down) and the line that
+// shows the newest event.
+constexpr keyviewPicture::BoxPlace styleFour = keyviewPicture::styleBox(4);
+constexpr int eventRow = keyviewPicture::eventRow;
 
 SessionOptions keyview(std::string term = "xterm-256color") {
     SessionOptions options;
@@ -38,8 +37,8 @@ class KeyviewTest : public ::testing::Test {
 protected:
     void start(const SessionOptions& options = keyview()) {
         session = std::make_unique<PtySession>(options);
-        ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
-        ASSERT_TRUE(session->waitForText("Typed:")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd)) << session->screenText();
+        ASSERT_TRUE(session->waitForText(keyviewPicture::typedLabel)) << session->screenText();
     }
     // Sends the bytes and waits for the next event line, which must show the code.
     void expectEvent(const std::string& bytes, unsigned code) {
@@ -111,7 +110,7 @@ TEST_F(KeyviewTest, NamedKeysArriveWithTheirCodes) {
 TEST_F(KeyviewTest, KeysTypedBeforeThePictureAreKept) {
     session = std::make_unique<PtySession>(keyview());
     session->key("Ctrl-F5");
-    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd)) << session->screenText();
     EXPECT_TRUE(session->waitForText("Event 1: key 354 ")) << session->screenText();
 }
 
@@ -166,10 +165,10 @@ TEST_F(KeyviewTest, AStyleFourBoxShowsItsLinesInItsColours) {
         char32_t character;
     };
     const Case cases[] = {
-        {styleFourLeft, styleFourTop, U'╒'},        {styleFourLeft + 1, styleFourTop, U'═'},
-        {styleFourRight, styleFourTop, U'╕'},       {styleFourLeft, styleFourTop + 1, U'│'},
-        {styleFourRight, styleFourTop + 2, U'│'},   {styleFourLeft, styleFourBottom, U'╘'},
-        {styleFourLeft + 4, styleFourBottom, U'═'}, {styleFourRight, styleFourBottom, U'╛'},
+        {styleFour.left, styleFour.top, U'╒'},        {styleFour.left + 1, styleFour.top, U'═'},
+        {styleFour.right, styleFour.top, U'╕'},       {styleFour.left, styleFour.top + 1, U'│'},
+        {styleFour.right, styleFour.top + 2, U'│'},   {styleFour.left, styleFour.bottom, U'╘'},
+        {styleFour.left + 4, styleFour.bottom, U'═'}, {styleFour.right, styleFour.bottom, U'╛'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
@@ -180,12 +179,13 @@ TEST_F(KeyviewTest, AStyleFourBoxShowsItsLinesInItsColours) {
         EXPECT_EQ(cell.background, Colour{4});
         EXPECT_FALSE(cell.bold);
     }
-    EXPECT_EQ(session->rowText(styleFourTop + 1, styleFourLeft + 2, styleFourLeft + 8), "style 4");
+    EXPECT_EQ(session->rowText(styleFour.top + 1, styleFour.left + 2, styleFour.left + 8),
+              "style 4");
 }
 
 TEST_F(KeyviewTest, EightColourTerminalsShowBrightAsBold) {
     start(keyview("xterm"));
-    const Cell corner = session->cell(styleFourLeft, styleFourTop);
+    const Cell corner = session->cell(styleFour.left, styleFour.top);
     EXPECT_EQ(corner.character, U'╒');
     EXPECT_EQ(corner.foreground, Colour{3});
     EXPECT_EQ(corner.background, Colour{4});
@@ -198,24 +198,26 @@ TEST_F(KeyviewTest, ATooSmallTerminalShowsTheNoticeAndTheWholePictureComesBack) 
     ASSERT_TRUE(session->waitForText("Event 1: key 120")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
     std::vector<Cell> before;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) before.push_back(session->cell(column, row));
+    for (int row = 1; row <= keyviewPicture::rows; ++row) {
+        for (int column = 1; column <= keyviewPicture::columns; ++column) {
+            before.push_back(session->cell(column, row));
+        }
     }
     const std::string textBefore = session->screenText();
 
     session->resize(60, 20);
     EXPECT_TRUE(session->waitForText("Please make the terminal at least 80 × 25"))
         << session->screenText();
-    EXPECT_TRUE(session->waitForGone("Esc Esc or F10 ends"));
+    EXPECT_TRUE(session->waitForGone(keyviewPicture::headerEnd));
 
-    session->resize(80, 25);
-    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    session->resize(keyviewPicture::columns, keyviewPicture::rows);
+    ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd)) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
     EXPECT_EQ(session->screenText(), textBefore);
     std::size_t index = 0;
     int differing = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column, ++index) {
+    for (int row = 1; row <= keyviewPicture::rows; ++row) {
+        for (int column = 1; column <= keyviewPicture::columns; ++column, ++index) {
             const Cell now = session->cell(column, row);
             const Cell& was = before[index];
             if (now.character != was.character || !(now.foreground == was.foreground) ||
@@ -289,7 +291,7 @@ TEST_F(KeyviewTest, CtrlZGivesTheTerminalBackAndTheResumeRedrawsIt) {
         const auto left = sent.find("\x1b[?1049l");
         return left != std::string::npos && sent.find("\x1b[?1049h", left) != std::string::npos;
     }));
-    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends"));
+    ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd));
     EXPECT_TRUE(session->altScreen());
     expectEvent("z", 'z');
 }
@@ -304,7 +306,7 @@ TEST_F(KeyviewTest, CtrlZUnderAShellStopsAndFgRedrawsEverything) {
     session = std::make_unique<PtySession>(shell);
     ASSERT_TRUE(session->waitForText("READY$")) << session->screenText();
     session->keys(std::string(KEYVIEW_PATH) + "\r");
-    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd)) << session->screenText();
     expectEvent("x", 'x');
 
     session->write("\x1a");
@@ -314,7 +316,7 @@ TEST_F(KeyviewTest, CtrlZUnderAShellStopsAndFgRedrawsEverything) {
     EXPECT_FALSE(session->mouseReporting());
 
     session->keys("fg\r");
-    ASSERT_TRUE(session->waitForText("Esc Esc or F10 ends")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(keyviewPicture::headerEnd)) << session->screenText();
     EXPECT_TRUE(session->waitForText("Event 1: key 120")) << session->screenText();
     EXPECT_TRUE(session->altScreen());
     expectEvent("y", 'y');
@@ -329,13 +331,14 @@ TEST_F(KeyviewTest, CtrlZUnderAShellStopsAndFgRedrawsEverything) {
 TEST_F(KeyviewTest, ATerminalWithoutColoursGivesAMonochromeDisplay) {
     start(keyview("vt100"));
     EXPECT_TRUE(session->waitForText("display: monochrome")) << session->screenText();
-    for (int column : {styleFourLeft, 5, 20}) {
-        const Cell cell = session->cell(column, styleFourTop);
+    for (int column : {styleFour.left, 5, 20}) {
+        const Cell cell = session->cell(column, styleFour.top);
         EXPECT_TRUE(cell.foreground.isDefault());
         EXPECT_TRUE(cell.background.isDefault());
     }
     // Black on light grey (the style-0 box, 70h) is reverse video.
-    EXPECT_TRUE(session->cell(4, styleFourTop + 1).reverse);
+    constexpr keyviewPicture::BoxPlace styleZero = keyviewPicture::styleBox(0);
+    EXPECT_TRUE(session->cell(styleZero.left + 2, styleZero.top + 1).reverse);
     expectEvent(harness::xtermKey("F1"), 315);
 }
 
@@ -344,10 +347,10 @@ TEST_F(KeyviewTest, WithoutAUtf8LocaleBoxesUseTheLineDrawingSet) {
     options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
     start(options);
     // Double lines fall back to single ones in the terminal's line-drawing set.
-    EXPECT_EQ(session->cell(styleFourLeft, styleFourTop).character, U'┌');
-    EXPECT_EQ(session->cell(styleFourLeft + 1, styleFourTop).character, U'─');
-    EXPECT_EQ(session->cell(styleFourLeft, styleFourTop + 1).character, U'│');
-    EXPECT_EQ(session->cell(styleFourRight, styleFourBottom).character, U'┘');
+    EXPECT_EQ(session->cell(styleFour.left, styleFour.top).character, U'┌');
+    EXPECT_EQ(session->cell(styleFour.left + 1, styleFour.top).character, U'─');
+    EXPECT_EQ(session->cell(styleFour.left, styleFour.top + 1).character, U'│');
+    EXPECT_EQ(session->cell(styleFour.right, styleFour.bottom).character, U'┘');
 }
 
 TEST_F(KeyviewTest, EachSoundRingsTheBellOnceAndUntypableTextRingsIt) {
@@ -392,7 +395,8 @@ TEST_F(KeyviewTest, AContinueAfterAStopFromOutsideRedrawsEverything) {
     const std::size_t before = session->bytesFromProgram();
     session->signal(SIGCONT);
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->terminalOutput().find("Esc Esc or F10 ends", before) != std::string::npos;
+        return session->terminalOutput().find(keyviewPicture::headerEnd, before) !=
+               std::string::npos;
     })) << session->screenText();
     EXPECT_TRUE(session->altScreen());
     expectEvent("k", 'k');

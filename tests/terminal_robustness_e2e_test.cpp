@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "keyview_layout.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 // keyview's style-4 box (double lines) and qcreview's frame, top left corners.
-constexpr int keyviewCornerColumn = 46;
-constexpr int keyviewCornerRow = 3;
+constexpr int keyviewCornerColumn = keyviewPicture::styleBox(4).left;
+constexpr int keyviewCornerRow = keyviewPicture::styleBox(4).top;
 constexpr int formCornerColumn = 5;
 constexpr int formCornerRow = 1;
 
-constexpr char keyviewReady[] = "Esc Esc or F10 ends";
+constexpr const char* keyviewReady = keyviewPicture::headerEnd;
 constexpr char formReady[] = "Press Tab to change Fields";
 
 SessionOptions keyview(std::vector<std::string> arguments = {}) {
@@ -72,7 +73,7 @@ TEST(TerminalRobustness, ACrashPutsTheTerminalModesBackAsTheyWere) {
 
     PtySession session(keyview({"--abort-key"}));
     ASSERT_TRUE(session.waitForText(keyviewReady)) << session.screenText();
-    ASSERT_TRUE(session.waitForText("Typed:")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(keyviewPicture::typedLabel)) << session.screenText();
     termios running{};
     ASSERT_TRUE(session.terminalModes(running));
     // Raw while it runs, so that the check below sees them put back.

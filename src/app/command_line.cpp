@@ -9,6 +9,7 @@
 std::string usageText() {
     return "Usage: qcreview [ARCHIVE]\n"
            "       qcreview -- ARCHIVE          (an ARCHIVE that starts with \"-\")\n"
+           "       qcreview --edit FILE\n"
            "       qcreview --help | -h | --version\n"
            "\n"
            "Review one archived release on a full-screen form in the terminal, then print\n"
@@ -19,16 +20,22 @@ std::string usageText() {
            "of the release's first archive, fills it in: its name without directory and\n"
            "extension, upper-cased, control characters as \"_\".\n"
            "\n"
+           "--edit FILE opens the form filled in from FILE, a finished report or a draft\n"
+           "(NAME.QC.save). A review cut off by a lost terminal, SIGHUP or SIGTERM is saved\n"
+           "as such a draft; a report written from a draft removes it.\n"
+           "\n"
            "Keys: Tab / Shift-Tab next / previous item, Alt + highlighted letter jumps to\n"
            "an item, F10 or OK finishes, Esc or Abort abandons the review. The mouse\n"
            "clicks items, entries and buttons.\n"
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
-           "created; 2 no terminal; the error number of a failed report write (28 for a\n"
-           "full disk), NAME.QC still written when only standard output failed; 128 + the\n"
-           "signal when a signal ends it.\n"
+           "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
+           "failed report write (28 for a full disk), NAME.QC still written when only\n"
+           "standard output failed; 128 + the signal when a signal ends it (129 also for\n"
+           "a lost terminal).\n"
            "\n"
-           "See qcreview(1) for every key and the report format.\n";
+           "See qcreview(1) for every key and the report format; before it is installed,\n"
+           "man -l src/app/qcreview.1 in the source folder shows it.\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }

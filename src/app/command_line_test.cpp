@@ -65,8 +65,9 @@ TEST(CommandLineTest, Texts) {
     // It fits a terminal of 80 columns, line by line.
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* said : {"--help", "-h", "--version", "F10", "Esc", "Tab", "NAME.QC",
-                             "qcreview(1)", "28", "qcreview -- ARCHIVE"}) {
+    for (const char* said :
+         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab",
+          "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28", "qcreview -- ARCHIVE"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

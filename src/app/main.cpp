@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/edit_option.h"
+#include "app/review_draft_run.h"
 #include "app/review_run.h"
 #include "platform/terminal_platform.h"
 
@@ -18,6 +20,7 @@ namespace {
 TerminalPlatform* terminal = nullptr;
 
 constexpr int noTerminalStatus = 2;
+constexpr int badArgumentsStatus = 2;
 
 // A descriptor 0, 1 or 2 left closed by the caller would be taken by the next open, the
 // terminal's: the report would then go onto the screen instead of failing. /dev/null holds
@@ -52,6 +55,28 @@ int main(int argc, char** argv) {
     holdStandardDescriptors();
     // The archive argument and the report file's name are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
+    // A file to reopen is read before the terminal is touched: a bad one ends the run with
+    // nothing on the screen to clean up.
+    std::optional<ReopenedReview> reopened;
+    std::string editFile;
+    switch (editRequest(argc, argv, editFile)) {
+        case EditRequest::none: break;
+        case EditRequest::refused: {
+            const std::string usage = usageText();
+            std::fwrite(usage.data(), 1, usage.size(), stderr);
+            return badArgumentsStatus;
+        }
+        case EditRequest::edit: {
+            reopened.emplace();
+            reopened->path = editFile;
+            std::string message;
+            if (!loadReview(editFile, reopened->loaded, message, currentLocaleEncoding())) {
+                std::fprintf(stderr, "qcreview: %s\n", message.c_str());
+                return badArgumentsStatus;
+            }
+            break;
+        }
+    }
     std::string error;
     terminal = TerminalPlatform::open(error).release();
     if (terminal == nullptr) {
@@ -59,5 +84,8 @@ int main(int argc, char** argv) {
         return noTerminalStatus;
     }
     installPlatform(terminal);
-    runReview(commandLine.archive, STDOUT_FILENO);
+    // Reopened, the form takes its archive name from the file.
+    const std::optional<std::string> argument =
+        reopened ? std::optional<std::string>() : commandLine.archive;
+    runReview(argument, STDOUT_FILENO, currentLocaleEncoding(), reopened ? &*reopened : nullptr);
 }

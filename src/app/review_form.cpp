@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/choice_tables.h"
+#include "app/reason_group.h"
 #include "fields/integer_field.h"
 #include "fields/memo_field.h"
 #include "fields/picture_field.h"
@@ -53,9 +54,6 @@ constexpr KeyCode keyAltC = altLetter('C');
 constexpr KeyCode keyAltO = altLetter('O');
 constexpr KeyCode keyAltA = altLetter('A');
 
-constexpr BorderStyle doubleLines = 2;
-constexpr BorderStyle doubleAcrossSingleDown = 4;
-
 constexpr const char* frameTitle = " QUORVANDEL QUALITY CONTROL REVIEW form ";
 constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish ";
 constexpr const char* zipMask = "!!!!!!!!.ZIP";
@@ -78,6 +76,8 @@ struct ReviewItems {
     std::unique_ptr<MemoField> comments;
     std::unique_ptr<Button> ok;
     std::unique_ptr<Button> abort;
+    // The failure dialog's reasons while it is shown.
+    const ReasonGroup* reasons = nullptr;
 };
 
 namespace {
@@ -192,7 +192,7 @@ void drawFrame() {
     // Row 25 keeps this colour, and the help messages shown there take it.
     screen->clear(lightRedOnBlack, ' ');
     drawTitledBox(originColumn, originRow, bottomColumn, bottomRow, lightCyanOnBlue, yellowOnBlue,
-                  lightCyanOnBlue, doubleAcrossSingleDown, frameTitle);
+                  lightCyanOnBlue, doubleTopBottomStyle, frameTitle);
     screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
 }
 
@@ -220,7 +220,7 @@ void collectAnswers(ReviewItems& items, ReviewRun& run) {
     r.programType = choiceName(programTypeNames, items.programType->selectedIndex());
     for (int i = 1; i <= systemCount; ++i) r.systems[i] = items.systems->isChecked(i);
     for (int i = 1; i <= hardwareCount; ++i) r.hardware[i] = items.hardware->isChecked(i);
-    if (!r.passed) r.reason = runFailureDialog();
+    if (!r.passed) r.reason = runFailureDialog(r.reason, &items.reasons);
     items.comments->reflow();
 }
 
@@ -256,13 +256,18 @@ ReviewFormState ReviewForm::state() const {
     state.userName = items.userName->value();
     state.zipName = items.zipName->value();
     state.description = items.description->value();
-    state.numberOfDisks = items.numberOfDisks->number();
-    state.rating = items.rating->number();
+    state.date = run_.record.date;
+    state.numberOfDisks = items.numberOfDisks->value();
+    state.rating = items.rating->value();
     state.passed = items.passFail->selectedIndex() == 1;
     state.programType = items.programType->selectedIndex();
     for (int i = 1; i <= systemCount; ++i) state.systems[i] = items.systems->isChecked(i);
     for (int i = 1; i <= hardwareCount; ++i) state.hardware[i] = items.hardware->isChecked(i);
     state.failureReason = run_.record.reason;
+    // A choice made in the dialog still open counts: it is the reviewer's answer so far.
+    if (items.reasons != nullptr && items.reasons->isChecked(items.reasons->selectedIndex())) {
+        state.failureReason = choiceName(failureReasons, items.reasons->selectedIndex());
+    }
     // The memo holds the line being edited apart until the cursor leaves it.
     const bool editing = form_ && form_->currentItem() == items.comments.get();
     for (int i = 1; i <= commentLineCount; ++i) {
@@ -279,26 +284,36 @@ void ReviewForm::fillIn(const ReviewFormState& state) {
     items.userName->setValue(state.userName);
     items.zipName->setValue(state.zipName);
     items.description->setValue(state.description);
-    items.numberOfDisks->setNumber(state.numberOfDisks);
-    items.rating->setNumber(state.rating);
+    if (!state.date.empty()) run_.record.date = state.date;
+    items.numberOfDisks->setText(state.numberOfDisks);
+    items.rating->setText(state.rating);
     items.passFail->checkOnly(state.passed ? 1 : 2);
     items.programType->checkOnly(state.programType);
     // A check box group takes its checks as its entries are added: build the two afresh.
     buildCheckBoxes(items, state.systems, state.hardware);
     run_.record.reason = state.failureReason;
     for (int i = 1; i <= commentLineCount; ++i) items.comments->setLine(i, state.comments[i - 1]);
+    // Attached afresh, the memo takes its working copy of the cursor's line from the new
+    // lines: the old copy, empty, would be stored over line 1 when the cursor moves.
+    items.comments->attach(run_.record.comments.data(), commentLineCount, commentLineWidth);
 }
 
-std::string runFailureDialog() {
+std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup** shown) {
     formLook->setLabelColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
-                    doubleLines);
-    auto reasons = std::make_unique<RadioGroup>(originColumn + 5, originRow + 4, 15, 8,
+                    doubleLineStyle);
+    auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
+    for (std::size_t i = 1; i <= failureReasons.size(); ++i) {
+        if (failureReasons[i - 1] == chosenBefore) reasons->checkOnly(static_cast<int>(i));
+    }
     reasons->setHelp(helpColumn, helpRow, "SELECT REASON FOR FAILURE");
-    // Enter and Esc both end the dialog; with no move, the last reason is the answer.
+    // Enter and Esc both end the dialog, and so does a double-click on a reason; with no
+    // move, the last reason is the answer.
+    if (shown != nullptr) *shown = reasons.get();
     reasons->runAlone();
+    if (shown != nullptr) *shown = nullptr;
     return choiceName(failureReasons, reasons->selectedIndex());
 }

@@ -15,23 +15,27 @@ class Form;
 struct ReviewItems;
 
 // What the items hold at a moment, in their own terms: field texts as typed (code page
-// 437), the radio groups' checked entries and the check boxes counted from 1, the comment
-// lines as the memo holds them. A draft of an unfinished review is made of this. A
-// default-made state is not the opening form (that has OTHER checked and an empty rating):
-// start from state() of a fresh ReviewForm to change a few items.
+// 437; the number fields' too, also empty or out of range), the radio groups' checked
+// entries and the check boxes counted from 1, the comment lines as the memo holds them,
+// and the date the form shows. A draft of an unfinished review is made of this. The
+// defaults are those of a fresh form.
 struct ReviewFormState {
+    std::string date;
     std::string userName;
     std::string zipName;
     std::string description;
-    int32_t numberOfDisks = 1;
-    int32_t rating = 0;
+    std::string numberOfDisks = "1";
+    std::string rating;
     bool passed = true;
-    int programType = 0;  // 1 .. the number of program types
+    int programType = 6;  // 1 .. the number of program types; OTHER to start with
     std::array<bool, systemCount + 1> systems{};
     std::array<bool, hardwareCount + 1> hardware{};
-    // Empty until the failure dialog has been answered.
+    // Empty until a reason is chosen: in the failure dialog (also while it is still open),
+    // or in a file taken up again.
     std::string failureReason;
     std::array<std::string, commentLineCount> comments;
+
+    bool operator==(const ReviewFormState&) const = default;
 };
 
 // One review form: it owns the record the answers go into, the thirteen items and the form
@@ -73,5 +77,9 @@ private:
     std::unique_ptr<Form> form_;
 };
 
-// Shows the failure dialog and answers the chosen reason.
-std::string runFailureDialog();
+class ReasonGroup;
+// Shows the failure dialog and answers the chosen reason. The dialog opens with
+// chosenBefore checked (none when it is empty), so Enter keeps it; while it runs, *shown
+// (when given) points at its list of reasons.
+std::string runFailureDialog(const std::string& chosenBefore = std::string(),
+                             const ReasonGroup** shown = nullptr);

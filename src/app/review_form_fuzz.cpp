@@ -3,7 +3,9 @@
 // next event: the focus on an item that cannot take it, a field holding more than its
 // maximum, a help line that belongs to no item, a comment line longer than its record, the cursor
 // or the screen's window off the grid, the display no longer 25 rows; and, when the form finishes,
-// an answer longer than its field allows or a number outside its field's range.
+// an answer longer than its field allows or a number outside its field's range. And at every
+// event, a draft of the form's state reads back as that state.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/review_draft.h"
 #include "app/review_form.h"
 #include "app/review_run.h"
 #include "fields/line_field.h"
@@ -100,6 +103,7 @@ public:
         }
         checkHelpRow();
         checkForm();
+        checkDraft();
     }
 
 private:
@@ -121,6 +125,27 @@ private:
             }
             node = node->next;
         } while (node != nullptr && node != form->firstNode());
+    }
+
+    // Whatever the form holds now, a draft of it reads back as the same state: a hang-up at
+    // this point loses nothing. (The run turns control bytes of the archive name into "_"
+    // before the form sees them; this target hands some over raw, and their draft is refused.)
+    void checkDraft() {
+        if (reviewForm == nullptr) return;
+        const ReviewFormState state = reviewForm->state();
+        const std::string draft = draftText(state);
+        if (std::any_of(draft.begin(), draft.end(), [](char c) {
+                return static_cast<uint8_t>(c) < 0x20 && c != '\r' && c != '\n';
+            })) {
+            return;
+        }
+        LoadedReview loaded;
+        ReviewFileError error;
+        if (!parseReview(draft, loaded, error)) {
+            fault("the draft does not read back, line " + std::to_string(error.line) + ": " +
+                  error.what);
+        }
+        if (!(loaded.draft == state)) fault("the draft reads back as another state");
     }
 
     void checkHelpRow() {

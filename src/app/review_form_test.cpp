@@ -484,8 +484,8 @@ ReviewFormState filledState() {
     s.userName = "Zed";
     s.zipName = "GAME12";
     s.description = "A fine game";
-    s.numberOfDisks = 12;
-    s.rating = 8;
+    s.numberOfDisks = "12";
+    s.rating = "8";
     s.passed = false;
     s.programType = 2;
     s.systems[1] = s.systems[4] = true;
@@ -511,8 +511,8 @@ TEST_F(ReviewFormTest, TheStateReadsWhatWasTyped) {
     EXPECT_EQ(s.userName, "Zed");
     EXPECT_EQ(s.zipName, "GAME12");
     EXPECT_EQ(s.description, "");
-    EXPECT_EQ(s.numberOfDisks, 12);
-    EXPECT_EQ(s.rating, 0);
+    EXPECT_EQ(s.numberOfDisks, "12");
+    EXPECT_EQ(s.rating, "");  // as it starts: empty, counted as 0
     EXPECT_FALSE(s.passed);
     EXPECT_EQ(s.programType, 6);  // OTHER, as it starts
     EXPECT_TRUE(s.systems[1]);

@@ -7,35 +7,17 @@
 #include <cstdlib>
 
 #include "app/choice_tables.h"
+#include "app/report_layout.h"
+#include "input/text_limit.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr std::size_t maxLineLength = 255;
-
-constexpr std::string_view headingLine = "-----Quorvandel Quality Control Review form-----";
-constexpr std::string_view completedByLabel = "Review Completed by:    ";
-constexpr std::string_view dateLabel = "Date:                   ";
-constexpr std::string_view titleLabel = "Title:                  ";
-constexpr std::string_view descriptionLabel = "Description:            ";
-constexpr std::string_view disksLabel = "Number of Disks:        ";
-constexpr std::string_view programTypeLabel = "Type of Program:        ";
-constexpr std::string_view statusLabel = "Status:                 ";
-constexpr std::string_view ratingLabel = "Rating:                 ";
-constexpr std::string_view reasonLabel = "Reason for Failure:     ";
-constexpr std::string_view systemsLabel = "Operating Systems:      ";
-constexpr std::string_view hardwareLabel = "Hardware Requirements:  ";
-// Shorter than the others: its value starts on the lines below.
-constexpr std::string_view commentsLabel = "Comments:            ";
-constexpr std::string_view commentIndent = "          ";
-constexpr std::string_view systemGap = "  ";
-constexpr std::string_view hardwareGap = "   ";
 
 // One labelled line, cut at 255 characters, with its line end, in one write.
 void writeLine(ReportStream& stream, std::string_view label, std::string_view value) {
     std::string line(label);
     line += value;
-    if (line.size() > maxLineLength) line.resize(maxLineLength);
+    if (line.size() > maxTextLength) line.resize(maxTextLength);
     line += reportLineEnd;
     stream.write(line);
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
 #include "app/safe_file.h"
@@ -61,8 +62,10 @@ int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
 
 // The report on standard output and in the report file; answers the run's exit status.
 // A failed standard output still leaves the review in the file, and its error is the
-// status, said on standard error as the output itself may be gone.
-int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding) {
+// status, said on standard error as the output itself may be gone. fileWritten tells
+// whether the report file now holds the review.
+int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleEncoding encoding,
+                               bool& fileWritten) {
     platform().setCursorPosition(1, 1);
     // A terminal without an alternate screen keeps the last picture: let that be the
     // cleared screen, not the filled-in form above the report.
@@ -75,6 +78,7 @@ int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleE
                                 std::strerror(outputError) + "\n");
     }
     const int fileStatus = writeReportFile(run, encoding);
+    fileWritten = fileStatus == 0;
     return outputError != 0 ? outputError : fileStatus;
 }
 
@@ -98,7 +102,7 @@ void startUp() {
 }
 
 void runReview(const std::optional<std::string>& argument, int standardOutput,
-               LocaleEncoding encoding) {
+               LocaleEncoding encoding, const ReopenedReview* reopened) {
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
@@ -109,9 +113,19 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
         // destructor of this frame.
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
-        status = form.run() == FormOutcome::finished
-                     ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding)
-                     : announceAborted();
+        if (reopened != nullptr) fillInReopened(form, reopened->loaded);
+        platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
+        bool fileWritten = false;
+        status =
+            form.run() == FormOutcome::finished
+                ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten)
+                : announceAborted();
+        platform().setHangUpHook(nullptr);  // the form goes now
+        // The review is safe in the report file: the draft has done its work.
+        if (fileWritten && reopened != nullptr && reopened->loaded.isDraft) {
+            removeFinishedDraft(reopened->path,
+                                fileSystemName(form.answers().reportFileName, encoding));
+        }
     }
     endWith(status);
 }

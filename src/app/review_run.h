@@ -7,6 +7,8 @@
 
 #include "app/locale_text.h"
 
+struct ReopenedReview;
+
 // Brings the layers up bottom first on the installed platform, creating their global
 // objects afresh.
 void startUp();
@@ -16,9 +18,12 @@ void startUp();
 // the current directory, which it replaces only once complete. Ends the program through
 // the platform with the run's status: 0 after a written report or an aborted review, 1
 // when the report file cannot be created, the error number of a failed report write (of
-// standard output when that failed, the file still written).
+// standard output when that failed, the file still written). With a reopened review the
+// form starts filled in from it, and a draft is removed once its report file is written.
+// SIGHUP, SIGTERM and a lost terminal save the form's state as NAME.QC.save before the
+// program ends.
 [[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput,
-                            LocaleEncoding encoding);
+                            LocaleEncoding encoding, const ReopenedReview* reopened = nullptr);
 // The same in the encoding of the locale in force.
 [[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput);
 

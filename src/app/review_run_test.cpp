@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/review_form.h"
+#include "app/test_support.h"
 #include "form/form_look.h"
 #include "input/character_classes.h"
 #include "input/key_codes.h"
@@ -29,12 +30,8 @@
 
 namespace {
 
+using app_test::readFile;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Keeps the picture each present() shows, and the one still shown when the terminal is
 // given back: a terminal without an alternate screen keeps that picture above the report.
@@ -54,48 +51,9 @@ public:
 
 // The whole program on the scripted platform, in a directory of its own: standard output
 // goes to a file beside that directory, the report file lands inside it.
-class ReviewRunTest : public testing::Test {
+class ReviewRunTest : public app_test::ProgramRunTest<PresentingPlatform> {
 protected:
-    void SetUp() override {
-        installPlatform(&platform);
-        std::string pattern = (fs::temp_directory_path() / "qcreview-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        fs::create_directory(base / "work");
-        previous = fs::current_path();
-        fs::current_path(base / "work");
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
-
-    // Runs the review to its end and answers the exit status.
-    int runProgram(std::optional<std::string> argument = std::nullopt,
-                   LocaleEncoding encoding = LocaleEncoding::utf8) {
-        const int fd = ::open((base / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        int status = -1;
-        try {
-            runReview(argument, fd, encoding);
-        } catch (const ProgramEnded& ended) {
-            status = ended.status;
-        }
-        ::close(fd);
-        return status;
-    }
-    std::string standardOutput() { return readFile(base / "stdout"); }
-    // A fresh platform for one more run in the same test.
-    void restart() {
-        platform = PresentingPlatform{};
-        installPlatform(&platform);
-    }
-    fs::path work() { return base / "work"; }
-
-    PresentingPlatform platform;
-    fs::path base;
-    fs::path previous;
+    ReviewRunTest() : ProgramRunTest("qcreview-run") {}
 };
 
 const std::string emptyReviewOf1997 =

@@ -10,25 +10,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 
+#include "app/test_support.h"
+
 namespace {
 
+using app_test::readFile;
+using app_test::writeFile;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Every name in the folder, so a leftover new file shows by name.
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -42,15 +34,10 @@ std::set<std::string> namesIn(const fs::path& folder) {
 class FileReplacementTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qcreview-safe-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = pattern;
+        ASSERT_FALSE(scratch.path.empty());
+        base = scratch.path;
         fs::create_directory(here());
         fs::create_directory(elsewhere());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
     }
 
 public:
@@ -59,6 +46,7 @@ public:
     std::string target() const { return (here() / "GAME.QC").string(); }
 
 protected:
+    app_test::ScratchFolder scratch{"qcreview-safe"};
     fs::path base;
 };
 

@@ -17,6 +17,11 @@ void IntegerField::setNumber(int32_t n) {
     cursorAfterSet();
 }
 
+void IntegerField::setText(const std::string& text) {
+    value_ = text.substr(0, 255);
+    cursorAfterSet();
+}
+
 int32_t IntegerField::number() const { return strToInt(value_); }
 
 bool IntegerField::acceptChar(uint8_t& ch) {

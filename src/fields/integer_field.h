@@ -19,6 +19,9 @@ public:
     void setRange(int32_t minimum, int32_t maximum);
     // The number as text (empty for 0 with zeroAsBlank); the cursor placed, nothing drawn.
     void setNumber(int32_t n);
+    // The text as it stands (cut to 255), also one that is empty or out of range, as a
+    // reopened review held it; the field's rules apply when it is left. Nothing is drawn.
+    void setText(const std::string& text);
     // The text as a number; 0 for the empty text or one that is not a 32-bit integer.
     int32_t number() const;
 

@@ -125,6 +125,55 @@ TEST_F(IntegerFieldTest, KeyScriptsAndLeaving) {
     }
 }
 
+// Both ends of a range belong to it; one step past either end does not.
+TEST_F(IntegerFieldTest, TheEndsOfARangeAreAcceptedAndOnePastThemIsNot) {
+    struct Case {
+        const char* name;
+        int width;
+        int32_t minimum;
+        int32_t maximum;
+        std::optional<int32_t> initial;  // setNumber before entering
+        std::string typed;
+        bool accepted;
+    };
+    const auto none = std::nullopt;
+    const Case cases[] = {
+        {"rating: its top, 10", 2, 0, 10, none, "10", true},
+        {"rating: its bottom, 0", 2, 0, 10, none, "0", true},
+        {"rating: one above its top, 11", 2, 0, 10, none, "11", false},
+        {"disks: its top, 99", 2, 1, 99, 1, "99", true},
+        {"disks: its bottom, 1", 2, 1, 99, 1, "1", true},
+        {"disks: one below its bottom, 0", 2, 1, 99, 1, "0", false},
+        {"disks in a wider field: one above its top, 100", 3, 1, 99, 1, "100", false},
+        {"a negative bottom, -5", 3, -5, 5, none, "-5", true},
+        {"a top of 5 over a negative bottom", 3, -5, 5, none, "5", true},
+        {"one above that top, 6", 3, -5, 5, none, "6", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntegerField field(fieldX, fieldY, c.width);
+        field.setOptions(eraseAndAdvance);
+        field.setRange(c.minimum, c.maximum);
+        if (c.initial) field.setNumber(*c.initial);
+        field.enter(0, 0, 0);
+        handKeys(field, c.typed);
+        ASSERT_EQ(field.value(), c.typed);
+        if (!c.accepted) machine.key(keyEnter);  // dismisses the box
+        bool left = false;
+        try {
+            left = field.leave();
+        } catch (const ScriptExhausted&) {
+            FAIL() << "refused: the box waited for a key";  // the box is gone with its run
+        }
+        EXPECT_EQ(left, c.accepted);
+        EXPECT_TRUE(machine.scriptDone());
+        if (!c.accepted) {
+            EXPECT_EQ(interiorOf(machine.screenAtLastKey()),
+                      boxLines(intToStr(c.minimum) + " - " + intToStr(c.maximum)));
+        }
+    }
+}
+
 TEST_F(IntegerFieldTest, AfterARefusalTheNextCharacterReplacesTheText) {
     IntegerField rating(fieldX, fieldY, 2);
     rating.setOptions(eraseAndAdvance);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fields/cursor_shape.h"
 #include "form/form_look.h"
 #include "input/text_limit.h"
 #include "screen/screen.h"
@@ -97,13 +98,7 @@ bool LineField::leave() {
     return true;
 }
 
-void LineField::updateCursorShape(bool insert) {
-    if (insert) {
-        screen->cursorHalf();
-    } else {
-        screen->cursorNormal();
-    }
-}
+void LineField::updateCursorShape(bool insert) { showTypingMode(insert); }
 
 bool LineField::acceptChar(uint8_t&) { return true; }
 

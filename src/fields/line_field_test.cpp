@@ -61,6 +61,56 @@ TEST_F(LineFieldTest, RandomKeysKeepTheInvariants) {
 }
 
 // Erasing the old value on the first character must not let typing pass a maximum of 0.
+// Where each cursor-start setting puts the cursor in the two kinds that take a text: after
+// setValue, and on entering again once the user has left the field with the cursor moved home.
+TEST_F(LineFieldTest, CursorStartSettings) {
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<TextField>()> make;
+        std::string value;
+        int firstColumn;  // the screen column of the value's first character
+    };
+    const Kind string{"string field",
+                      [] { return std::make_unique<StringField>(fieldX, fieldY, 5, 5); }, "abc",
+                      fieldX};
+    // The value starts after the mask's "(".
+    const Kind picture{"picture field",
+                       [] { return std::make_unique<PictureField>(fieldX, fieldY, "(###)-@@"); },
+                       "12", fieldX + 1};
+    struct Case {
+        const Kind& kind;
+        const char* name;
+        uint8_t cursorStart;
+        int cursorAfterSet;
+        int cursorOnEnter;  // after setValue, Home, leave and enter again
+    };
+    const Case cases[] = {
+        {string, "0: always at the start", 0, 1, 1},
+        {string, "1: always after the last character", 1, 4, 4},
+        {string, "2: where it was left", 2, 4, 1},
+        {picture, "0: always at the start", 0, 1, 1},
+        {picture, "1: always after the last character", 1, 3, 3},
+        {picture, "2: where it was left", 2, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind.name) + ", " + c.name);
+        std::unique_ptr<TextField> field = c.kind.make();
+        field->setCursorStart(c.cursorStart);
+        field->setValue(c.kind.value);
+        EXPECT_EQ(field->cursor(), c.cursorAfterSet);
+        // The picture field keeps the cursor's column, over the mask's literals, as it goes.
+        if (const auto* masked = dynamic_cast<const PictureField*>(field.get())) {
+            EXPECT_EQ(masked->cursorColumn(), c.kind.firstColumn + c.cursorAfterSet - 1);
+        }
+        field->enter(0, 0, 0);
+        field->handleEvent(keyHome, 0, 0);
+        field->leave();
+        field->enter(0, 0, 0);
+        EXPECT_EQ(field->cursor(), c.cursorOnEnter);
+        EXPECT_EQ(cursorColumn(), c.kind.firstColumn + c.cursorOnEnter - 1);
+    }
+}
+
 TEST_F(LineFieldTest, FieldOfNoLengthTakesNoCharacterEvenFirst) {
     struct Case {
         const char* name;

@@ -1,6 +1,6 @@
 // The word-wrap memo: a framed box of a few lines of free text with a scroll bar, edited in
-// place in the caller's own array of fixed-size line records. Record i (1-based) starts at
-// byte (W + 1) * (i - 1): a length byte 0..W, then the characters (code page 437).
+// place in the caller's own array of fixed-size line records. The text, its cursor and its
+// wrap are a MemoText; the field draws it and turns clicks into what they do to the text.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "fields/memo_text.h"
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
@@ -37,97 +38,47 @@ public:
     virtual void insertLine(int i);
     virtual void updateCursorShape(bool insert);
 
-    // Attaches the caller's array of count records of width + 1 bytes; the array must stay
-    // alive until the memo is destroyed. count must be at least 2 and width 1 .. 254;
-    // otherwise (or for a null array) nothing is attached. The span form takes no more
-    // records than the bytes hold.
+    // Attaches the caller's array of count records of width + 1 bytes; see MemoText.
     void attach(uint8_t* array, int count, int width);
     void attach(std::span<uint8_t> bytes, int count, int width);
 
     void setEndKey(KeyCode key) { endKey_ = key; }
-    void setInsertMode(bool insert) { insertMode_ = insert; }
+    void setInsertMode(bool insert) { text_.setInsertMode(insert); }
 
-    int topLine() const { return topLine_; }
-    int lineCount() const { return lineCount_; }
-    bool attached() const { return attached_; }
+    // The text, the cursor and the wrap, apart from the screen.
+    const MemoText& text() const { return text_; }
+    int topLine() const { return text_.topLine(); }
+    int lineCount() const { return text_.lineCount(); }
+    bool attached() const { return text_.attached(); }
     bool showScrollBar() const { return showScrollBar_; }
     // 1 .. length of currentLine + 1.
-    int cursorColumn() const { return cursorColumn_; }
-    int cursorRow() const { return cursorRow_; }
-    const std::string& currentLine() const { return currentLine_; }
-    bool insertMode() const { return insertMode_; }
-    int lineWidth() const { return lineWidth_; }
+    int cursorColumn() const { return text_.cursorColumn(); }
+    int cursorRow() const { return text_.cursorRow(); }
+    const std::string& currentLine() const { return text_.currentLine(); }
+    bool insertMode() const { return text_.insertMode(); }
+    int lineWidth() const { return text_.lineWidth(); }
     KeyCode endKey() const { return endKey_; }
-    uint8_t* lines() const { return lines_; }
+    uint8_t* lines() const { return text_.lines(); }
     // The array line the cursor is on.
-    int cursorLine() const { return topLine_ + cursorRow_ - 1; }
+    int cursorLine() const { return text_.cursorLine(); }
 
-    // Drawing: row i (1 .. rows) from the array, all rows, and the scroll bar column.
+    // Drawing: row i (1 .. rows) from the text, all rows, and the scroll bar column.
     void drawRow(int i, DrawState state);
     void drawRows(DrawState state);
     void drawBarColumn(DrawState state);
-
-    // Cursor movement.
-    void lineUp();
-    void lineDown();
-    void pageUp();
-    void pageDown();
-    void textStart();
-    void textEnd();
-    void lineStart();
-    void lineEnd();
-    void cursorLeft();
-    void cursorRight();
-    void clickAt(int column, int row);
-    void scrollBarJump(int row);
-
-    // Editing.
-    void typeChar(uint8_t ch);
-    void splitLine();
-    void deleteChar();
-    void backspaceChar();
-    void toggleInsert();
-
-protected:
-    // The word-wrap engine.
-    void rewrap(int a);
-    void pushOverflow(std::string& p, std::string& q, bool& done, int a);
-    int pullSpaces(std::string& p, std::string& q, bool& done);
-    void pullWords(std::string& p, std::string& q, bool& done, int a);
-
-    // Steps shared by the movements.
-    void store();
-    void load();
-    void placeCursor();
-    void fitCursor();
 
 private:
     int textColumns() const { return innerX2 - innerX1; }
     // R: the interior's rows (none for a box too small to have an interior).
     int textRows() const { return std::max(innerY2 - innerY1 + 1, 0); }
-    uint8_t* record(int i) const;
     Attr rowAttr(DrawState state) const;
-    // After a character moved the cursor's text on: follow it to the next line if it went.
-    void followTypedChar();
-    // The same after a typed space that pulled its word up but itself went on.
-    void followTypedSpace();
-    // Opens an empty line i (lines i .. move down) at the cost of a spare empty line, the
-    // last or one of two in a row from line `from` on, else of the last line's text;
-    // hasSpareLine tells which.
-    void openLine(int i, int from);
-    bool hasSpareLine(int from);
-    // Writes the cursor's row from currentLine, before the array has it.
-    void drawCurrentRow();
+    void placeCursor();
+    // A click on the scroll bar column, translated into what it does to the text.
+    void barClick(uint8_t row);
+    // Draws what the last event changed, once.
+    void drawChanges();
 
-    int16_t topLine_ = 1;
-    int16_t lineCount_ = 0;
-    bool attached_ = false;
+    MemoText text_;
     bool showScrollBar_ = false;
-    int cursorColumn_ = 1;  // up to 256 for a moment while a full line of 255 is typed into
-    int cursorRow_ = 1;
-    std::string currentLine_;
-    bool insertMode_;
-    uint8_t lineWidth_ = 0;
     KeyCode endKey_ = keyF10;
-    uint8_t* lines_ = nullptr;
 };

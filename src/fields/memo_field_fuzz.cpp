@@ -1,7 +1,8 @@
-// Feeds the memo arbitrary line arrays and key sequences and stops at the first broken
-// invariant: a line longer than its record, a byte written outside the array, the cursor past
-// its line, the screen showing other text than the array holds, text lost or changed by a
-// key that should keep it, or text lost by reflow.
+// Feeds the memo's text engine arbitrary line arrays and key sequences and stops at the first
+// broken invariant: a line longer than its record, a byte written outside the array, the
+// cursor past its line or its window, text lost or changed by a key that should keep it, the
+// cursor moved off its character by a key that does not move it, two words fused or text
+// lost by reflow.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,16 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/memo_field.h"
 #include "fields/memo_test_support.h"
-#include "form/form_look.h"
+#include "fields/memo_text.h"
 #include "input/key_codes.h"
-#include "input/keyboard.h"
 #include "platform/fuzz_input.h"
-#include "platform/scripted_platform.h"
-#include "screen/display.h"
-#include "screen/screen.h"
-#include "windows/window_look.h"
 
 namespace {
 
@@ -35,23 +30,30 @@ constexpr KeyCode moves[] = {keyUp,          keyDown,         keyLeft,      keyR
                              keyCtrlPgUp,    keyCtrlPgDn,     keyPointerUp, keyPointerDown,
                              keyPointerLeft, keyPointerRight, keyF10,       keyTab};
 
-// Mostly text, so that lines fill and wrap; every editing key, every movement and clicks
-// in and around the box (the scroll bar column included).
-KeyCode keyFor(FuzzInput& in, const MemoField& memo, uint8_t& column, uint8_t& row) {
+// Mostly text, so that lines fill and wrap; every editing key, every movement, clicks in and
+// around the window and jumps of the window.
+struct FuzzKey {
+    KeyCode key;
+    int column = 0;  // for a click
+    int row = 0;
+    int jump = 0;  // for a window jump: its first line
+};
+FuzzKey keyFor(FuzzInput& in, const MemoText& memo) {
     const uint8_t b = in.next();
-    column = 0;
-    row = 0;
-    if (b < 100) return static_cast<KeyCode>('a' + b % 3);
-    if (b < 150) return keySpace;
-    if (b < 160) return keyEnter;
-    if (b < 175) return keyDel;
-    if (b < 190) return keyBackspace;
-    if (b < 195) return keyIns;
-    if (b < 200) return static_cast<KeyCode>(128 + in.next() % 128);
-    if (b < 235) return moves[b % std::size(moves)];
-    column = static_cast<uint8_t>(memo.innerX1 - 1 + in.next() % (memo.innerX2 - memo.innerX1 + 3));
-    row = static_cast<uint8_t>(memo.innerY1 - 1 + in.next() % (memo.innerY2 - memo.innerY1 + 3));
-    return keyLeftClick;
+    if (b < 100) return {static_cast<KeyCode>('a' + b % 3)};
+    if (b < 150) return {keySpace};
+    if (b < 160) return {keyEnter};
+    if (b < 175) return {keyDel};
+    if (b < 190) return {keyBackspace};
+    if (b < 195) return {keyIns};
+    if (b < 200) return {static_cast<KeyCode>(128 + in.next() % 128)};
+    if (b < 235) return {moves[b % std::size(moves)]};
+    if (b < 250) {
+        const int column = in.next() % (memo.lineWidth() + 3);
+        const int row = in.next() % (memo.rows() + 2);
+        return {keyLeftClick, column, row};
+    }
+    return {keyNone, 0, 0, in.next() % (memo.lineCount() + 2)};
 }
 
 // The lines quoted, for a fault message.
@@ -61,20 +63,7 @@ std::string shown(const std::vector<std::string>& lines) {
     return out;
 }
 
-ScriptedPlatform* machine = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    machine = new ScriptedPlatform();
-    installPlatform(machine);
-    startDisplay();
-    startWindowLook();
-    startKeyboard();
-    startScreen();
-    startFormEngine();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
@@ -96,45 +85,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         initial.push_back(text);
     }
 
-    screen->clear(0x07, ' ');
     GuardedLines lines(count, width, initial);
-    // The box stays on the screen; a line wider than it shows only its first characters.
-    MemoField memo(1, 1, static_cast<uint8_t>(std::min(width + 3, 80)),
-                   static_cast<uint8_t>(rows + 2), "");
-    memo.setBorder(true);
+    MemoText memo;
+    memo.setRows(rows);
     memo.attach(lines.data(), count, width);
     memo.setInsertMode(insert);
-    memo.enter(0, 0, 0);
-    if (const std::string f = memoFault(memo, lines); !f.empty()) fault("on entry: " + f);
+    if (const std::string f = memoTextFault(memo, lines); !f.empty()) fault("on entry: " + f);
 
     int keys = 0;
     while (!in.empty() && keys < 4000) {
-        uint8_t column = 0;
-        uint8_t row = 0;
-        const KeyCode key = keyFor(in, memo, column, row);
+        const FuzzKey key = keyFor(in, memo);
         const std::vector<std::string> before = editedLines(memo, lines);
         const int line = memo.cursorLine();
         const int cursor = memo.cursorColumn();
-        const std::optional<Expected> expected = expectedText(memo, before, key);
-        memo.handleEvent(key, column, row);
+        // A click or a jump only moves the cursor.
+        const std::optional<Expected> expected =
+            key.key == keyLeftClick || key.key == keyNone ? expectedText(memo, before, keyUp)
+                                                          : expectedText(memo, before, key.key);
+        if (key.key == keyLeftClick) {
+            memo.clickAt(key.column, key.row);
+        } else if (key.key == keyNone) {
+            memo.jumpTo(key.jump);
+        } else {
+            memo.handleKey(key.key);
+        }
+        memo.takeChanges();
         ++keys;
-        std::string f = memoFault(memo, lines);
-        if (f.empty() && expected) f = textFault(*expected, editedLines(memo, lines));
+        std::string f = memoTextFault(memo, lines);
+        if (f.empty() && expected) f = textFault(*expected, memo, editedLines(memo, lines));
         if (!f.empty()) {
             fault("width " + std::to_string(width) + ", key " + std::to_string(keys) + " (" +
-                  std::to_string(key) + ") on line " + std::to_string(line) + " column " +
+                  std::to_string(key.key) + ") on line " + std::to_string(line) + " column " +
                   std::to_string(cursor) + ": " + f + "; before: " + shown(before) +
                   "; after: " + shown(editedLines(memo, lines)));
         }
     }
 
-    memo.leave();
-    const std::string edited = paragraphText(lines.texts());
+    memo.store();
+    const std::string edited = paragraphText(lines.texts(), width);
     memo.reflow();
     if (!lines.guardsIntact()) fault("reflow wrote outside the array");
     for (int i = 1; i <= count; ++i) {
         if (lines.storedLength(i) > width) fault("reflow left a long line");
     }
-    if (paragraphText(lines.texts()) != edited) fault("reflow changed the text");
+    if (paragraphText(lines.texts(), width) != edited) fault("reflow changed the text");
     return 0;
 }

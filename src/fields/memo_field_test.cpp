@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "fields/field_test_support.h"
 #include "fields/memo_test_support.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
@@ -433,6 +435,142 @@ TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
     EXPECT_EQ(lines->texts(), (Lines{"He-llo", "", "world", "", "tail"}));
     EXPECT_FALSE(memo->showScrollBar());
     EXPECT_TRUE(machine.scriptDone());
+}
+
+// The picture of the memo as the text changes under it: a box whose text area is exactly
+// the lines' width, focused.
+class MemoPictureTest : public BlankFormFixture<> {
+protected:
+    MemoField& makeMemo(int count, int width, int rows, const Lines& initial) {
+        lines = std::make_unique<GuardedLines>(count, width, initial);
+        memo = std::make_unique<MemoField>(1, 1, static_cast<uint8_t>(width + 3),
+                                           static_cast<uint8_t>(rows + 2), "");
+        memo->setBorder(true);
+        memo->attach(lines->data(), count, width);
+        memo->enter(0, 0, 0);
+        return *memo;
+    }
+
+    // Puts the cursor on a visible line: a click on its first column, then Right.
+    void placeCursor(int line, int column) {
+        memo->handleEvent(keyLeftClick, memo->innerX1,
+                          static_cast<uint8_t>(memo->innerY1 + line - memo->topLine()));
+        for (int i = 1; i < column; ++i) memo->handleEvent(keyRight, 0, 0);
+    }
+
+    std::unique_ptr<GuardedLines> lines;
+    std::unique_ptr<MemoField> memo;
+};
+
+TEST_F(MemoPictureTest, RowsFollowTheTyping) {
+    makeMemo(5, 10, 3, {});
+    memo->setInsertMode(true);
+    handKeys(*memo, "aaaa bbbbbc{Enter}dd");
+    // Enter at the end of line 2, on row 2 of 3: the window scrolls by one for line 4.
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(machine.rows(2, 2, 11, 4), (Lines{"bbbbbc    ", "          ", "dd        "}));
+    EXPECT_EQ(memo->cursorLine(), 4);
+    EXPECT_EQ(machine.cursorColumn(), 4);
+    EXPECT_EQ(machine.cursorRow(), 4);
+}
+
+TEST_F(MemoPictureTest, OnTheWindowsFirstRowAnEmptyLine) {
+    // Del and Backspace alike remove it and stay on the row, on the line that moved up;
+    // nothing is re-wrapped.
+    for (const KeyCode key : {keyDel, keyBackspace}) {
+        SCOPED_TRACE(key);
+        makeMemo(5, 10, 1, {"ab ", "", "cd"});
+        memo->handleEvent(keyDown, 0, 0);
+        ASSERT_EQ(memo->topLine(), 2);
+        memo->handleEvent(key, 0, 0);
+        EXPECT_EQ(memo->topLine(), 2);
+        EXPECT_EQ(memo->cursorColumn(), 1);
+        EXPECT_EQ(memo->currentLine(), "cd");
+        EXPECT_EQ(machine.rowText(2, 2, 11), "cd        ");
+        EXPECT_EQ(memoFault(*memo, *lines), "");
+        memo->leave();
+        EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
+    }
+}
+
+TEST_F(MemoPictureTest, ARedrawWhileFocusedShowsTheNewestText) {
+    makeMemo(5, 10, 5, {"ab ", "cd"});
+    memo->setInsertMode(true);
+    placeCursor(2, 3);
+    memo->handleEvent('e', 0, 0);  // only in the working copy so far
+    EXPECT_EQ(lines->line(2), "cd");
+    screen->clear(0x07, ' ');
+    memo->drawBody(DrawState::focused);  // the form redraws every item
+    EXPECT_EQ(machine.rowText(3, 2, 11), "cde       ");
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    // Drawn unfocused, the array is the owner's and is only read.
+    lines->record(2)[1] = 'X';
+    memo->drawBody(DrawState::normal);
+    EXPECT_EQ(machine.rowText(3, 2, 11), "Xde       ");
+    EXPECT_EQ(lines->line(2), "Xde");
+}
+
+// Random keys of every kind the memo knows, biased towards text so that lines fill and wrap.
+KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, uint8_t& row) {
+    static constexpr KeyCode moves[] = {
+        keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
+        keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
+        keyPointerUp, keyPointerDown, keyPointerLeft, keyPointerRight};
+    const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+    column = 0;
+    row = 0;
+    if (pick < 40) return static_cast<KeyCode>('a' + random() % 3);
+    if (pick < 58) return keySpace;
+    if (pick < 62) return keyEnter;
+    if (pick < 69) return keyDel;
+    if (pick < 76) return keyBackspace;
+    if (pick < 79) return keyIns;
+    if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
+    if (pick < 93) return moves[random() % std::size(moves)];
+    column = static_cast<uint8_t>(memo.innerX1 - 1 + random() % (memo.innerX2 - memo.innerX1 + 3));
+    row = static_cast<uint8_t>(memo.innerY1 - 1 + random() % (memo.innerY2 - memo.innerY1 + 3));
+    return keyLeftClick;
+}
+
+// Every key and click drawn once: after each one the screen shows the text as it is, the bar
+// and the cursor where they belong.
+TEST_F(MemoPictureTest, RandomKeysKeepThePictureTrue) {
+    std::mt19937 random(1997);
+    for (int run = 0; run < 1000; ++run) {
+        const bool review = run % 2 == 0;
+        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
+        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
+        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        Lines initial;
+        for (int i = 0; i < count; ++i) {
+            std::string text;
+            const int length = std::uniform_int_distribution<int>(0, width)(random);
+            for (int j = 0; j < length; ++j) text += random() % 3 == 0 ? ' ' : 'a';
+            initial.push_back(random() % 3 == 0 ? std::string() : text);
+        }
+        makeMemo(count, width, rows, initial);
+        memo->setInsertMode(random() % 2 == 0);
+        std::string history;
+        for (int step = 0; step < 60; ++step) {
+            uint8_t column = 0;
+            uint8_t row = 0;
+            const KeyCode key = randomKey(random, *memo, column, row);
+            // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on a literal joined
+            // in front of a temporary.
+            history += ' ';
+            history += std::to_string(key);
+            if (key == keyLeftClick) {
+                history += '@';
+                history += std::to_string(column) + "," + std::to_string(row);
+            }
+            ASSERT_EQ(memo->handleEvent(key, column, row), actionNone);
+            const std::string fault = memoFault(*memo, *lines);
+            if (!fault.empty()) {
+                FAIL() << "run " << run << " width " << width << " lines " << count << " rows "
+                       << rows << ": " << fault << "\nkeys:" << history;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the memo's tests and its fuzz target share: a line array with guard bytes on both
-// sides, so that a write past a record or past the array shows, and the memo's invariants
-// checked against the array and the screen.
+// sides, so that a write past a record or past the array shows; the text's invariants
+// checked against the array, the picture's against the screen; and a model of the text each
+// key must leave.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fields/memo_field.h"
+#include "fields/memo_text.h"
 #include "form/form_look.h"
 #include "input/key_codes.h"
 #include "platform/platform.h"
@@ -67,41 +69,70 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// The text as the reader sees it: the lines of a paragraph joined (they carry their own
-// spaces), each empty line a line break, trailing breaks dropped.
+// The text as the reader sees it: the lines of a paragraph joined, each empty line a line
+// break, trailing breaks dropped. A paragraph's lines carry their own spaces where the memo
+// broke them; where two lines meet with no space on either side the memo shows two words
+// apart, and the text has a space there, unless the first line is a piece of a word longer
+// than the line (the whole width, no space), which goes on as the same word.
+using MemoLines = std::vector<std::string>;
+enum class Joint : int8_t { asShown = -1, joined = 0, apart = 1 };
+
+inline bool wordsApartAt(const std::string& first, const std::string& second, int width) {
+    if (first.empty() || second.empty() || first.back() == ' ' || second.front() == ' ') {
+        return false;
+    }
+    const bool cutPiece = static_cast<int>(first.size()) >= width &&
+                          first.find(' ') >= static_cast<std::size_t>(width);
+    return !cutPiece;
+}
+
+// The text of the lines, and where each line starts in it. joints[i], where given, says how
+// line i + 1 meets line i + 2 instead of the lines' own look.
+struct JoinedText {
+    std::string text;
+    std::vector<std::size_t> starts;
+};
+inline JoinedText joinLines(const MemoLines& lines, int width,
+                            const std::vector<Joint>& joints = {}) {
+    JoinedText out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.starts.push_back(out.text.size());
+        const std::string& line = lines[i];
+        if (line.empty()) {
+            out.text += '\n';
+            continue;
+        }
+        out.text += line;
+        if (i + 1 >= lines.size() || lines[i + 1].empty()) continue;
+        const Joint joint = i < joints.size() ? joints[i] : Joint::asShown;
+        const bool apart = joint == Joint::asShown ? wordsApartAt(line, lines[i + 1], width)
+                                                   : joint == Joint::apart;
+        if (apart) out.text += ' ';
+    }
+    out.starts.push_back(out.text.size());
+    return out;
+}
 inline std::string withoutTrailingBreaks(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
-inline std::string joinedLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line.empty() ? std::string("\n") : line;
-    return text;
-}
-inline std::string paragraphText(const std::vector<std::string>& lines) {
-    return withoutTrailingBreaks(joinedLines(lines));
-}
-// Where column 1 of line l (1-based) stands in joinedLines.
-inline std::size_t textOffset(const std::vector<std::string>& lines, int l) {
-    std::size_t offset = 0;
-    for (int i = 1; i < l; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i - 1)];
-        offset += line.empty() ? 1 : line.size();
-    }
-    return offset;
+inline std::string paragraphText(const MemoLines& lines, int width) {
+    return withoutTrailingBreaks(joinLines(lines, width).text);
 }
 
 // The lines as the user has them: the array, with the cursor's line from the working copy.
-inline std::vector<std::string> editedLines(const MemoField& memo, const GuardedLines& lines) {
+inline std::vector<std::string> editedLines(const MemoText& memo, const GuardedLines& lines) {
     std::vector<std::string> all = lines.texts();
     const int l = memo.cursorLine();
     if (l >= 1 && l <= lines.count) all[static_cast<std::size_t>(l - 1)] = memo.currentLine();
     return all;
 }
+inline std::vector<std::string> editedLines(const MemoField& memo, const GuardedLines& lines) {
+    return editedLines(memo.text(), lines);
+}
 
-// The first broken invariant of a focused memo, or the empty text. The screen must show
-// what the array holds, the cursor's line as the working copy has it.
-inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
+// The first broken invariant of the text, or the empty text.
+inline std::string memoTextFault(const MemoText& memo, const GuardedLines& lines) {
     if (!lines.guardsIntact()) return "bytes outside the array changed";
     for (int i = 1; i <= lines.count; ++i) {
         if (lines.storedLength(i) > lines.width) {
@@ -109,8 +140,8 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
                    " characters";
         }
     }
-    const int rows = memo.rows;
-    if (memo.topLine() < 1 || memo.cursorRow() < 1 || memo.cursorRow() > std::max(rows, 1)) {
+    if (memo.topLine() < 1 || memo.cursorRow() < 1 ||
+        memo.cursorRow() > std::max(memo.rows(), 1)) {
         return "window at line " + std::to_string(memo.topLine()) + ", row " +
                std::to_string(memo.cursorRow());
     }
@@ -124,9 +155,19 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
                std::to_string(length);
     }
     if (length > lines.width) return "working line of " + std::to_string(length);
+    return {};
+}
+
+// The first broken invariant of a focused memo's text or picture, or the empty text. The
+// screen must show what the array holds, the cursor's line as the working copy has it.
+inline std::string memoFault(const MemoField& field, const GuardedLines& lines) {
+    const MemoText& memo = field.text();
+    if (std::string fault = memoTextFault(memo, lines); !fault.empty()) return fault;
+    const int rows = field.rows;
+    const int length = static_cast<int>(memo.currentLine().size());
     // Straight from the array and the visible cells, without copies: this runs after every
     // one of many thousand keys.
-    const int columns = memo.innerX2 - memo.innerX1;
+    const int columns = field.innerX2 - field.innerX1;
     const Attr focused = formLook->fieldColour(2);
     for (int row = 1; row <= rows; ++row) {
         const int index = memo.topLine() + row - 1;
@@ -140,7 +181,7 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
             textLength = lines.storedLength(index);
         }
         const uint8_t* cells = platform().videoCells() +
-                               ((memo.innerY1 + row - 2) * screenColumns + memo.innerX1 - 1) * 2;
+                               ((field.innerY1 + row - 2) * screenColumns + field.innerX1 - 1) * 2;
         for (int x = 0; x < columns; ++x) {
             const char expected = x < textLength ? text[x] : ' ';
             if (static_cast<char>(cells[2 * x]) != expected || cells[2 * x + 1] != focused) {
@@ -149,18 +190,18 @@ inline std::string memoFault(const MemoField& memo, const GuardedLines& lines) {
             }
         }
     }
-    if (memo.showScrollBar()) {
+    if (field.showScrollBar()) {
         // With one row the down arrow is drawn over the up arrow.
-        if ((memo.innerY2 > memo.innerY1 &&
-             screen->readCell(memo.innerX2, memo.innerY1).character != scrollBarChars->up) ||
-            screen->readCell(memo.innerX2, memo.innerY2).character != scrollBarChars->down) {
+        if ((field.innerY2 > field.innerY1 &&
+             screen->readCell(field.innerX2, field.innerY1).character != scrollBarChars->up) ||
+            screen->readCell(field.innerX2, field.innerY2).character != scrollBarChars->down) {
             return "no scroll bar";
         }
     }
     // A line wider than the screen puts the cursor past its edge, where it cannot be shown.
-    const int cursorX = memo.innerX1 + memo.cursorColumn() - 1;
+    const int cursorX = field.innerX1 + memo.cursorColumn() - 1;
     if ((cursorX <= screen->width() && screen->whereX() != cursorX) ||
-        screen->whereY() != memo.innerY1 + memo.cursorRow() - 1) {
+        screen->whereY() != field.innerY1 + memo.cursorRow() - 1) {
         return "screen cursor at " + std::to_string(screen->whereX()) + "," +
                std::to_string(screen->whereY());
     }
@@ -198,84 +239,210 @@ inline std::string paragraphsOnly(const std::string& text) {
     return out;
 }
 
-// The text a key must leave: the same after a movement; a character or an empty line
-// deleted (a line whose only character goes stays as an empty line); a letter typed into a
-// line or a paragraph break put in, where the lines opened for it may take up spare empty
-// lines between paragraphs, and, when fewer than three spare lines were left, text may be
-// pushed past the last line: then only the end of the text is lost.
-struct Expected {
+// The text a key must leave, and where the cursor must stand in it, worked out from the
+// lines before the key: the key's own edit is made on the lines (a character typed,
+// deleted or overtyped, two lines joined as they are by Del at a line's end or on the space
+// that ends it, a line split by Enter, an empty line removed), and the re-wrap after it must
+// keep that text. Opening lines may take up spare empty lines between paragraphs; when fewer
+// than three spare lines were left, text may be pushed past the last line, and then only
+// the end of the text is lost.
+struct Reading {
     std::string text;
+    std::size_t cursor;  // offset of the cursor in text
+};
+struct Expected {
+    std::vector<Reading> readings;  // each one right
+    bool checkCursor;
     bool paragraphsOnly;  // runs of empty lines may have shortened
     bool mayLoseEnd;
-    std::string otherwise = {};  // a second text that is right too, when not empty
 };
 
-inline std::optional<Expected> expectedText(const MemoField& memo,
-                                            const std::vector<std::string>& before, KeyCode key) {
-    if (movesOnly(key)) return Expected{paragraphText(before), false, false};
+namespace memo_model {
+
+struct Edit {
+    MemoLines lines;
+    std::vector<Joint> joints;
+    int line;  // the cursor's, 1-based
+    int column;
+};
+
+inline Joint jointOf(const MemoLines& lines, int i, int width) {
+    // How line i meets line i + 1 (1-based).
+    if (i < 1 || i >= static_cast<int>(lines.size())) return Joint::joined;
+    const auto& first = lines[static_cast<std::size_t>(i - 1)];
+    const auto& second = lines[static_cast<std::size_t>(i)];
+    return wordsApartAt(first, second, width) ? Joint::apart : Joint::joined;
+}
+
+inline Reading read(const Edit& edit, int width) {
+    const JoinedText joined = joinLines(edit.lines, width, edit.joints);
+    const std::size_t start = joined.starts[static_cast<std::size_t>(edit.line - 1)];
+    return {withoutTrailingBreaks(joined.text), start + static_cast<std::size_t>(edit.column - 1)};
+}
+
+// A line edited in place: read with the joints on both sides as the edited line looks, and
+// also as they were before, since a line that becomes or stops being the whole width of one
+// word changes how it reads to the next line.
+inline void editedInPlace(std::vector<Reading>& out, const MemoLines& before, Edit edit, int l,
+                          int width) {
+    out.push_back(read(edit, width));
+    edit.joints.assign(before.size(), Joint::asShown);
+    if (l >= 2) edit.joints[static_cast<std::size_t>(l - 2)] = jointOf(before, l - 1, width);
+    if (l < static_cast<int>(before.size())) {
+        edit.joints[static_cast<std::size_t>(l - 1)] = jointOf(before, l, width);
+    }
+    out.push_back(read(edit, width));
+}
+
+// Del with the cursor at column c of line l on window row `row`.
+inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, int c, int row,
+                     int width) {
+    const auto at = [&](int i) -> const std::string& {
+        return before[static_cast<std::size_t>(i - 1)];
+    };
+    const std::string& line = at(l);
     const int count = static_cast<int>(before.size());
-    const std::string& line = memo.currentLine();
+    if (line.empty()) {
+        if (l == 1) {
+            out.push_back(read({before, {}, l, c}, width));
+            return;
+        }
+        Edit edit{before, {}, l, 1};
+        edit.lines.erase(edit.lines.begin() + (l - 1));
+        if (row != 1) {
+            edit.line = l - 1;
+            edit.column = static_cast<int>(at(l - 1).size()) + 1;
+        }
+        out.push_back(read(edit, width));
+        return;
+    }
+    const int length = static_cast<int>(line.size());
+    std::string edited = line;
+    bool joins = c > length;
+    if (c <= length) {
+        joins = c == length && line.back() == ' ' && length > 1;
+        edited.erase(static_cast<std::size_t>(c - 1), 1);
+    }
+    Edit edit{before, {}, l, c};
+    edit.lines[static_cast<std::size_t>(l - 1)] = edited;
+    editedInPlace(out, before, edit, l, width);
+    if (joins && l < count && !at(l + 1).empty()) {
+        // The two lines become one, as they are; the line after them meets it as the second
+        // of them met it.
+        Edit joined = edit;
+        joined.lines[static_cast<std::size_t>(l - 1)] = edited + at(l + 1);
+        joined.lines.erase(joined.lines.begin() + l);
+        joined.joints.assign(joined.lines.size(), Joint::asShown);
+        joined.joints[static_cast<std::size_t>(l - 1)] = jointOf(before, l + 1, width);
+        out.push_back(read(joined, width));
+    }
+}
+
+}  // namespace memo_model
+
+inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLines& before,
+                                            KeyCode key) {
+    using namespace memo_model;
+    const int width = memo.lineWidth();
+    const int count = static_cast<int>(before.size());
     const int l = memo.cursorLine();
-    const bool tight = spareLines(before, l) < 3;
-    std::string text = joinedLines(before);
-    const std::size_t at =
-        textOffset(before, l) + static_cast<std::size_t>(memo.cursorColumn() - 1);
-    if (key >= 32 && key <= 255 && memo.insertMode() && !line.empty()) {
-        text.insert(at, 1, static_cast<char>(key));
-        return Expected{withoutTrailingBreaks(text), true, tight};
+    const int c = memo.cursorColumn();
+    const int row = memo.cursorRow();
+    const std::string& line = memo.currentLine();
+    const int length = static_cast<int>(line.size());
+    Expected expected{{}, true, false, false};
+    if (movesOnly(key) || key == keyIns) {
+        expected.readings.push_back(read({before, {}, l, c}, width));
+        expected.checkCursor = false;
+        return expected;
+    }
+    if (key >= 32 && key <= 255) {
+        const char typed = static_cast<char>(key);
+        if (c > width && l == count) {
+            expected.readings.push_back(read({before, {}, l, c}, width));
+            return expected;
+        }
+        std::string edited = line;
+        if (memo.insertMode() || c > length) {
+            edited.insert(static_cast<std::size_t>(c - 1), 1, typed);
+        } else {
+            edited[static_cast<std::size_t>(c - 1)] = typed;
+        }
+        Edit edit{before, {}, l, c + 1};
+        edit.lines[static_cast<std::size_t>(l - 1)] = edited;
+        editedInPlace(expected.readings, before, edit, l, width);
+        expected.paragraphsOnly = true;
+        expected.mayLoseEnd = spareLines(before, l) < 3;
+        return expected;
     }
     if (key == keyDel) {
-        if (line.empty() && l == 1) {
-            // an empty first line stays
-        } else if (line.size() == 1 && memo.cursorColumn() == 1) {
-            text[at] = '\n';  // the emptied line stays, as an empty line
-        } else if (line.empty() || memo.cursorColumn() <= static_cast<int>(line.size())) {
-            if (at < text.size()) text.erase(at, 1);
-        }
-        return Expected{withoutTrailingBreaks(text), false, false};  // Del only pulls up
+        deleteAt(expected.readings, before, l, c, row, width);
+        return expected;
     }
-    if (key == keyBackspace && !(memo.cursorColumn() == 1 && l == 1)) {
-        if (memo.cursorColumn() > 1) {
-            if (line.size() == 1) {
-                text[at - 1] = '\n';
-            } else {
-                text.erase(at - 1, 1);
-            }
-        } else if (before[static_cast<std::size_t>(l - 2)].empty() && l > 2) {
-            text.erase(at - 1, 1);  // the empty line above goes, unless it is the first
+    if (key == keyBackspace) {
+        if (line.empty()) {
+            deleteAt(expected.readings, before, l, c, row, width);
+        } else if (c > 1) {
+            deleteAt(expected.readings, before, l, c - 1, row, width);
+        } else if (l == 1) {
+            expected.readings.push_back(read({before, {}, l, c}, width));
+        } else {
+            // Back to the end of the line above (the window scrolls on its first row), and Del
+            // there.
+            const int above = static_cast<int>(before[static_cast<std::size_t>(l - 2)].size());
+            deleteAt(expected.readings, before, l - 1, above + 1, std::max(row - 1, 1), width);
         }
-        return Expected{withoutTrailingBreaks(text), false, false};
+        return expected;
     }
-    if (key == keyEnter && l < count - 1) {
-        std::string split = text;
-        split.insert(at, 1, '\n');
-        Expected expected{withoutTrailingBreaks(split), true, tight};
-        // A tail that lands on the empty line above the next paragraph joins that paragraph
-        // when no spare line is left to keep them apart: the empty line moves up to the cursor.
-        const auto below = [&](int k) -> const std::string& {
-            return before[static_cast<std::size_t>(l - 1 + k)];
-        };
-        const bool tail = memo.cursorColumn() <= static_cast<int>(line.size());
-        if (tail && l + 2 <= count && below(1).empty() && !below(2).empty()) {
-            text.erase(textOffset(before, l + 1), 1);
-            text.insert(at, 1, '\n');
-            expected.otherwise = withoutTrailingBreaks(text);
+    if (key == keyEnter) {
+        if (l >= count - 1) {
+            expected.readings.push_back(read({before, {}, l, c}, width));
+            return expected;
         }
+        // The line ends at the cursor, an empty line follows, and the rest goes on the line
+        // after it, meeting the next line as this line met it.
+        const std::string head = line.substr(0, static_cast<std::size_t>(c - 1));
+        const std::string tail = line.substr(static_cast<std::size_t>(c - 1));
+        Edit edit{before, {}, l + 2, 1};
+        edit.lines[static_cast<std::size_t>(l - 1)] = head;
+        if (tail.empty()) {
+            edit.lines.insert(edit.lines.begin() + l, std::string());
+        } else {
+            edit.lines.insert(edit.lines.begin() + l, {std::string(), tail});
+            edit.joints.assign(edit.lines.size(), Joint::asShown);
+            edit.joints[static_cast<std::size_t>(l + 1)] = jointOf(before, l, width);
+        }
+        expected.readings.push_back(read(edit, width));
+        expected.paragraphsOnly = true;
+        expected.mayLoseEnd = spareLines(before, l) < 3;
         return expected;
     }
     return std::nullopt;
 }
 
-// How the text a key left differs from the text it should have left, or the empty text.
-inline std::string textFault(const Expected& expected, const std::vector<std::string>& after) {
-    const auto seen = [&](const std::string& text) {
-        return expected.paragraphsOnly ? paragraphsOnly(text) : text;
+// How the text a key left, and the cursor in it, differ from what the key should have left,
+// or the empty text.
+inline std::string textFault(const Expected& expected, const MemoText& memo,
+                             const MemoLines& after) {
+    const int width = memo.lineWidth();
+    const JoinedText joined = joinLines(after, width);
+    const std::string text = withoutTrailingBreaks(joined.text);
+    const std::size_t cursor =
+        joined.starts[static_cast<std::size_t>(memo.cursorLine() - 1)] +
+        static_cast<std::size_t>(memo.cursorColumn() - 1);
+    const auto seen = [&](const std::string& t) {
+        return expected.paragraphsOnly ? paragraphsOnly(t) : t;
     };
-    const std::string text = seen(paragraphText(after));
-    for (const std::string* due : {&expected.text, &expected.otherwise}) {
-        if (due != &expected.text && due->empty()) continue;
-        const std::string want = seen(*due);
-        if (expected.mayLoseEnd ? want.starts_with(text) : text == want) return {};
+    std::string cursorFault;
+    for (const Reading& due : expected.readings) {
+        const std::string want = seen(due.text);
+        const bool same = expected.mayLoseEnd ? want.starts_with(seen(text)) : seen(text) == want;
+        if (!same) continue;
+        if (!expected.checkCursor || cursor == due.cursor) return {};
+        cursorFault = "the cursor is at " + std::to_string(cursor) + " where " +
+                      std::to_string(due.cursor) + " was due in '" + text + "'";
     }
-    return "the text is '" + text + "' where '" + seen(expected.text) + "' was due";
+    if (!cursorFault.empty()) return cursorFault;
+    return "the text is '" + seen(text) + "' where '" + seen(expected.readings.front().text) +
+           "' was due";
 }

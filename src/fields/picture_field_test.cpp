@@ -94,34 +94,6 @@ TEST_F(PictureFieldTest, KeyScripts) {
     }
 }
 
-TEST_F(PictureFieldTest, CursorStartSettingsPlaceTheCursorColumn) {
-    struct Case {
-        const char* name;
-        uint8_t cursorStart;
-        int cursorAfterSet;
-        int cursorOnEnter;  // after setValue, Home, leave and enter again
-    };
-    const Case cases[] = {
-        {"0: always at the start", 0, 1, 1},
-        {"1: always after the last character", 1, 3, 3},
-        {"2: where it was left", 2, 3, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PictureField field(fieldX, fieldY, phoneMask);
-        field.setCursorStart(c.cursorStart);
-        field.setValue("12");
-        EXPECT_EQ(field.cursor(), c.cursorAfterSet);
-        EXPECT_EQ(field.cursorColumn(), fieldX + c.cursorAfterSet);  // after the "("
-        field.enter(0, 0, 0);
-        field.handleEvent(keyHome, 0, 0);
-        field.leave();
-        field.enter(0, 0, 0);
-        EXPECT_EQ(field.cursor(), c.cursorOnEnter);
-        EXPECT_EQ(cursorColumn(), fieldX + c.cursorOnEnter);
-    }
-}
-
 TEST_F(PictureFieldTest, ShapeFollowsTheMask) {
     PictureField field(fieldX, fieldY, archiveMask);
     EXPECT_EQ(field.width(), 8);

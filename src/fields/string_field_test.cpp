@@ -59,7 +59,7 @@ TEST_F(StringFieldTest, KeyScripts) {
         {"full field in insert mode refuses at the end", 30, 40, 0, forty, true, "x", forty, 41, 11,
          forty.substr(10, 30), 40, "0", 1},
         {"full field in overtype replaces at position 1", 30, 40, 0, forty, false, "{Home}x",
-         "x" + forty.substr(1), 2, 1, "x" + forty.substr(1, 29), 11, "00", 0},
+         'x' + forty.substr(1), 2, 1, 'x' + forty.substr(1, 29), 11, "00", 0},
         {"full field in overtype replaces at position 40", 30, 40, 0, forty, false, "{Left}x",
          forty.substr(0, 39) + "x", 41, 11, forty.substr(10, 29) + "x", 40, "00", 0},
         {"full field in overtype refuses at position 41", 30, 40, 0, forty, false, "x", forty, 41,
@@ -242,33 +242,6 @@ TEST_F(StringFieldTest, InsertShowsTheHalfCursorAndOvertypeTheUnderline) {
     field.enter(0, 0, 0);
     EXPECT_TRUE(field.insertMode());
     EXPECT_EQ(machine.cursorTop(), halfTop);
-}
-
-TEST_F(StringFieldTest, CursorStartSettings) {
-    struct Case {
-        const char* name;
-        uint8_t cursorStart;
-        int cursorAfterSet;
-        int cursorOnEnter;  // after setValue, Home, leave and enter again
-    };
-    const Case cases[] = {
-        {"0: always at the start", 0, 1, 1},
-        {"1: always after the last character", 1, 4, 4},
-        {"2: where it was left", 2, 4, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StringField field(fieldX, fieldY, 5, 5);
-        field.setCursorStart(c.cursorStart);
-        field.setValue("abc");
-        EXPECT_EQ(field.cursor(), c.cursorAfterSet);
-        field.enter(0, 0, 0);
-        field.handleEvent(keyHome, 0, 0);
-        field.leave();
-        field.enter(0, 0, 0);
-        EXPECT_EQ(field.cursor(), c.cursorOnEnter);
-        EXPECT_EQ(cursorColumn(), fieldX + c.cursorOnEnter - 1);
-    }
 }
 
 TEST_F(StringFieldTest, EnterDrawsFocusedAndLeaveDrawsNormalAndErasesHelp) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 Platform* installedPlatform = nullptr;
@@ -16,3 +17,9 @@ Platform& platform() {
 }
 
 void installPlatform(Platform* installed) { installedPlatform = installed; }
+
+void Platform::runHangUpHook() {
+    std::function<void()> hook = std::move(hangUpHook_);
+    hangUpHook_ = nullptr;
+    if (hook) hook();
+}

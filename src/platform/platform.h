@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // The visible screen is always 80 columns by 25 rows of two-byte cells.
@@ -111,6 +112,21 @@ public:
     // Hands the display back (the terminal restored) before the program writes its report.
     virtual void leaveScreen() = 0;
     [[noreturn]] virtual void endProgram(int status) = 0;
+
+    // The program's last act when its terminal is lost or SIGHUP or SIGTERM ends it (not
+    // Ctrl-C): the backend calls it once, from the code that waits for input (never from a
+    // signal handler), before it gives the display back and ends with 128 + the signal
+    // (129 for a lost terminal). What the hook writes with consoleWrite appears after the
+    // terminal is restored.
+    void setHangUpHook(std::function<void()> hook) { hangUpHook_ = std::move(hook); }
+
+protected:
+    // Calls the hook, if there is one, and forgets it: a hang-up noticed again while the
+    // hook runs does not run it twice.
+    void runHangUpHook();
+
+private:
+    std::function<void()> hangUpHook_;
 };
 
 // The installed platform. installPlatform does not take ownership.

@@ -1,6 +1,7 @@
 #include "platform/scripted_platform.h"
 
 #include <algorithm>
+#include <csignal>
 
 KeyStroke strokeForKey(uint16_t keyCode) {
     switch (keyCode) {
@@ -115,7 +116,7 @@ void ScriptedPlatform::setCursorShape(int top, int bottom) {
 bool ScriptedPlatform::keyWaiting() { return !keyQueue.empty() && keyQueue.front().at <= now; }
 
 KeyStroke ScriptedPlatform::readKey() {
-    if (keyQueue.empty()) throw ScriptExhausted("the program read a key the script does not hold");
+    if (keyQueue.empty()) scriptExhausted("the program read a key the script does not hold");
     now = std::max(now, keyQueue.front().at);
     const KeyStroke result = keyQueue.front().keyStroke;
     keyQueue.pop_front();
@@ -157,7 +158,7 @@ void ScriptedPlatform::waitForInput(int timeoutMs) {
     const int64_t next = nextEventTime();
     if (next >= 0 && next <= now) return;
     if (next < 0 && timeoutMs < 0) {
-        throw ScriptExhausted("the program waits for input the script does not hold");
+        scriptExhausted("the program waits for input the script does not hold");
     }
     if (timeoutMs < 0 || (next >= 0 && next < now + timeoutMs)) {
         now = next;
@@ -177,3 +178,11 @@ void ScriptedPlatform::tone(int hertz) {
 }
 
 void ScriptedPlatform::silence() { tones.emplace_back(now, 0); }
+
+void ScriptedPlatform::scriptExhausted(const std::string& what) {
+    if (signalAtEnd_ == 0) throw ScriptExhausted(what);
+    const int signalNumber = std::exchange(signalAtEnd_, 0);
+    if (signalNumber != SIGINT) runHangUpHook();
+    leaveScreen();
+    throw ProgramEnded{128 + signalNumber};
+}

@@ -44,6 +44,10 @@ public:
     void moveTo(int column, int row);
     void click(int column, int row, int button = buttonLeft);  // press and release together
     bool scriptDone() const;
+    // When the program waits for input past the end of the script, this signal ends it as
+    // the terminal does: the hang-up hook (not for SIGINT), the screen left, then
+    // ProgramEnded with 128 + the signal. SIGHUP stands for a lost terminal too.
+    void signalAtEnd(int signalNumber) { signalAtEnd_ = signalNumber; }
 
     // Settings.
     void setColour(bool colour) { colour_ = colour; }
@@ -118,6 +122,8 @@ private:
     void addMouse(MouseTransition::Kind kind, int column, int row, int button);
     void deliverDueMouse();
     int64_t nextEventTime() const;  // -1 when the script holds nothing more
+    // The script has run out: a signal set with signalAtEnd ends the program, else throws.
+    [[noreturn]] void scriptExhausted(const std::string& what);
 
     std::array<uint8_t, screenCellBytes> cells{};
     std::deque<TimedKey> keyQueue;
@@ -131,6 +137,7 @@ private:
     std::size_t freeBlock = std::size_t{1} << 30;
     CalendarDate date_{1997, 12, 25};
     uint8_t shift_ = 0;
+    int signalAtEnd_ = 0;
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     int cursorTop_ = 13;

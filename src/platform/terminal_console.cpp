@@ -5,8 +5,19 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+
+namespace {
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 std::optional<TerminalConsole> TerminalConsole::open(std::string& error) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -27,6 +38,11 @@ std::optional<TerminalConsole> TerminalConsole::adopt(int fd, std::string& error
         return std::nullopt;
     }
     console.haveOriginal = true;
+    // Writes never block: output the terminal cannot take yet waits in our own buffer, so
+    // a slow link never holds up reading the keys. Our own open file, so the shell's
+    // descriptors keep their mode.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     return console;
 }
 
@@ -36,7 +52,9 @@ TerminalConsole::TerminalConsole(TerminalConsole&& other) noexcept
     : fd_(other.fd_),
       original(other.original),
       haveOriginal(other.haveOriginal),
-      gone_(other.gone_) {
+      gone_(other.gone_),
+      pending(std::move(other.pending)),
+      pendingWritten(other.pendingWritten) {
     other.fd_ = -1;
     other.haveOriginal = false;
 }
@@ -75,21 +93,68 @@ void TerminalConsole::size(int& columns, int& rows) const {
     }
 }
 
-bool TerminalConsole::writeAll(std::string_view bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+bool TerminalConsole::writeAll(std::string_view bytes) {
+    if (!send(bytes)) return false;
+    while (outputPending()) {
+        pollfd ready{fd_, POLLOUT, 0};
+        // A terminal stopped with Ctrl-S takes nothing for as long as it likes.
+        if (poll(&ready, 1, 1000) < 0 && errno != EINTR) return false;
+        if ((ready.revents & (POLLERR | POLLNVAL)) != 0) return false;
+        if (!flushPending()) return false;
+    }
+    return true;
+}
+
+bool TerminalConsole::send(std::string_view bytes) {
+    if (pending.empty()) {
+        // The usual case: the terminal takes it all at once, nothing is copied.
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                return false;
+            }
+        }
+        if (done < bytes.size()) {
+            // Kept whole, with how much went out: a frame that is partly out cannot be
+            // thrown away.
+            pending.assign(bytes);
+            pendingWritten = done;
+        }
+        return true;
+    }
+    pending.append(bytes);
+    return flushPending();
+}
+
+bool TerminalConsole::flushPending() {
+    while (pendingWritten < pending.size()) {
+        const ssize_t n =
+            ::write(fd_, pending.data() + pendingWritten, pending.size() - pendingWritten);
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            pendingWritten += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd ready{fd_, POLLOUT, 0};
-            poll(&ready, 1, 1000);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return true;
         } else {
             return false;
         }
     }
+    pending.clear();
+    pendingWritten = 0;
+    return true;
+}
+
+bool TerminalConsole::discardUnstartedPending() {
+    if (pending.empty() || pendingWritten > 0) return false;
+    pending.clear();
     return true;
 }
 
@@ -127,4 +192,30 @@ void TerminalConsole::drainInput(int settleMs) const {
         if (::read(fd_, buffer, sizeof buffer) <= 0) break;
     }
     tcflush(fd_, TCIFLUSH);
+}
+
+bool TerminalConsole::drainUntil(std::string_view answer, int limitMs) const {
+    const int64_t end = nowMs() + limitMs;
+    // The answer may come split over two reads: the last bytes of one are kept for the next.
+    std::string seen;
+    char buffer[4096];
+    bool answered = false;
+    while (!answered) {
+        const int64_t left = end - nowMs();
+        if (left <= 0) break;
+        pollfd ready{fd_, POLLIN, 0};
+        const int n = poll(&ready, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || (ready.revents & POLLIN) == 0) break;
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(got));
+        answered = seen.find(answer) != std::string::npos;
+        if (!answered && seen.size() > answer.size()) seen.erase(0, seen.size() - answer.size());
+    }
+    // What came after the answer was typed after the program let go: that is not ours
+    // either, and the shell must not see half of it.
+    tcflush(fd_, TCIFLUSH);
+    return answered;
 }

@@ -33,8 +33,22 @@ public:
     // Columns and rows; 80 x 25 when the terminal does not say.
     void size(int& columns, int& rows) const;
 
-    // Writes everything; false when the terminal has gone.
-    bool writeAll(std::string_view bytes) const;
+    // Writes everything, after whatever output is still pending, waiting for the terminal
+    // as long as it takes; false when the terminal has gone.
+    bool writeAll(std::string_view bytes);
+    // Writes what the terminal takes now and keeps the rest pending, in order: a slow link
+    // never holds up the reading of input. False when the terminal has gone.
+    bool send(std::string_view bytes);
+    // Writes as much of the pending output as the terminal takes now (call it when poll
+    // says the terminal is writable); false when the terminal has gone.
+    bool flushPending();
+    bool outputPending() const { return !pending.empty(); }
+    // How much of the pending output has been written already: none means the pending bytes
+    // can still be thrown away whole.
+    bool pendingStarted() const { return pendingWritten > 0; }
+    // Throws away pending output none of which has been written; false (and nothing thrown
+    // away) when there is none or part of it has gone out already.
+    bool discardUnstartedPending();
     // What is there to read now, without waiting (empty when nothing).
     std::string readAvailable() const;
     // The terminal has gone (hung up, its window closed): reads find an end of file. Seen by
@@ -43,6 +57,10 @@ public:
     // Throws away input that is still arriving, such as a mouse report sent just before the
     // mouse was switched off, so that none of it lands in the shell.
     void drainInput(int settleMs) const;
+    // Throws away input up to and including `answer`, the terminal's reply to a question
+    // sent after the mouse was switched off: everything the terminal sent before then has
+    // arrived. Waits at most limitMs for it; false when it did not come.
+    bool drainUntil(std::string_view answer, int limitMs) const;
 
 private:
     explicit TerminalConsole(int fd);
@@ -50,4 +68,6 @@ private:
     termios original{};
     bool haveOriginal = false;
     mutable bool gone_ = false;
+    std::string pending;             // output the terminal has not taken yet
+    std::size_t pendingWritten = 0;  // of it, written already
 };

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,129 @@ TEST_F(TerminalConsoleTest, DrainingThrowsAwayInputStillArriving) {
     console->drainInput(100);
     EXPECT_EQ(console->readAvailable(), "");
     EXPECT_FALSE(console->gone());
+}
+
+// Reads what the console wrote, as the terminal would, until nothing more comes.
+std::string readAll(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Output the terminal cannot take yet (nobody reads the other end) waits in the console,
+// in order, and the writing side never blocks.
+TEST_F(TerminalConsoleTest, OutputTheTerminalCannotTakeWaitsAndGoesOutInOrder) {
+    console->enterRawMode();
+    std::string sent;
+    int chunk = 0;
+    while (!console->outputPending()) {
+        const std::string bytes = "chunk " + std::to_string(chunk++) + std::string(1000, '.');
+        ASSERT_TRUE(console->send(bytes));
+        sent += bytes;
+        ASSERT_LT(sent.size(), 64u << 20) << "the terminal never filled up";
+    }
+    EXPECT_TRUE(console->pendingStarted());  // the first part of that chunk went out
+    EXPECT_FALSE(console->discardUnstartedPending());
+    ASSERT_TRUE(console->send("the end"));  // queued behind, not written out of order
+    sent += "the end";
+    EXPECT_TRUE(console->outputPending());
+
+    std::string received;
+    while (console->outputPending()) {
+        received += readAll(user);
+        ASSERT_TRUE(console->flushPending());
+    }
+    received += readAll(user);
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+}
+
+TEST_F(TerminalConsoleTest, PendingOutputNothingOfWhichWentOutCanBeThrownAway) {
+    console->enterRawMode();
+    // Fill the terminal exactly: the next send finds no room at all.
+    std::string filler(4096, 'x');
+    while (!console->outputPending()) ASSERT_TRUE(console->send(filler));
+    std::string received = readAll(user);
+    while (console->outputPending()) {
+        ASSERT_TRUE(console->flushPending());
+        received += readAll(user);
+    }
+    // Now the terminal is empty again; fill it without reading, then queue a frame that
+    // finds no room at all.
+    std::size_t accepted = 0;
+    for (;;) {
+        ASSERT_TRUE(console->send(std::string(1, 'y')));
+        if (console->outputPending()) break;
+        ++accepted;
+    }
+    EXPECT_FALSE(console->pendingStarted());
+    EXPECT_TRUE(console->discardUnstartedPending());
+    EXPECT_FALSE(console->outputPending());
+    const std::string after = readAll(user);
+    EXPECT_EQ(after, std::string(accepted, 'y'));  // the thrown-away byte never came
+}
+
+TEST_F(TerminalConsoleTest, WriteAllWaitsForPendingOutputAndWritesBehindIt) {
+    console->enterRawMode();
+    std::string sent;
+    while (!console->outputPending()) {
+        const std::string bytes(3000, static_cast<char>('a' + sent.size() % 26));
+        ASSERT_TRUE(console->send(bytes));
+        sent += bytes;
+    }
+    // The reader takes everything as it comes while writeAll waits for room.
+    std::string received;
+    std::thread reader([&] {
+        for (int idle = 0; received.size() < sent.size() + 4 && idle < 100;) {
+            const std::string more = readAll(user);
+            idle = more.empty() ? idle + 1 : 0;
+            received += more;
+        }
+    });
+    EXPECT_TRUE(console->writeAll("last"));
+    reader.join();
+    EXPECT_FALSE(console->outputPending());
+    EXPECT_TRUE(received == sent + "last");
+}
+
+struct DrainCase {
+    const char* name;
+    std::vector<std::string> writes;  // what the terminal sends, one write each
+    bool answered;
+};
+
+// Draining until the terminal's answer throws away everything up to it (a click sent
+// before the mouse was switched off) and what came with it.
+TEST_F(TerminalConsoleTest, DrainingUntilTheAnswerThrowsAwayEverythingBeforeIt) {
+    const DrainCase cases[] = {
+        {"a click, then the answer", {"\x1b[<0;5;5M\x1b[<0;5;5m\x1b[0n"}, true},
+        {"the answer alone", {"\x1b[0n"}, true},
+        {"the answer split over two writes", {"\x1b[<0;5;5M\x1b[", "0n"}, true},
+        {"bytes after the answer", {"\x1b[<0;5;5M\x1b[0nabc"}, true},
+        {"a different report only", {"\x1b[<0;5;5M\x1b[3n"}, false},
+        {"nothing at all", {}, false},
+    };
+    console->enterRawMode();
+    for (const DrainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread terminal([&] {
+            for (const std::string& bytes : c.writes) {
+                type(bytes);
+                poll(nullptr, 0, 5);  // apart, as from a link
+            }
+        });
+        EXPECT_EQ(console->drainUntil("\x1b[0n", c.answered ? 5000 : 100), c.answered);
+        terminal.join();
+        if (!c.answered) console->drainInput(20);  // what came after the limit
+        EXPECT_EQ(console->readAvailable(), "");
+    }
 }
 
 TEST(TerminalConsole, SomethingThatIsNotATerminalIsRefused) {

@@ -76,6 +76,7 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.keypadOn = stringCapability("smkx");
     d.keypadOff = stringCapability("rmkx");
     d.ringBell = stringCapability("bel");
+    d.answersStatusRequest = answersStatusRequest(stringCapability("u7"));
     for (const auto& known : terminalKeyNames()) {
         std::string bytes = stringCapability(known.capability);
         if (!bytes.empty()) d.keys.push_back(TerminalKeyString{std::move(bytes), known.key});
@@ -90,6 +91,10 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
         return std::nullopt;
     }
     return d;
+}
+
+bool answersStatusRequest(std::string_view cursorPositionRequest) {
+    return cursorPositionRequest == "\x1b[6n";
 }
 
 std::string unusableReason(const TerminalDescription& description) {

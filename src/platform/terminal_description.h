@@ -33,6 +33,10 @@ struct TerminalDescription {
     std::string keypadOff;                // rmkx
     std::string ringBell;                 // bel
     std::vector<TerminalKeyString> keys;  // the terminal's own key strings
+
+    // The terminal answers ANSI device status requests (u7 asks for the cursor position
+    // with ESC [ 6 n), so it answers ESC [ 5 n with ESC [ 0 n too.
+    bool answersStatusRequest = false;
 };
 
 // Reads the description of TERM for the terminal on fd. On failure answers nothing and
@@ -43,6 +47,10 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
 // can. The writer places the cursor with ANSI sequences, so a terminal must have cursor
 // addressing, in that form.
 std::string unusableReason(const TerminalDescription& description);
+
+// Whether a terminal whose u7 (the cursor position request) is this answers the ANSI
+// status request: it does when u7 is the ANSI request itself.
+bool answersStatusRequest(std::string_view cursorPositionRequest);
 
 // The capability without its padding delays ("$<2>", "$<5*/>").
 std::string withoutPadding(std::string_view capability);

@@ -91,6 +91,32 @@ TEST_F(TerminalDescriptionTest, TheTerminalsOwnKeyStringsAndCursorShapes) {
     EXPECT_EQ(vt100->enableLineDrawing, "\x1b(B\x1b)0");  // without it, \x0e shows letters
 }
 
+// The exit waits for the terminal's answer to a status request only where the description
+// says the terminal answers such requests.
+TEST_F(TerminalDescriptionTest, WhetherTheTerminalAnswersAStatusRequest) {
+    const struct {
+        const char* term;
+        bool answers;
+    } cases[] = {{"xterm-256color", true},
+                 {"linux", true},
+                 {"vt100", true},
+                 {"rxvt", false},
+                 {"sun", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const auto d = read(c.term);
+        ASSERT_TRUE(d.has_value()) << error;
+        EXPECT_EQ(d->answersStatusRequest, c.answers);
+    }
+}
+
+TEST(StatusRequest, AnsweredWhereTheCursorPositionRequestIsTheAnsiOne) {
+    EXPECT_TRUE(answersStatusRequest("\x1b[6n"));
+    EXPECT_FALSE(answersStatusRequest(""));
+    EXPECT_FALSE(answersStatusRequest("\x1b[?6n"));  // a private form
+    EXPECT_FALSE(answersStatusRequest("\x1b[6n\x1b[c"));
+}
+
 TEST_F(TerminalDescriptionTest, NoUsableTermIsAClearError) {
     EXPECT_FALSE(read(nullptr).has_value());
     EXPECT_NE(error.find("TERM"), std::string::npos);

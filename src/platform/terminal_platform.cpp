@@ -1,5 +1,6 @@
 #include "platform/terminal_platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
@@ -23,7 +24,15 @@ constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // setting is saved first and put back on the way out. Terminals without the mode ignore it.
 constexpr std::string_view altAsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view altAsEscapeOff = "\x1b[?1036r";
-// How long the terminal must stay quiet before the input in flight counts as drained.
+// The status request and the terminal's answer to it: once the answer has come, every
+// report the terminal sent before it (a click just before the mouse went off) has arrived.
+constexpr std::string_view statusRequest = "\x1b[5n";
+constexpr std::string_view statusAnswer = "\x1b[0n";
+// How long to wait for the answer before giving up on it (a link with a long round trip
+// still answers within this; a terminal that does not answer costs it once).
+constexpr int statusAnswerLimitMs = 500;
+// A terminal not known to answer: input in flight counts as drained once the terminal has
+// been quiet this long.
 constexpr int drainSettleMs = 30;
 
 // What a crash handler writes to give the terminal back: kept ready in plain memory, since
@@ -38,6 +47,9 @@ volatile sig_atomic_t emergencyDone = 0;
 void emergencyRestore() {
     if (emergencyDone != 0 || emergencyFd < 0) return;
     emergencyDone = 1;
+    // The restore must go out whole even where a slow link has our output pending.
+    const int flags = fcntl(emergencyFd, F_GETFL);
+    if (flags >= 0) fcntl(emergencyFd, F_SETFL, flags & ~O_NONBLOCK);
     (void)!::write(emergencyFd, emergencyBytes, emergencyLength);
     if (emergencyHaveModes) tcsetattr(emergencyFd, TCSANOW, &emergencyModes);
     // Whatever the terminal sent meanwhile (a mouse report) must not reach the shell.
@@ -141,9 +153,17 @@ void TerminalPlatform::takeTerminal() {
     setup += description.keypadOn;
     setup += mouseOn;
     setup += altAsEscapeOn;
+    // A terminal its description does not vouch for is asked once: if it answers, the exit
+    // can wait for its answer instead of a fixed quiet time.
+    if (!description.answersStatusRequest && !statusAnswered) setup += statusRequest;
     console.writeAll(setup);
     console.size(terminalColumns, terminalRows);
+    resizedColumns = smallestColumns = terminalColumns;
+    resizedRows = smallestRows = terminalRows;
+    resizeDueMs = -1;
     writer.invalidate();
+    writerBeforePending.reset();
+    frameWanted = false;
     active = true;
 
     const std::string restore = emergencyRestoreBytes();
@@ -177,6 +197,9 @@ void TerminalPlatform::giveTerminalBack() {
     active = false;
     terminal_signals::setEmergencyRestore(nullptr);
     emergencyDone = 1;  // a crash from here on finds the terminal given back already
+    // A frame none of which has gone out yet would only be left behind at once.
+    if (writerBeforePending && console.discardUnstartedPending()) writer = *writerBeforePending;
+    writerBeforePending.reset();
     std::string restore = writer.finish();
     restore += emergencyRestoreBytes();
     if (description.leaveAltScreen.empty()) {
@@ -184,9 +207,16 @@ void TerminalPlatform::giveTerminalBack() {
         // below it.
         restore += "\x1b[" + std::to_string(terminalRows) + "H\r\n";
     }
+    // A click made just now may still be on its way; it must not land in the shell. The
+    // terminal answers the request after everything it sent before, mouse reports too.
+    const bool askStatus = description.answersStatusRequest || statusAnswered;
+    if (askStatus) restore += statusRequest;
     console.writeAll(restore);
-    // A click made just now may still be on its way; it must not land in the shell.
-    console.drainInput(drainSettleMs);
+    if (askStatus) {
+        console.drainUntil(statusAnswer, statusAnswerLimitMs);
+    } else {
+        console.drainInput(drainSettleMs);
+    }
     console.restoreModes();
     decoder.reset();
     driver.releaseAll();
@@ -209,6 +239,7 @@ void TerminalPlatform::leaveScreen() {
         terminal_signals::uninstall();
         // One that came in before still ends the run, with no report.
         if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+            if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
@@ -240,10 +271,59 @@ void TerminalPlatform::present() {
 }
 
 void TerminalPlatform::draw() {
+    if (resizeDueMs >= 0) {
+        if (milliseconds() < resizeDueMs) return;  // the size may still change
+        applyResize();
+    }
+    if (console.outputPending()) {
+        if (console.pendingStarted() || !writerBeforePending) {
+            // Part of it is out: the rest must follow before anything else, and the newest
+            // picture after it.
+            frameWanted = true;
+            return;
+        }
+        // Nothing of that frame has gone out: the newest picture takes its place.
+        console.discardUnstartedPending();
+        writer = *writerBeforePending;
+    }
+    frameWanted = false;
+    FrameWriter before = writer;
     const std::string bytes =
         writer.update(cells.data(), cursorColumn_, cursorRow_,
                       cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
-    if (!bytes.empty()) console.writeAll(bytes);
+    if (bytes.empty()) return;
+    console.send(bytes);
+    if (console.outputPending()) {
+        writerBeforePending = std::move(before);
+    } else {
+        writerBeforePending.reset();
+    }
+}
+
+void TerminalPlatform::applyResize() {
+    resizeDueMs = -1;
+    // Growing keeps the picture in place only where the terminal is known to keep it: on
+    // an alternate screen (a main screen may pull lines back from its scrollback), and when
+    // the terminal did not shrink on the way (a shrink may have cut the picture).
+    const bool kept = !description.enterAltScreen.empty() && smallestColumns >= terminalColumns &&
+                      smallestRows >= terminalRows;
+    if (!kept) writer.invalidate();
+    terminalColumns = smallestColumns = resizedColumns;
+    terminalRows = smallestRows = resizedRows;
+}
+
+void TerminalPlatform::writePending() {
+    if (!console.flushPending()) hangUp();
+    if (!console.outputPending()) writerBeforePending.reset();
+}
+
+int TerminalPlatform::waitLimit(int timeoutMs) {
+    int limit = timeoutMs;
+    if (resizeDueMs >= 0) {
+        const int untilDue = static_cast<int>(std::max<int64_t>(0, resizeDueMs - milliseconds()));
+        limit = limit < 0 ? untilDue : std::min(limit, untilDue);
+    }
+    return limit;
 }
 
 // ---- input
@@ -251,6 +331,7 @@ void TerminalPlatform::draw() {
 void TerminalPlatform::readInput() {
     const std::string bytes = console.readAvailable();
     if (console.gone()) hangUp();
+    if (!statusAnswered && bytes.find(statusAnswer) != std::string::npos) statusAnswered = true;
     if (!bytes.empty()) decoder.feed(bytes, milliseconds());
     if (const auto due = decoder.deadline(); due && milliseconds() >= *due) {
         decoder.expire(milliseconds());
@@ -293,24 +374,27 @@ void TerminalPlatform::takeEvents() {
         }
     }
     // One bell for what the batch refused or dropped, however many bytes that was.
-    if (ring) console.writeAll(description.ringBell);
+    if (ring) ringBell();
 }
 
 bool TerminalPlatform::inputReady() const { return !keys.empty() || driver.pending(); }
 
 void TerminalPlatform::waitOnce(int timeoutMs) {
-    int limit = timeoutMs;
+    int limit = waitLimit(timeoutMs);
     if (const auto due = decoder.deadline()) {
         const int untilDue = static_cast<int>(std::max<int64_t>(0, *due - milliseconds()));
         limit = limit < 0 ? untilDue : std::min(limit, untilDue);
     }
-    pollfd fds[2] = {{console.fd(), POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    const short consoleEvents =
+        static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
+    pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
     }
     if ((fds[1].revents & POLLIN) != 0) handleSignals();
+    if ((fds[0].revents & POLLOUT) != 0) writePending();
     if ((fds[0].revents & POLLIN) != 0) {
         readInput();  // at the end of the input of a terminal that has gone, hangs up
     } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -323,6 +407,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
     std::_Exit(128 + SIGHUP);
@@ -354,6 +439,8 @@ MouseStatus TerminalPlatform::mouseStatus() {
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
     if (pending.terminate != 0) {
+        // Ctrl-C is the user's own choice to abandon the review; the others are not.
+        if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
         flushConsoleText();
         std::_Exit(128 + pending.terminate);
@@ -376,8 +463,17 @@ void TerminalPlatform::handleSignals() {
         return;
     }
     if (pending.resized && active) {
-        console.size(terminalColumns, terminalRows);
-        draw();
+        // Drawn once the size has settled: each resize starts the wait again, the last size
+        // read is the one drawn for.
+        console.size(resizedColumns, resizedRows);
+        smallestColumns = std::min(smallestColumns, resizedColumns);
+        smallestRows = std::min(smallestRows, resizedRows);
+        // Back at the size drawn for: the terminal went through another size (its signals
+        // came together), perhaps a smaller one that cut the picture.
+        if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
+            smallestColumns = smallestRows = 0;
+        }
+        resizeDueMs = milliseconds() + resizeSettleMs;
     }
 }
 
@@ -409,12 +505,15 @@ void TerminalPlatform::sleepMs(int ms) {
     for (;;) {
         const int left = static_cast<int>(end - milliseconds());
         if (left <= 0) return;
-        // Only signals wake the sleep; keys wait in the terminal until it is over.
-        pollfd wake{terminal_signals::wakeFd(), POLLIN, 0};
-        if (poll(&wake, 1, left) != 0) {
-            handleSignals();
-            present();
-        }
+        // Only signals, a settled resize and a terminal taking pending output wake the
+        // sleep; keys wait in the terminal until it is over.
+        pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {console.fd(), POLLOUT, 0}};
+        const nfds_t count = active && console.outputPending() ? 2 : 1;
+        const int limit = std::min(left, std::max(0, waitLimit(left)));
+        const int ready = poll(fds, count, limit);
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) handleSignals();
+        if (ready > 0 && count == 2 && fds[1].revents != 0) writePending();
+        if (ready != 0 || resizeDueMs >= 0 || frameWanted) present();
     }
 }
 
@@ -426,11 +525,18 @@ void TerminalPlatform::tone(int hertz) {
         return;
     }
     // A sound of several tones (the two-tone bleep) rings the bell once.
-    if (!soundOn && active) console.writeAll(description.ringBell);
+    if (!soundOn && active) ringBell();
     soundOn = true;
 }
 
 void TerminalPlatform::silence() { soundOn = false; }
+
+void TerminalPlatform::ringBell() {
+    // Queued behind a frame still on its way, never waited for: a slow link must not hold
+    // up the keys. The frame it follows can no longer be replaced, or the bell would go too.
+    console.send(description.ringBell);
+    writerBeforePending.reset();
+}
 
 // ---- operating system
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +82,18 @@ private:
     void giveTerminalBack();
     void flushConsoleText();
     // Sends the cells and the cursor to the terminal: what changed since the last frame.
+    // Holds back while the terminal's size is still changing, and while an earlier frame is
+    // still going out (then the newest picture follows once the terminal takes more).
     void draw();
+    // The size the terminal settled on becomes the one the picture is drawn for.
+    void applyResize();
+    // How long a wait may last before a held-back resize or a frame needs attention: the
+    // smaller of timeoutMs (negative: no limit) and the resize's settling time.
+    int waitLimit(int timeoutMs);
+    // Writes more of the pending output when the terminal takes it.
+    void writePending();
+    // The terminal's bell, for a sound or for input refused.
+    void ringBell();
     // Reads what the terminal has and turns it into keys and mouse reports.
     void readInput();
     void takeEvents();
@@ -111,7 +123,20 @@ private:
     int cursorTop_ = 13;
     int cursorBottom_ = 14;
     uint8_t shift_ = 0;
-    bool active = false;   // the terminal is set up as ours
-    bool soundOn = false;  // one bell per sound: a tone sequence rings once
+    // A resize is applied once the size has stayed the same this long: a window being
+    // dragged sends a storm of them, and only the last size needs a picture.
+    static constexpr int resizeSettleMs = 40;
+    int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
+    int resizedColumns = 80;   // the latest size read
+    int resizedRows = 25;
+    int smallestColumns = 80;  // the smallest size seen since the picture was drawn
+    int smallestRows = 25;
+    // The writer as it stood before the frame that is still wholly pending, so a newer
+    // picture can take that frame's place.
+    std::optional<FrameWriter> writerBeforePending;
+    bool frameWanted = false;     // a picture waits for the pending output to go out
+    bool statusAnswered = false;  // the terminal answered the status request at start
+    bool active = false;          // the terminal is set up as ours
+    bool soundOn = false;         // one bell per sound: a tone sequence rings once
     std::string consoleText;
 };

@@ -27,7 +27,10 @@ std::string horizontalMove(int from, int to) {
     if (to > from) return csi(to - from, 'C');
     const int back = from - to;
     if (back <= 3) return std::string(static_cast<std::size_t>(back), '\b');
-    std::string viaReturn = "\r" + csi(to, 'C');
+    // Appended rather than "\r" + csi(...): GCC 12 at -O2 and above warns (-Wrestrict) on
+    // inserting a literal in front of a temporary string.
+    std::string viaReturn(1, '\r');
+    viaReturn += csi(to, 'C');
     std::string left = csi(back, 'D');
     return viaReturn.size() < left.size() ? viaReturn : left;
 }
@@ -62,7 +65,7 @@ CursorLook cursorLookFor(int top, int bottom) {
 }
 
 FrameWriter::FrameWriter(const GlyphTable& glyphs, WriterStrings strings)
-    : glyphs(glyphs), strings(std::move(strings)) {}
+    : glyphs(&glyphs), strings(std::move(strings)) {}
 
 void FrameWriter::invalidate() {
     shownValid = false;
@@ -88,20 +91,33 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     std::string out;
     terminalWidth = terminalColumns;
     const bool resized = terminalColumns != shownColumns || terminalRows != shownRows;
+    const Placement place = placePicture(terminalColumns, terminalRows);
+    // A terminal that grew keeps what it showed where it was and shows blanks in the new
+    // part, which is what the margin around the picture holds anyway: when the picture
+    // stays where it was, nothing needs sending again. A shrink clears, since terminals
+    // differ in what they keep then.
+    const bool grownInPlace = resized && shownValid && !noticeShown &&
+                              terminalColumns >= shownColumns && terminalRows >= shownRows &&
+                              place == placePicture(shownColumns, shownRows);
+    const int oldColumns = shownColumns;
+    const int oldRows = shownRows;
     shownColumns = terminalColumns;
     shownRows = terminalRows;
-    const Placement place = placePicture(terminalColumns, terminalRows);
     if (!place.fits) {
         if (noticeShown && !resized) return out;
         // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
         clearTerminal(out);
-        out += tooSmallNotice(terminalColumns, glyphs.utf8());
+        out += tooSmallNotice(terminalColumns, glyphs->utf8());
         terminalRow = terminalColumn = -1;
         noticeShown = true;
         setLook(out, CursorLook::hidden);
         return out;
     }
-    if (!shownValid || noticeShown || resized) clearTerminal(out);
+    if (grownInPlace) {
+        eraseGrownPart(out, oldColumns, oldRows, cells, place);
+    } else if (!shownValid || noticeShown || resized) {
+        clearTerminal(out);
+    }
     for (int row = 0; row < screenRows; ++row) sendRow(out, cells, row, place);
     std::copy(cells, cells + screenCellBytes, shown.begin());
     shownValid = true;
@@ -274,6 +290,36 @@ void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, cons
     std::copy(moved.begin(), moved.end(), was);
 }
 
+void FrameWriter::eraseGrownPart(std::string& out, int oldColumns, int oldRows,
+                                 const uint8_t* cells, const Placement& place) {
+    // Terminals fill what a growth adds with blanks in the pen of the moment (libvterm, and
+    // xterm with bce), which need not be the margin's default colours: erased again here.
+    // Terminals differ in where a resize leaves the cursor, so it is placed anew.
+    terminalRow = terminalColumn = -1;
+    if (inLineDrawing) out += strings.leaveLineDrawing;
+    inLineDrawing = false;
+    out += "\x1b[m";
+    pen = Pen{};
+    penKnown = true;
+    if (shownColumns > oldColumns) {
+        // The new columns of each old row: erased to the end of the row, a line feed (the
+        // column stays) between rows.
+        for (int row = 0; row < oldRows; ++row) {
+            if (row == 0) {
+                moveTo(out, 0, oldColumns, cells, place);
+            } else {
+                out += '\n';
+                ++terminalRow;
+            }
+            out += "\x1b[K";
+        }
+    }
+    if (shownRows > oldRows) {
+        moveTo(out, oldRows, 0, cells, place);
+        out += "\x1b[J";
+    }
+}
+
 void FrameWriter::clearTerminal(std::string& out) {
     if (inLineDrawing) out += strings.leaveLineDrawing;
     inLineDrawing = false;
@@ -291,7 +337,7 @@ void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, i
                            const Placement& place) {
     const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
     moveTo(out, place.top + row, place.left + column, cells, place);
-    const Glyph& glyph = glyphs[cells[at]];
+    const Glyph& glyph = (*glyphs)[cells[at]];
     if (glyph.lineDrawing != inLineDrawing) {
         out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
         inLineDrawing = glyph.lineDrawing;
@@ -350,7 +396,7 @@ bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, i
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
         if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
-        const Glyph& glyph = glyphs[cells[at]];
+        const Glyph& glyph = (*glyphs)[cells[at]];
         if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
         if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
     }
@@ -377,7 +423,7 @@ void FrameWriter::moveTo(std::string& out, int row, int column, const uint8_t* c
             canRewriteGap(cells, gridRow, terminalColumn, column, place)) {
             std::string again;
             for (int c = terminalColumn; c < column; ++c) {
-                again += glyphs[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
+                again += (*glyphs)[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
             }
             best = shorter(best, again);
         }

@@ -55,7 +55,10 @@ public:
     // The next present redraws every cell (after the terminal was set up again).
     void invalidate();
     // The bytes that show the grid (80 x 25 cells, character then attribute) with the cursor
-    // at (column, row), 1-based; empty when the terminal already shows exactly that.
+    // at (column, row), 1-based; empty when the terminal already shows exactly that. After
+    // the terminal grew with the picture staying where it was, only the new part is erased
+    // and the cells that changed are sent: the terminal is taken to keep what it showed
+    // (call invalidate() first where that cannot be relied on).
     std::string update(const uint8_t* cells, int cursorColumn, int cursorRow, CursorLook look,
                        int terminalColumns, int terminalRows);
     // The bytes that put the pen and the character set back to the terminal's defaults.
@@ -64,6 +67,10 @@ public:
 private:
     // Clears the whole terminal in the default colours; every cell counts as unsent.
     void clearTerminal(std::string& out);
+    // Erases what the terminal added when it grew from oldColumns x oldRows to the shown
+    // size, in the default colours.
+    void eraseGrownPart(std::string& out, int oldColumns, int oldRows, const uint8_t* cells,
+                        const Placement& place);
     void usePen(std::string& out, uint8_t attr);
     void sendCell(std::string& out, const uint8_t* cells, int column, int row,
                   const Placement& place);
@@ -101,7 +108,7 @@ private:
     void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
                   const Placement& place);
 
-    const GlyphTable& glyphs;
+    const GlyphTable* glyphs;  // a pointer, so a writer can be saved and put back whole
     WriterStrings strings;
     std::array<uint8_t, screenCellBytes> shown{};
     bool shownValid = false;

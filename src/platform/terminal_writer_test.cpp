@@ -132,6 +132,87 @@ TEST_F(FrameWriterTest, TooSmallShowsTheNoticeAndTheWholePictureComesBack) {
     EXPECT_EQ(frame(), "");
 }
 
+// After a resize: a growth that leaves the picture where it was erases the new part in the
+// default colours and sends nothing of the picture (the cursor is placed again: terminals
+// differ in where a resize leaves it);
+// a growth that moves the picture, a shrink, and a size the writer was told not to trust
+// clear and draw everything.
+TEST_F(FrameWriterTest, AResizeRedrawsOnlyWhereThePictureMovedOrTheTerminalShrank) {
+    struct Case {
+        const char* name;
+        int fromColumns, fromRows, toColumns, toRows;
+        bool invalidated;  // the terminal may not have kept what it showed
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"81 x 26: the picture stays at the top left", 80, 25, 81, 26, false, false},
+        {"101 x 31 -> 101 x 32: the same place", 101, 31, 101, 32, false, false},
+        {"100 x 30 -> 101 x 30: the same place", 100, 30, 101, 30, false, false},
+        {"80 x 25 -> 82 x 25: one column to the right", 80, 25, 82, 25, false, true},
+        {"80 x 25 -> 80 x 27: one row down", 80, 25, 80, 27, false, true},
+        {"81 x 26 -> 80 x 25: a shrink", 81, 26, 80, 25, false, true},
+        {"101 x 31 -> 100 x 32: narrower, in the same place", 101, 31, 100, 32, false, true},
+        {"81 x 26 after being told", 80, 25, 81, 26, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameWriter fresh{glyphs, xtermStrings()};
+        put(40, 12, 'Z');
+        cursorColumn = 5;
+        cursorRow = 3;
+        fresh.update(cells.data(), cursorColumn, cursorRow, CursorLook::underline, c.fromColumns,
+                     c.fromRows);
+        if (c.invalidated) fresh.invalidate();
+        const std::string bytes = fresh.update(cells.data(), cursorColumn, cursorRow,
+                                               CursorLook::underline, c.toColumns, c.toRows);
+        const Placement place = placePicture(c.toColumns, c.toRows);
+        const std::string cursorThere =
+            "\x1b[" + std::to_string(place.top + 3) + ";" + std::to_string(place.left + 5) + "H";
+        if (c.cleared) {
+            EXPECT_EQ(bytes.rfind(clearScreen, 0), 0u) << bytes;
+            EXPECT_NE(bytes.find('Z'), std::string::npos);
+        } else {
+            EXPECT_EQ(bytes.rfind("\x1b[m", 0), 0u) << bytes;
+            EXPECT_EQ(bytes.find('Z'), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.toColumns > c.fromColumns);
+            EXPECT_EQ(bytes.find("\x1b[J") != std::string::npos, c.toRows > c.fromRows);
+            EXPECT_TRUE(bytes.ends_with(cursorThere)) << bytes;
+        }
+        // Afterwards only changes go out, at the new place.
+        put(41, 12, 'Y');
+        const std::string change = fresh.update(cells.data(), cursorColumn, cursorRow,
+                                                CursorLook::underline, c.toColumns, c.toRows);
+        EXPECT_EQ(change.rfind("\x1b[" + std::to_string(place.top + 12) + ";" +
+                                   std::to_string(place.left + 41) + "H",
+                               0),
+                  0u)
+            << change;
+        EXPECT_TRUE(change.ends_with("Y" + cursorThere)) << change;
+        EXPECT_LT(change.size(), 30u) << change;
+        put(41, 12, ' ');
+    }
+}
+
+TEST_F(FrameWriterTest, TheNewColumnAndRowOfA81x26TerminalAreErasedRowByRow) {
+    cursorColumn = 5;
+    cursorRow = 3;
+    put(80, 25, 'E', 0x1F);  // the pen of the moment is white on blue
+    frame(CursorLook::underline, 80, 25);
+    std::string expected = "\x1b[m\x1b[1;81H\x1b[K";
+    for (int row = 2; row <= 25; ++row) expected += "\n\x1b[K";
+    expected += "\n\r\x1b[J\x1b[3;5H";
+    EXPECT_EQ(frame(CursorLook::underline, 81, 26), expected);
+}
+
+TEST_F(FrameWriterTest, AGrowthFromTheNoticeDrawsTheWholePicture) {
+    put(1, 1, 'Q');
+    frame(CursorLook::underline, 70, 25);
+    const std::string back = frame(CursorLook::underline, 80, 25);
+    EXPECT_EQ(back.rfind(clearScreen, 0), 0u);
+    EXPECT_NE(back.find('Q'), std::string::npos);
+}
+
 TEST_F(FrameWriterTest, WithoutUnicodeBoxesUseTheLineDrawingSet) {
     const GlyphTable narrow{false, "llkkmmjjqqxx"};
     FrameWriter plain{narrow, xtermStrings()};

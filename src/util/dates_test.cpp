@@ -125,14 +125,41 @@ TEST_F(DatesTest, EveryLayout) {
     }
 }
 
-TEST_F(DatesTest, PartsAndPlaceholders) {
-    struct Case {
-        const char* name;
-        Ymd date;
-        uint8_t format;
-        std::string expected;
+// One date rendered in one layout.
+struct LayoutCase {
+    const char* name;
+    Ymd date;
+    uint8_t format;
+    std::string expected;
+};
+
+// Only parts below 10 get a leading zero: a 10 in any part stands as it is.
+TEST_F(DatesTest, ATenInAnyPartIsNotPadded) {
+    const LayoutCase cases[] = {
+        {"10 October: the month", {10, 25, 1997}, dateMonthDayYear2, "10/25/97"},
+        {"day 10", {12, 10, 1997}, dateMonthDayYear2, "12/10/97"},
+        {"the two-digit year of 2010", {12, 25, 2010}, dateMonthDayYear2, "12/25/10"},
+        {"the two-digit year of 1910", {12, 25, 1910}, dateDayMonthYear2, "25/12/10"},
+        {"the year 10 in full", {12, 25, 10}, dateMonthDayYear4, "12/25/10"},
+        {"10 October 2010, layout 0", {10, 10, 2010}, 0, "10/10/10"},
+        {"10 October 2010, layout 1", {10, 10, 2010}, 1, "10/10/2010"},
+        {"10 October 2010, layout 2", {10, 10, 2010}, 2, "10/10"},
+        {"10 October 2010, layout 3", {10, 10, 2010}, 3, "10/2010"},
+        {"10 October 2010, layout 4", {10, 10, 2010}, 4, "10/10/10"},
+        {"10 October 2010, layout 5", {10, 10, 2010}, 5, "10/10/2010"},
+        {"10 October 2010, layout 6", {10, 10, 2010}, 6, "10/10/10"},
+        {"10 October 2010, layout 7", {10, 10, 2010}, 7, "2010/10/10"},
     };
-    const Case cases[] = {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dateToString(c.date.month, c.date.day, c.date.year, c.format), c.expected);
+        const int32_t julian = dateToJulian(c.date.month, c.date.day, c.date.year);
+        EXPECT_EQ(julianToString(julian, c.format), c.expected);
+    }
+}
+
+TEST_F(DatesTest, PartsAndPlaceholders) {
+    const LayoutCase cases[] = {
         {"day 0", {12, 0, 1997}, 0, "12/" + dots + "/97"},
         {"negative day", {12, -3, 1997}, 0, "12/" + dots + "/97"},
         {"month 0", {0, 25, 1997}, 1, dots + "/25/1997"},

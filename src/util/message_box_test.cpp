@@ -281,6 +281,45 @@ TEST_F(MessageBoxTest, WidthOfShortBoxes) {
     }
 }
 
+// The button stands in the middle of the box, rounded to the right when the box's width less
+// the button text's is odd.
+TEST_F(MessageBoxTest, TheButtonColumnForEvenAndOddWidths) {
+    struct Case {
+        const char* name;
+        uint8_t style;
+        std::string title;
+        std::vector<std::string> lines;
+        int boxLeft, boxRight;
+        int faceColumn, faceRow;  // on the screen: the first cell of "  OK  "
+    };
+    const std::vector<std::string> outOfRange = {"",
+                                                 "  The number you entered is out of range. ",
+                                                 "  Enter a number in the following range: ",
+                                                 " ",
+                                                 " 1 - 99",
+                                                 ""};
+    const Case cases[] = {
+        {"44 wide (even): the out-of-range box", 2, " Invalid Input! ", outOfRange, 18, 61, 36, 14},
+        {"14 wide (even): the narrowest", 2, "", {"Hi", "there"}, 33, 46, 36, 12},
+        {"29 wide (odd)", 2, "", {std::string(27, 'x')}, 25, 53, 36, 12},
+        {"15 wide (odd)", 2, "", {std::string(13, 'x')}, 32, 46, 36, 12},
+        {"27 wide (odd) without a border", 0, "", {std::string(27, 'x')}, 26, 52, 35, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBox box(c.style, c.title);
+        for (const std::string& line : c.lines) box.addLine(line);
+        Peek peek(machine, box);
+        ASSERT_TRUE(peek.shownUntilEsc());
+        ASSERT_EQ(peek.left, c.boxLeft);
+        ASSERT_EQ(peek.right, c.boxRight);
+        EXPECT_EQ(peek.text(c.faceRow, c.faceColumn - 1, c.faceColumn + 6), "   OK  \xDC");
+        EXPECT_EQ(peek.text(c.faceRow + 1, c.faceColumn, c.faceColumn + 6),
+                  " \xDF\xDF\xDF\xDF\xDF\xDF");
+        EXPECT_EQ(peek.cursorColumn, c.faceColumn + 2);  // the middle of the face
+    }
+}
+
 TEST_F(MessageBoxTest, CentredRightAlignedAndEmptyLines) {
     MessageBox box(1, "");
     box.addLine("^Hi");

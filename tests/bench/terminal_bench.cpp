@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness/pty_session.h"
+#include "keyview_layout.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main() {
     {
         const auto start = std::chrono::steady_clock::now();
         harness::PtySession session(keyview(false));
-        if (!session.waitForText("Typed:")) {
+        if (!session.waitForText(keyviewPicture::typedLabel)) {
             std::fprintf(stderr, "keyview did not draw its picture\n");
             return 1;
         }

@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +133,7 @@ std::string xtermKey(std::string_view name) {
         if (key.number == 0) {
             // Enter, Tab, Esc, Backspace: only the forms xterm really sends.
             if (rest == "Tab" && modifiers == modShift) return "\x1b[Z";
-            if (modifiers == modAlt) return "\x1b" + std::string(key.plain);
+            if (modifiers == modAlt) return '\x1b' + std::string(key.plain);
             if (rest == "Backspace" && modifiers == modCtrl) return "\x08";
             throw std::invalid_argument("no xterm form for key " + std::string(name));
         }
@@ -181,10 +183,19 @@ struct PtySession::Emulator {
     bool altScreen = false;
     int mouseMode = 0;
     int bells = 0;
+    std::string answers;  // what the terminal sends back (status reports), not yet written
+    bool utf8 = true;
+    std::string unfinished;  // the start of a UTF-8 character whose rest has not come yet
 
-    Emulator(int rows, int columns, bool utf8) {
+    Emulator(int rows, int columns, bool utf8) : utf8(utf8) {
         terminal = vterm_new(rows, columns);
         vterm_set_utf8(terminal, utf8 ? 1 : 0);
+        vterm_output_set_callback(
+            terminal,
+            [](const char* bytes, size_t length, void* user) {
+                static_cast<Emulator*>(user)->answers.append(bytes, length);
+            },
+            this);
         screen = vterm_obtain_screen(terminal);
         vterm_screen_enable_altscreen(screen, 1);
         callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
@@ -225,7 +236,7 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 PtySession::PtySession(const SessionOptions& options)
-    : columns_(options.columns), rows_(options.rows) {
+    : columns_(options.columns), rows_(options.rows), answerReports_(options.answerReports) {
     emulator_ = std::make_unique<Emulator>(rows_, columns_, options.utf8Terminal);
 
     if (folder_.path.empty()) throw std::runtime_error("cannot make a temporary folder");
@@ -348,11 +359,83 @@ void PtySession::click(int column, int row, int button, bool together) {
 
 void PtySession::feed(const char* bytes, std::size_t length) {
     received_.append(bytes, length);
-    vterm_input_write(emulator_->terminal, bytes, length);
+    if (!emulator_->utf8) {
+        vterm_input_write(emulator_->terminal, bytes, length);
+    } else {
+        // libvterm takes a character split over two writes for two broken ones: a read
+        // that ends inside a character keeps its start for the next.
+        std::string text = std::move(emulator_->unfinished);
+        emulator_->unfinished.clear();
+        text.append(bytes, length);
+        std::size_t cut = text.size();
+        for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+            const auto c = static_cast<unsigned char>(text[text.size() - back]);
+            if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (needs > back) cut = text.size() - back;
+            break;
+        }
+        emulator_->unfinished = text.substr(cut);
+        vterm_input_write(emulator_->terminal, text.data(), cut);
+    }
+    // A terminal answers what it is asked (ESC [ 5 n, ESC [ 6 n) as soon as it reads it.
+    std::string answers;
+    answers.swap(emulator_->answers);
+    if (!answerReports_ || answers.empty() || master_ < 0) return;
+    std::size_t done = 0;
+    while (done < answers.size()) {
+        const ssize_t n = ::write(master_, answers.data() + done, answers.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // a few bytes into a full terminal: the program is not reading anyway
+        }
+    }
+}
+
+void PtySession::limitReading(int bytesPerSecond) {
+    pump();  // what came before is read as fast as before
+    readRate_ = std::max(0, bytesPerSecond);
+    readTokens_ = 0;
+    tokensAt_ = Clock::now();
+}
+
+bool PtySession::readLimited(int timeoutMs) {
+    // A token bucket: bytes may be read as the link's time allows, in bursts of at most a
+    // twentieth of a second's worth.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const double burst = std::max(1.0, readRate_ / 20.0);
+    for (;;) {
+        const auto now = Clock::now();
+        readTokens_ =
+            std::min(burst, readTokens_ +
+                                readRate_ * std::chrono::duration<double>(now - tokensAt_).count());
+        tokensAt_ = now;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        if (readTokens_ >= 1) {
+            pollfd fd{master_, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, left))) <= 0) return false;
+            char buffer[4096];
+            const std::size_t most = std::min(sizeof buffer, static_cast<std::size_t>(readTokens_));
+            const ssize_t n = ::read(master_, buffer, most);
+            if (n <= 0) return false;
+            readTokens_ -= static_cast<double>(n);
+            feed(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+        if (left <= 0) return false;
+        // The link is busy until the next byte's time: wait for it.
+        const double wait = std::ceil((1 - readTokens_) * 1000.0 / readRate_);
+        poll(nullptr, 0, static_cast<int>(std::min<double>(static_cast<double>(left), wait)));
+    }
 }
 
 bool PtySession::readOutput(int timeoutMs) {
     if (master_ < 0) return false;
+    if (readRate_ > 0) return readLimited(timeoutMs);
     pollfd fd{master_, POLLIN, 0};
     const int ready = poll(&fd, 1, timeoutMs);
     if (ready <= 0) return false;

@@ -49,6 +49,9 @@ struct SessionOptions {
     // false: no pseudo-terminal at all, the child in a new session without a controlling
     // terminal (so /dev/tty cannot be opened); the screen reads stay empty.
     bool withTerminal = true;
+    // false: the terminal never answers a status or cursor position request, as some
+    // terminals do not.
+    bool answerReports = true;
 };
 
 // The whole file as it stands, bytes unchanged; empty when it cannot be read.
@@ -173,6 +176,10 @@ public:
                       std::chrono::milliseconds timeout = defaultTimeout);
     // Reads whatever output is waiting, without blocking.
     void pump();
+    // From now on the terminal reads the program's output at most this many bytes a second,
+    // as over a slow serial link (0: as fast as it comes again). The program's writes fill
+    // the kernel's buffer and then wait, as they would on the link.
+    void limitReading(int bytesPerSecond);
 
     // The terminal and the process.
     void resize(int columns, int rows);  // TIOCSWINSZ, which sends SIGWINCH to the program
@@ -227,6 +234,11 @@ private:
     std::string outputPath_;
     std::string errorPath_;
     std::string received_;
+    bool answerReports_ = true;
+    int readRate_ = 0;  // bytes per second read from the program; 0: as fast as it comes
+    double readTokens_ = 0;
+    std::chrono::steady_clock::time_point tokensAt_{};
+    bool readLimited(int timeoutMs);
 };
 
 }  // namespace harness

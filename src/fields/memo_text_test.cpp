@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fields/field_test_support.h"
-#include "fields/memo_field.h"
 #include "fields/memo_test_support.h"
+#include "fields/memo_text.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
 #include "input/key_codes.h"
@@ -23,33 +23,47 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class MemoWrapTest : public BlankFormFixture<> {
+// Key scripts as keyScript reads them, with {CtrlPgUp} for the start of the text.
+std::vector<KeyCode> memoScript(std::string_view script) {
+    static constexpr std::string_view textStart = "{CtrlPgUp}";
+    std::vector<KeyCode> keys;
+    for (;;) {
+        const std::size_t at = script.find(textStart);
+        const std::vector<KeyCode> part = keyScript(script.substr(0, at));
+        keys.insert(keys.end(), part.begin(), part.end());
+        if (at == std::string_view::npos) return keys;
+        keys.push_back(keyCtrlPgUp);
+        script.remove_prefix(at + textStart.size());
+    }
+}
+
+// The memo's text engine alone, with no screen: its lines, cursor and wrap.
+class MemoTextTest : public testing::Test {
 protected:
-    // A memo of `count` lines of `width` characters in a bordered box whose text area is
-    // exactly `width` columns wide and `rows` rows high, focused.
-    MemoField& makeMemo(int count, int width, int rows, const Lines& initial) {
+    // A text of `count` lines of `width` characters in a window of `rows` rows.
+    MemoText& makeMemo(int count, int width, int rows, const Lines& initial) {
         lines = std::make_unique<GuardedLines>(count, width, initial);
-        memo = std::make_unique<MemoField>(1, 1, static_cast<uint8_t>(width + 3),
-                                           static_cast<uint8_t>(rows + 2), "");
-        memo->setBorder(true);
+        memo = std::make_unique<MemoText>();
+        memo->setRows(rows);
         memo->attach(lines->data(), count, width);
-        memo->enter(0, 0, 0);
         return *memo;
     }
 
-    // Puts the cursor on a visible line: a click on its first column, then Right.
+    // Puts the cursor on a line in the window: a click on its first column, then Right.
     void placeCursor(int line, int column) {
-        memo->handleEvent(keyLeftClick, memo->innerX1,
-                          static_cast<uint8_t>(memo->innerY1 + line - memo->topLine()));
-        for (int i = 1; i < column; ++i) memo->handleEvent(keyRight, 0, 0);
+        memo->clickAt(1, line - memo->topLine() + 1);
+        for (int i = 1; i < column; ++i) memo->handleKey(keyRight);
+    }
+    void keys(std::string_view script) {
+        for (const KeyCode code : memoScript(script)) memo->handleKey(code);
     }
 
     std::unique_ptr<GuardedLines> lines;
-    std::unique_ptr<MemoField> memo;
+    std::unique_ptr<MemoText> memo;
 };
 
 // Ten characters a line, five lines, all visible.
-TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
+TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
     struct Case {
         const char* name;
         Lines initial;
@@ -83,12 +97,12 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Del on an empty line removes it and re-wraps",
          {"ab ", "", "cd"}, 2, 1, false, "{Del}",
          {"ab cd", "", "", "", ""}, 1, 4},
-        {"Backspace on an empty line steps to the end of the line above",
+        {"Backspace on an empty line removes it as Del does",
          {"ab ", "", "cd"}, 2, 1, false, "{BS}",
-         {"ab ", "", "cd", "", ""}, 1, 4},
-        {"Backspace on the second of two empty lines removes the first",
+         {"ab cd", "", "", "", ""}, 1, 4},
+        {"Backspace on the second of two empty lines removes it",
          {"ab ", "", "", "cd"}, 3, 1, false, "{BS}",
-         {"ab ", "", "cd", "", ""}, 1, 4},
+         {"ab ", "", "cd", "", ""}, 2, 1},
         {"Backspace at a paragraph's start removes the empty line above",
          {"ab ", "", "cd"}, 3, 1, false, "{BS}",
          {"ab cd", "", "", "", ""}, 1, 4},
@@ -118,7 +132,7 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
          {"ab  cd", "", "e", "", ""}, 1, 3},
         {"a typed space pulls its word up to the line above",
          {"aaaa ", "bb"}, 2, 3, true, " ",
-         {"aaaa bb ", "", "", "", ""}, 2, 1},
+         {"aaaa bb ", "", "", "", ""}, 1, 9},
         {"overtype replaces the character under the cursor",
          {"abc"}, 1, 2, false, "X",
          {"aXc", "", "", "", ""}, 1, 3},
@@ -152,9 +166,36 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         {"Enter keeps the next paragraph apart",
          {"one two", "", "three"}, 1, 5, false, "{Enter}",
          {"one ", "", "two", "", "three"}, 3, 1},
-        {"with no spare empty line the tail joins the next paragraph",
+        {"with no spare empty line the separator is kept at the cost of the last lines",
          {"one two", "", "three", "four", "five"}, 1, 5, false, "{Enter}",
-         {"one ", "", "twothree", "four", ""}, 3, 1},
+         {"one ", "", "two", "", "three"}, 3, 1},
+        {"Backspace at the start of a line joins its word to the line above as it is",
+         {"abc", "def"}, 2, 1, false, "{BS}",
+         {"abcdef", "", "", "", ""}, 1, 4},
+        {"Del on the space that ends a line joins the words around it",
+         {"ab ", "cd"}, 1, 3, false, "{Del}",
+         {"abcd", "", "", "", ""}, 1, 3},
+        {"a re-wrap keeps apart the words of lines typed one under another",
+         {"ab", "cd", "ef"}, 1, 1, false, "{Del}",
+         {"b cd ef", "", "", "", ""}, 1, 1},
+        {"a join that would make one word as wide as the line stays undone",
+         {"abcde", "fghij", "kl"}, 1, 6, false, "{Del}",
+         {"abcde", "fghij kl", "", "", ""}, 1, 6},
+        {"a word too long for the line above with its space stays below",
+         {"abcdef", "ghijk"}, 1, 1, false, "{Del}",
+         {"bcdef", "ghijk", "", "", ""}, 1, 1},
+        {"a pushed word keeps its space before a line typed under it",
+         {"aaaa bbbb", "cc"}, 1, 10, true, "xy",
+         {"aaaa ", "bbbbxy cc", "", "", ""}, 2, 7},
+        {"the rest of a word cut at the width goes on without a space",
+         {"xxxxxxxxxx", "x"}, 1, 1, true, "y",
+         {"yxxxxxxxxx", "xx", "", "", ""}, 1, 2},
+        {"the cursor keeps its character when its word is pulled up",
+         {"aaaa ", "bbb cccccc"}, 2, 3, false, "{Del}",
+         {"aaaa bb ", "cccccc", "", "", ""}, 1, 8},
+        {"the cursor at the end of a line pulled up whole stays after it",
+         {"aaaa ", "bb x", "", "cc"}, 2, 4, false, "{Del}",
+         {"aaaa bb ", "", "cc", "", ""}, 1, 9},
         {"Enter takes a spare empty line rather than the last line's text",
          {"one two ", "three", "", "", "five"}, 1, 5, false, "{Enter}",
          {"one ", "", "two three", "", "five"}, 3, 1},
@@ -171,96 +212,134 @@ TEST_F(MemoWrapTest, EditingExamplesAtWidthTen) {
         ASSERT_EQ(memo->cursorLine(), c.line);
         ASSERT_EQ(memo->cursorColumn(), c.column);
         for (KeyCode code : keyScript(c.keys)) {
-            EXPECT_EQ(memo->handleEvent(code, 0, 0), actionNone);
-            EXPECT_EQ(memoFault(*memo, *lines), "");
+            memo->handleKey(code);
+            EXPECT_EQ(memoTextFault(*memo, *lines), "");
         }
-        memo->leave();
+        memo->store();
         EXPECT_EQ(lines->texts(), c.expected);
         EXPECT_EQ(memo->cursorLine(), c.expectedLine);
         EXPECT_EQ(memo->cursorColumn(), c.expectedColumn);
     }
 }
 
-TEST_F(MemoWrapTest, RowsFollowTheTyping) {
-    makeMemo(5, 10, 3, {});
-    memo->setInsertMode(true);
-    handKeys(*memo, "aaaa bbbbbc{Enter}dd");
-    // Enter at the end of line 2, on row 2 of 3: the window scrolls by one for line 4.
-    EXPECT_EQ(memo->topLine(), 2);
-    EXPECT_EQ(machine.rows(2, 2, 11, 4), (Lines{"bbbbbc    ", "          ", "dd        "}));
-    EXPECT_EQ(memo->cursorLine(), 4);
-    EXPECT_EQ(machine.cursorColumn(), 4);
-    EXPECT_EQ(machine.cursorRow(), 4);
+// The review memo (50 characters, five lines, four rows), key by key: the lines as the
+// reviewer has them and the cursor's line and column after each step.
+TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
+    struct Step {
+        const char* keys;
+        Lines lines;
+        int line;
+        int column;
+    };
+    struct Case {
+        const char* name;
+        bool insert;
+        std::string typed;  // before the steps
+        std::vector<Step> steps;
+        Lines reflowed;  // after the form
+    };
+    const std::string a8 = "aaaa bbbb cccc dddd eeee ffff gggg hhhh ";
+    const std::string words = a8 + "abcdefghijk rest";
+    const std::string fox = "The quick brown fox jumps over the lazy dog and ";
+    const std::string w43(43, 'w');
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"Del after a pull-up deletes the character the cursor was on", true, words, {
+            {"{Home}", {a8, "abcdefghijk rest", "", "", ""}, 2, 1},
+            {"{Right}{Right}", {a8, "abcdefghijk rest", "", "", ""}, 2, 3},
+            {"{Del}", {a8, "abdefghijk rest", "", "", ""}, 2, 3},
+            {"{Del}", {a8 + "abefghijk ", "rest", "", "", ""}, 1, 43},
+            {"{Del}", {a8 + "abfghijk ", "rest", "", "", ""}, 1, 43},
+         }, {a8 + "abfghijk ", "rest", "", "", ""}},
+        {"Backspace after a pull-up deletes the character before the cursor", true, words, {
+            {"{Home}{Right}{Right}{Right}", {a8, "abcdefghijk rest", "", "", ""}, 2, 4},
+            {"{BS}", {a8, "abdefghijk rest", "", "", ""}, 2, 3},
+            {"{BS}", {a8 + "adefghijk ", "rest", "", "", ""}, 1, 42},
+            {"{BS}", {a8 + "defghijk ", "rest", "", "", ""}, 1, 41},
+         }, {a8 + "defghijk ", "rest", "", "", ""}},
+        {"an overtyped space that pulls its word up leaves the cursor after it", false,
+         "hello " + std::string(46, 'w'), {
+            {"{Home}{Right}{Right}", {"hello ", "ww" + std::string(44, 'w'), "", "", ""}, 2, 3},
+            {" ", {"hello ww ", w43, "", "", ""}, 1, 10},
+            {"Z", {"hello ww Z", w43, "", "", ""}, 1, 11},
+         }, {"hello ww Z", w43, "", "", ""}},
+        {"Enter keeps paragraphs apart with no spare line, at the cost of the last line", true,
+         "end{Enter}" + fox + "keeps running far away.", {
+            {"{CtrlPgUp}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
+            {"{Enter}", {"", "", "end", "", fox}, 3, 1},
+         }, {"", "", "end", "", fox}},
+        {"Backspace on an empty line removes it", true, "abc {Enter}def", {
+            {"{Up}", {"abc ", "", "def", "", ""}, 2, 1},
+            {"{BS}", {"abc def", "", "", "", ""}, 1, 5},
+         }, {"abc def", "", "", "", ""}},
+        {"lines typed one under another stay apart words", true, "", {
+            {"first", {"first", "", "", "", ""}, 1, 6},
+            {"{Down}{Home}second", {"first", "second", "", "", ""}, 2, 7},
+            {"{Down}{Home}third", {"first", "second", "third", "", ""}, 3, 6},
+         }, {"first second third", "", "", "", ""}},
+        {"a re-wrap of lines typed one under another keeps their words apart", true,
+         "first{Down}{Home}second{Down}{Home}third", {
+            {"{CtrlPgUp}{Del}", {"irst second third", "", "", "", ""}, 1, 1},
+         }, {"irst second third", "", "", "", ""}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 50, 4, {});
+        memo->setInsertMode(c.insert);
+        for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.keys);
+            for (const KeyCode code : memoScript(step.keys)) memo->handleKey(code);
+            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
+            EXPECT_EQ(memo->cursorLine(), step.line);
+            EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(memoTextFault(*memo, *lines), "");
+        }
+        memo->store();
+        memo->reflow();
+        EXPECT_EQ(lines->texts(), c.reflowed);
+    }
 }
 
-TEST_F(MemoWrapTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
+TEST_F(MemoTextTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
     makeMemo(5, 10, 1, {"aaaa ", "bb"});
     memo->setInsertMode(true);
-    handKeys(*memo, "{Down}{Right}{Right} ");
+    keys("{Down}{Right}{Right} ");
     EXPECT_EQ(memo->topLine(), 2);
-    memo->leave();
+    memo->store();
     EXPECT_EQ(lines->texts(), (Lines{"aaaa ", "bb ", "", "", ""}));
 }
 
-TEST_F(MemoWrapTest, OnTheWindowsFirstRowAnEmptyLine) {
-    // Backspace scrolls back to the end of the line above and leaves the empty line.
-    makeMemo(5, 10, 1, {"ab ", "", "cd"});
-    memo->handleEvent(keyDown, 0, 0);
-    ASSERT_EQ(memo->topLine(), 2);
-    memo->handleEvent(keyBackspace, 0, 0);
-    EXPECT_EQ(memo->topLine(), 1);
-    EXPECT_EQ(memo->cursorColumn(), 4);
-    EXPECT_EQ(machine.rowText(2, 2, 11), "ab        ");
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"ab ", "", "cd", "", ""}));
-
-    // Del removes it and stays on the row, on the line that moved up; nothing is re-wrapped.
-    memo->enter(0, 0, 0);
-    memo->handleEvent(keyDown, 0, 0);
-    memo->handleEvent(keyDel, 0, 0);
-    EXPECT_EQ(memo->topLine(), 2);
-    EXPECT_EQ(memo->cursorColumn(), 1);
-    EXPECT_EQ(memo->currentLine(), "cd");
-    EXPECT_EQ(machine.rowText(2, 2, 11), "cd        ");
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"ab ", "cd", "", "", ""}));
-}
-
-TEST_F(MemoWrapTest, ASpaceAfterTheWidestFullLineTakesTheCursorAlong) {
+TEST_F(MemoTextTest, ASpaceAfterTheWidestFullLineTakesTheCursorAlong) {
     // With lines of 254 the cursor stands one column past a full line, and a typed space
     // moves it one further for a moment before it follows the space to the next line.
-    lines = std::make_unique<GuardedLines>(5, 254, Lines{"aa ", std::string(254, 'x')});
-    memo = std::make_unique<MemoField>(1, 1, 80, 7, "");
-    memo->setBorder(true);
-    memo->attach(lines->data(), 5, 254);
-    memo->enter(0, 0, 0);
+    makeMemo(5, 254, 5, Lines{"aa ", std::string(254, 'x')});
     memo->setInsertMode(true);
-    memo->handleEvent(keyDown, 0, 0);
-    memo->handleEvent(keyEnd, 0, 0);
+    memo->handleKey(keyDown);
+    memo->handleKey(keyEnd);
     ASSERT_EQ(memo->cursorColumn(), 255);
-    memo->handleEvent(keySpace, 0, 0);
-    EXPECT_EQ(memoFault(*memo, *lines), "");
+    memo->handleKey(keySpace);
+    EXPECT_EQ(memoTextFault(*memo, *lines), "");
     EXPECT_EQ(memo->cursorLine(), 3);
     EXPECT_EQ(memo->cursorColumn(), 2);
-    memo->leave();
+    memo->store();
     EXPECT_EQ(lines->texts(), (Lines{"aa ", std::string(254, 'x'), " ", "", ""}));
 }
 
 // Found by the fuzz target: Enter at the start of a line whose text, joined to the next,
 // is pushed down two more lines. Each line opened for it takes up one of the empty lines
-// below, so the paragraph at the end keeps its text.
-TEST_F(MemoWrapTest, APushDownSeveralLinesUsesTheEmptyLinesBelow) {
+// below, so the paragraph at the end keeps its text; the two words stay apart.
+TEST_F(MemoTextTest, APushDownSeveralLinesUsesTheEmptyLinesBelow) {
     makeMemo(7, 10, 7, {" aaaaaaaaa", "bbbbbbbbbb", "", "", "", "", "dd"});
-    memo->handleEvent(keyEnter, 0, 0);
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    memo->leave();
-    EXPECT_EQ(lines->texts(), (Lines{"", "", " ", "aaaaaaaaab", "bbbbbbbbb", "", "dd"}));
+    memo->handleKey(keyEnter);
+    EXPECT_EQ(memoTextFault(*memo, *lines), "");
+    memo->store();
+    EXPECT_EQ(lines->texts(), (Lines{"", "", " ", "aaaaaaaaa ", "bbbbbbbbbb", "", "dd"}));
     EXPECT_EQ(memo->cursorLine(), 3);
 }
 
-TEST_F(MemoWrapTest, EnterOnTheWindowsLowerRowsScrolls) {
+TEST_F(MemoTextTest, EnterOnTheWindowsLowerRowsScrolls) {
     struct Case {
         const char* name;
         int row;  // of three
@@ -271,23 +350,29 @@ TEST_F(MemoWrapTest, EnterOnTheWindowsLowerRowsScrolls) {
         SCOPED_TRACE(c.name);
         makeMemo(6, 10, 3, {"a", "b", "c", "d"});
         placeCursor(c.row, 2);
-        memo->handleEvent(keyEnter, 0, 0);
+        memo->handleKey(keyEnter);
         EXPECT_EQ(memo->topLine(), c.expectedTop);
         EXPECT_EQ(memo->cursorLine(), c.row + 2);
-        EXPECT_EQ(memoFault(*memo, *lines), "");
+        EXPECT_EQ(memoTextFault(*memo, *lines), "");
     }
 }
 
-TEST_F(MemoWrapTest, ReflowExamples) {
+TEST_F(MemoTextTest, ReflowExamples) {
     struct Case {
         const char* name;
         Lines initial;
         Lines expected;
     };
     const Case cases[] = {
-        {"a line without a trailing space joins the next word",
+        {"a line without a trailing space keeps its words apart from the next",
          {"ab", "cd ef"},
-         {"abcd ef", "", "", "", ""}},
+         {"ab cd ef", "", "", "", ""}},
+        {"lines typed one under another become one paragraph of words",
+         {"ab", "cd", "ef"},
+         {"ab cd ef", "", "", "", ""}},
+        {"a word cut at the width joins its rest",
+         {"xxxxxxxxxx", "x yy"},
+         {"xxxxxxxxxx", "x yy", "", "", ""}},
         {"a word that does not fit stays", {"aaaa bbb ", "cc"}, {"aaaa bbb ", "cc", "", "", ""}},
         {"words fill the lines above them",
          {"a ", "b ", "c ", "d ", "e"},
@@ -302,32 +387,16 @@ TEST_F(MemoWrapTest, ReflowExamples) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeMemo(5, 10, 5, c.initial);
-        memo->leave();
+        memo->store();
         memo->reflow();
         EXPECT_EQ(lines->texts(), c.expected);
         EXPECT_TRUE(lines->guardsIntact());
     }
 }
 
-TEST_F(MemoWrapTest, ARedrawWhileFocusedShowsTheNewestText) {
-    makeMemo(5, 10, 5, {"ab ", "cd"});
-    memo->setInsertMode(true);
-    placeCursor(2, 3);
-    memo->handleEvent('e', 0, 0);  // only in the working copy so far
-    EXPECT_EQ(lines->line(2), "cd");
-    screen->clear(0x07, ' ');
-    memo->drawBody(DrawState::focused);  // the form redraws every item
-    EXPECT_EQ(machine.rowText(3, 2, 11), "cde       ");
-    EXPECT_EQ(memoFault(*memo, *lines), "");
-    // Drawn unfocused, the array is the owner's and is only read.
-    lines->record(2)[1] = 'X';
-    memo->drawBody(DrawState::normal);
-    EXPECT_EQ(machine.rowText(3, 2, 11), "Xde       ");
-    EXPECT_EQ(lines->line(2), "Xde");
-}
-
 // Whether every word that fits was pulled up: the first word of each line (a leading space
-// counts as one) is too long for the room left on the line above it in the paragraph.
+// counts as one) is too long for the room left on the line above it in the paragraph, with
+// the space that keeps it apart from that line where one is needed.
 std::string unpulledWord(const Lines& all, int width) {
     for (std::size_t i = 0; i + 1 < all.size(); ++i) {
         const std::string& p = all[i];
@@ -335,7 +404,8 @@ std::string unpulledWord(const Lines& all, int width) {
         if (p.empty() || q.empty()) continue;
         const auto space = q.find(' ');
         const std::size_t word = space == std::string::npos ? q.size() : space + 1;
-        if (static_cast<int>(p.size() + word) <= width) {
+        const std::size_t separator = wordsApartAt(p, q, width) ? 1 : 0;
+        if (static_cast<int>(p.size() + separator + word) <= width) {
             return "line " + std::to_string(i + 2) + " '" + q + "' fits under '" + p + "'";
         }
     }
@@ -352,7 +422,7 @@ std::string randomText(std::mt19937& random, int maxLength) {
     return text;
 }
 
-TEST_F(MemoWrapTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
+TEST_F(MemoTextTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
     std::mt19937 random(20261222);
     for (int run = 0; run < 3000; ++run) {
         const int width = std::uniform_int_distribution<int>(1, 16)(random);
@@ -362,20 +432,20 @@ TEST_F(MemoWrapTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
             initial.push_back(random() % 4 == 0 ? std::string() : randomText(random, width));
         }
         makeMemo(count, width, 3, initial);
-        memo->leave();
-        const std::string before = paragraphText(lines->texts());
+        memo->store();
+        const std::string before = paragraphText(lines->texts(), width);
         memo->reflow();
         const Lines after = lines->texts();
         SCOPED_TRACE("run " + std::to_string(run) + " width " + std::to_string(width));
-        ASSERT_EQ(paragraphText(after), before);
+        ASSERT_EQ(paragraphText(after, width), before);
         ASSERT_EQ(unpulledWord(after, width), "");
-        ASSERT_EQ(memoFault(*memo, *lines).find("bytes"), std::string::npos);
+        ASSERT_EQ(memoTextFault(*memo, *lines).find("bytes"), std::string::npos);
         for (int i = 1; i <= count; ++i) ASSERT_LE(lines->storedLength(i), width);
     }
 }
 
 // Random keys of every kind the memo knows, biased towards text so that lines fill and wrap.
-KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, uint8_t& row) {
+KeyCode randomKey(std::mt19937& random, const MemoText& memo, int& column, int& row) {
     static constexpr KeyCode moves[] = {
         keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
         keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
@@ -391,12 +461,13 @@ KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, 
     if (pick < 79) return keyIns;
     if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
     if (pick < 93) return moves[random() % std::size(moves)];
-    column = static_cast<uint8_t>(memo.innerX1 - 1 + random() % (memo.innerX2 - memo.innerX1 + 3));
-    row = static_cast<uint8_t>(memo.innerY1 - 1 + random() % (memo.innerY2 - memo.innerY1 + 3));
+    // Clicks in and just around the window.
+    column = static_cast<int>(random() % static_cast<unsigned>(memo.lineWidth() + 2));
+    row = static_cast<int>(random() % static_cast<unsigned>(memo.rows() + 2));
     return keyLeftClick;
 }
 
-TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
+TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
     std::mt19937 random(1997);
     int keysSent = 0;
     int textChecks = 0;
@@ -414,24 +485,30 @@ TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
         memo->setInsertMode(random() % 2 == 0);
         std::string history;
         for (int step = 0; step < 60; ++step) {
-            uint8_t column = 0;
-            uint8_t row = 0;
+            int column = 0;
+            int row = 0;
             const KeyCode key = randomKey(random, *memo, column, row);
-            history += " " + std::to_string(key);
+            history += ' ' + std::to_string(key);
             if (key == keyLeftClick)
-                history += "@" + std::to_string(column) + "," + std::to_string(row);
+                history += '@' + std::to_string(column) + "," + std::to_string(row);
             const Lines before = editedLines(*memo, *lines);
-            const std::optional<Expected> expected = expectedText(*memo, before, key);
-            ASSERT_EQ(memo->handleEvent(key, column, row), actionNone);
+            // A click only moves the cursor.
+            const std::optional<Expected> expected =
+                expectedText(*memo, before, key == keyLeftClick ? keyUp : key);
+            if (key == keyLeftClick) {
+                memo->clickAt(column, row);
+            } else {
+                memo->handleKey(key);
+            }
             ++keysSent;
-            const std::string fault = memoFault(*memo, *lines);
+            const std::string fault = memoTextFault(*memo, *lines);
             if (!fault.empty()) {
                 FAIL() << "run " << run << " width " << width << " lines " << count << " rows "
                        << rows << ": " << fault << "\nkeys:" << history;
             }
             if (expected) {
                 const Lines after = editedLines(*memo, *lines);
-                const std::string textChange = textFault(*expected, after);
+                const std::string textChange = textFault(*expected, *memo, after);
                 if (!textChange.empty()) {
                     FAIL() << "run " << run << " width " << width << ": " << textChange
                            << "\nkeys:" << history
@@ -441,11 +518,11 @@ TEST_F(MemoWrapTest, RandomKeysKeepEveryInvariant) {
                 ++textChecks;
             }
         }
-        // After the form: left, then re-wrapped once; nothing the user sees is lost.
-        memo->leave();
-        const std::string edited = paragraphText(lines->texts());
+        // After the form: stored, then re-wrapped once; nothing the user sees is lost.
+        memo->store();
+        const std::string edited = paragraphText(lines->texts(), width);
         memo->reflow();
-        ASSERT_EQ(paragraphText(lines->texts()), edited) << "run " << run << " keys:" << history;
+        ASSERT_EQ(paragraphText(lines->texts(), width), edited) << "run " << run << " keys:" << history;
         ASSERT_EQ(unpulledWord(lines->texts(), width), "") << "run " << run;
         ASSERT_TRUE(lines->guardsIntact());
     }

@@ -1,0 +1,282 @@
+// Drafts through the whole program on the scripted platform: the draft saved when the run is
+// cut off, and reports and drafts taken up again through the real form.
+#include "app/review_draft_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/choice_tables.h"
+#include "app/review_report.h"
+#include "app/review_run.h"
+#include "app/test_support.h"
+#include "fields/memo_field.h"
+#include "input/key_codes.h"
+#include "platform/scripted_platform.h"
+
+namespace {
+
+using app_test::readFile;
+namespace fs = std::filesystem;
+
+// The whole program in a folder of its own (the report and the draft land there); standard
+// output goes to a file beside it.
+class DraftRunTest : public app_test::ProgramRunTest<ScriptedPlatform> {
+protected:
+    DraftRunTest() : ProgramRunTest("qcreview-drafts") {}
+};
+
+// Zed's answers so far; the run is cut off while the box about the rating's range is up.
+void typeSomeAnswers(ScriptedPlatform& p) {
+    p.keys("Zed");
+    p.key(altLetter('C'));
+    p.keys("Plays well.");
+    p.key(altLetter('R'));
+    p.keys("12");  // full and out of range: the field tries to move on, the box comes
+}
+
+ReviewFormState someAnswers() {
+    ReviewFormState s;
+    s.date = "12/25/97";
+    s.userName = "Zed";
+    s.zipName = "GAME12";
+    s.rating = "12";
+    s.comments[0] = "Plays well.";
+    return s;
+}
+
+TEST_F(DraftRunTest, AnEndingSignalSavesTheAnswersSoFar) {
+    struct Case {
+        const char* name;
+        int signalNumber;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"hang-up or a lost terminal", SIGHUP, true},
+        {"kill", SIGTERM, true},
+        {"Ctrl-C: nothing saved", SIGINT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fs::remove(work() / "GAME12.QC.save");
+        typeSomeAnswers(platform);
+        platform.signalAtEnd(c.signalNumber);
+        EXPECT_EQ(runProgram("dl/game12.zip"), 128 + c.signalNumber);
+        EXPECT_TRUE(platform.screenLeft);
+        EXPECT_EQ(standardOutput(), "");
+        EXPECT_FALSE(fs::exists(work() / "GAME12.QC"));
+        if (c.saved) {
+            EXPECT_EQ(readFile(work() / "GAME12.QC.save"), draftText(someAnswers()));
+            EXPECT_EQ(platform.consoleText,
+                      "Review saved in GAME12.QC.save; qcreview --edit GAME12.QC.save takes it "
+                      "up again.\n");
+        } else {
+            EXPECT_TRUE(fs::is_empty(work()));
+            EXPECT_EQ(platform.consoleText, "");
+        }
+    }
+}
+
+TEST_F(DraftRunTest, AFailedSaveIsReportedAndChangesNothingElse) {
+    fs::create_directory(work() / "GAME12.QC.save");
+    typeSomeAnswers(platform);
+    platform.signalAtEnd(SIGHUP);
+    EXPECT_EQ(runProgram("game12.zip"), 128 + SIGHUP);
+    EXPECT_EQ(platform.consoleText, "Review not saved: GAME12.QC.save: Is a directory.\n");
+    EXPECT_TRUE(fs::is_directory(work() / "GAME12.QC.save"));
+    EXPECT_TRUE(fs::is_empty(work() / "GAME12.QC.save"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DraftRunTest, TheSavedDraftTakenUpAgainGivesTheReportOfThoseAnswers) {
+    typeSomeAnswers(platform);
+    platform.signalAtEnd(SIGTERM);
+    ASSERT_EQ(runProgram("game12.zip"), 128 + SIGTERM);
+
+    restart();
+    platform.setToday({2001, 3, 5});  // another day: the draft keeps its own date
+    ReopenedReview reopened;
+    reopened.path = "GAME12.QC.save";
+    std::string message;
+    ASSERT_TRUE(loadReview(reopened.path, reopened.loaded, message, LocaleEncoding::utf8))
+        << message;
+    platform.key(altLetter('R'));
+    platform.keys("7");  // typed over the rejected 12
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+    const std::string expected =
+        "-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   12/25/97\r\n"
+        "Title:                  GAME12.ZIP\r\n"
+        "Description:            \r\n"
+        "Number of Disks:        1\r\n"
+        "Type of Program:        OTHER\r\n"
+        "Status:                 PASSED\r\n"
+        "Rating:                 [*******---] (7 of 10)\r\n"
+        "Operating Systems:      \r\n"
+        "Hardware Requirements:  \r\n"
+        "Comments:            \r\n"
+        "          Plays well.\r\n";
+    EXPECT_EQ(standardOutput(), expected);
+    EXPECT_EQ(readFile(work() / "GAME12.QC"), expected);
+    EXPECT_FALSE(fs::exists(work() / "GAME12.QC.save"));
+}
+
+TEST_F(DraftRunTest, AReportIsNotRemovedAfterItIsWrittenAgain) {
+    ReviewRun run;
+    run.record.date = "12/25/97";
+    run.record.handle = "Zed";
+    run.record.title = "GAME12.ZIP";
+    run.record.numberOfDisks = 1;
+    run.record.passed = true;
+    run.record.programType = "OTHER";
+    run.statusText = statusText(true);
+    StringReportStream stream;
+    writeReport(run, stream);
+    std::ofstream(work() / "OLD.QC", std::ios::binary) << stream.text;
+    ReopenedReview reopened;
+    reopened.path = "OLD.QC";
+    std::string message;
+    ASSERT_TRUE(loadReview(reopened.path, reopened.loaded, message, LocaleEncoding::utf8));
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+    EXPECT_EQ(readFile(work() / "GAME12.QC"), stream.text);
+    EXPECT_EQ(readFile(work() / "OLD.QC"), stream.text);  // a report is kept
+}
+
+TEST_F(DraftRunTest, ADraftFinishedUnderItsOwnNameIsNotRemoved) {
+    // The draft renamed GAME12.QC by hand: the report replaces it, and stays.
+    std::ofstream(work() / "GAME12.QC", std::ios::binary) << draftText(someAnswers());
+    ReopenedReview reopened;
+    reopened.path = "GAME12.QC";
+    std::string message;
+    ASSERT_TRUE(loadReview(reopened.path, reopened.loaded, message, LocaleEncoding::utf8));
+    ASSERT_TRUE(reopened.loaded.isDraft);
+    platform.key(altLetter('R'));
+    platform.keys("7");
+    platform.key(keyF10);
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+    EXPECT_EQ(readFile(work() / "GAME12.QC"), standardOutput());
+}
+
+// ---- round trips through the real form
+
+class Answers : public app_test::RandomAnswers {
+public:
+    using RandomAnswers::RandomAnswers;
+
+    std::string text(std::size_t maxLength) {
+        return RandomAnswers::text(maxLength, {.shapes = 5, .spaceOneIn = 5});
+    }
+    std::string zipName() {
+        static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string t;
+        const int length = between(0, 8);
+        for (int i = 0; i < length; ++i) t += letters[static_cast<std::size_t>(between(0, 35))];
+        return t;
+    }
+    // Words of a few letters, sometimes empty lines: text that wraps.
+    std::string commentLine() {
+        if (between(0, 3) == 0) return std::string();
+        std::string line;
+        const std::size_t length = static_cast<std::size_t>(between(1, commentLineWidth));
+        while (line.size() < length) {
+            line += between(0, 5) == 0 ? ' ' : static_cast<char>(between('a', 'z'));
+        }
+        return line;
+    }
+};
+
+// Comment lines as a finished form leaves them: re-wrapped by the memo itself.
+std::array<std::string, commentLineCount> reflowed(
+    std::array<std::string, commentLineCount> lines) {
+    std::array<uint8_t, commentBytes> bytes{};
+    MemoField memo(1, 1, commentLineWidth + 2, 7, "");
+    memo.attach(bytes.data(), commentLineCount, commentLineWidth);
+    for (int i = 1; i <= commentLineCount; ++i) memo.setLine(i, lines[i - 1]);
+    memo.reflow();
+    for (int i = 1; i <= commentLineCount; ++i) lines[i - 1] = memo.getLine(i);
+    return lines;
+}
+
+TEST_F(DraftRunTest, AReportTakenUpAgainAndFinishedIsTheSameReport) {
+    Answers answers(1997);
+    for (int round = 0; round < 300; ++round) {
+        restart();
+        platform.setToday({2001, 3, 5});  // the report's own date must win
+        ReviewRun run;
+        ReviewRecord& r = run.record;
+        r.handle = answers.text(40);
+        r.date = "12/25/97";
+        const std::string zip = answers.zipName();
+        r.title = zip + ".ZIP";
+        r.description = answers.text(40);
+        r.numberOfDisks = static_cast<int16_t>(answers.between(1, 99));
+        r.passed = answers.coin();
+        r.rating = static_cast<int16_t>(r.passed ? answers.between(0, 10) : 0);
+        if (!r.passed) r.reason = choiceName(failureReasons, answers.between(1, 6));
+        for (int i = 1; i <= systemCount; ++i) r.systems[i] = answers.coin();
+        for (int i = 1; i <= hardwareCount; ++i) r.hardware[i] = answers.coin();
+        r.programType = choiceName(programTypeNames, answers.between(1, 6));
+        std::array<std::string, commentLineCount> lines;
+        for (std::string& line : lines) line = answers.commentLine();
+        lines = reflowed(lines);
+        for (int i = 1; i <= commentLineCount; ++i) r.setCommentLine(i, lines[i - 1]);
+        run.statusText = statusText(r.passed);
+        StringReportStream original;
+        writeReport(run, original);
+        SCOPED_TRACE(original.text);
+
+        ReopenedReview reopened;
+        ReviewFileError error;
+        ASSERT_TRUE(parseReview(original.text, reopened.loaded, error)) << error.what;
+        platform.key(keyF10);
+        if (!r.passed) platform.key(keyEnter);  // the dialog opens on the reason: kept
+        ASSERT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+        ASSERT_EQ(standardOutput(), original.text);
+    }
+}
+
+TEST_F(DraftRunTest, AFormFilledInFromADraftHoldsItsStateExactly) {
+    Answers answers(2026);
+    for (int round = 0; round < 300; ++round) {
+        restart();
+        startUp();
+        ReviewFormState state;
+        state.date = "01/02/03";
+        state.userName = answers.text(40);
+        state.zipName = answers.zipName();
+        state.description = answers.text(40);
+        state.numberOfDisks = answers.numberText();
+        state.rating = answers.numberText();
+        state.passed = answers.coin();
+        state.programType = answers.between(1, 6);
+        for (int i = 1; i <= systemCount; ++i) state.systems[i] = answers.coin();
+        for (int i = 1; i <= hardwareCount; ++i) state.hardware[i] = answers.coin();
+        if (answers.coin()) state.failureReason = choiceName(failureReasons, answers.between(1, 6));
+        for (std::string& line : state.comments) line = answers.commentLine();
+        SCOPED_TRACE(draftText(state));
+
+        LoadedReview loaded;
+        ReviewFileError error;
+        ASSERT_TRUE(parseReview(draftText(state), loaded, error)) << error.what;
+        ReviewForm form(std::nullopt);
+        fillInReopened(form, loaded);
+        EXPECT_EQ(form.state(), state);
+        // Through the memo and back: its cursor walks every line, then the review is left.
+        platform.key(altLetter('C'));
+        for (int i = 0; i < commentLineCount; ++i) platform.key(keyDown);
+        platform.key(keyEsc);
+        ASSERT_EQ(form.run(), FormOutcome::aborted);
+        EXPECT_EQ(form.state(), state);
+    }
+}
+
+}  // namespace

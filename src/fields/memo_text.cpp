@@ -1,0 +1,665 @@
+#include "fields/memo_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// 1-based position of the first space, 0 when there is none.
+int firstSpace(const std::string& text) {
+    const auto found = text.find(' ');
+    return found == std::string::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+int length(const std::string& text) { return static_cast<int>(text.size()); }
+
+// Two lines whose words the memo shows apart: neither the end of the first nor the start of
+// the second is a space, so joining them as they are would fuse two words into one.
+bool wordsApart(const std::string& first, const std::string& second) {
+    return !first.empty() && !second.empty() && first.back() != ' ' && second.front() != ' ';
+}
+
+// Index (0-based) of 1-based column, kept inside the text so no edit can reach past it.
+std::size_t indexOf(const std::string& text, int column) {
+    return static_cast<std::size_t>(std::clamp(column - 1, 0, length(text)));
+}
+
+// A piece of a word longer than the line, cut at the line's width: the whole width with no
+// space in it. It goes on without a space on the next line.
+bool cutWord(const std::string& text, int width) {
+    if (length(text) < width) return false;
+    return text.find(' ') >= static_cast<std::size_t>(width);
+}
+
+}  // namespace
+
+// ---- the line store ----
+
+void MemoText::attach(uint8_t* array, int count, int width) {
+    if (array == nullptr || count < 2 || count > std::numeric_limits<int16_t>::max() || width < 1 ||
+        width > 254) {
+        return;
+    }
+    lines_ = array;
+    lineCount_ = static_cast<int16_t>(count);
+    lineWidth_ = static_cast<uint8_t>(width);
+    attached_ = true;
+    // A window scrolled over an earlier, longer array would leave the cursor past the end.
+    if (topLine_ > lineCount_) topLine_ = 1;
+    cursorColumn_ = 1;
+    cursorRow_ = 1;
+    // The working copy is the line the cursor is on, so the next store puts it back there.
+    load();
+    markAllRows();
+}
+
+void MemoText::attach(std::span<uint8_t> bytes, int count, int width) {
+    if (width < 1 || width > 254) return;
+    const auto fitting = bytes.size() / static_cast<std::size_t>(width + 1);
+    if (static_cast<std::size_t>(std::max(count, 0)) > fitting) {
+        count = static_cast<int>(std::min<std::size_t>(fitting, 0x7FFF));
+    }
+    attach(bytes.data(), count, width);
+}
+
+uint8_t* MemoText::record(int i) const {
+    if (!attached_ || i < 1 || i > lineCount_) return nullptr;
+    return lines_ + static_cast<std::size_t>(lineWidth_ + 1) * static_cast<std::size_t>(i - 1);
+}
+
+std::string MemoText::getLine(int i) const {
+    const uint8_t* line = record(i);
+    if (line == nullptr) return {};
+    // A length byte past the width (a damaged record) still reads only this record.
+    const std::size_t size = std::min<std::size_t>(line[0], lineWidth_);
+    return std::string(reinterpret_cast<const char*>(line + 1), size);
+}
+
+std::string MemoText::lineAsEdited(int i) const {
+    return i == cursorLine() ? currentLine_ : getLine(i);
+}
+
+void MemoText::setLine(int i, const std::string& text) {
+    uint8_t* line = record(i);
+    if (line == nullptr) return;
+    const std::size_t size = std::min<std::size_t>(text.size(), lineWidth_);
+    line[0] = static_cast<uint8_t>(size);
+    std::memcpy(line + 1, text.data(), size);
+}
+
+void MemoText::deleteLine(int i) {
+    uint8_t* line = record(i);
+    if (line == nullptr) return;
+    const std::size_t size = lineWidth_ + 1;
+    std::memmove(line, line + size, size * static_cast<std::size_t>(lineCount_ - i));
+    record(lineCount_)[0] = 0;
+}
+
+void MemoText::insertLine(int i) {
+    uint8_t* line = record(i);
+    if (line == nullptr) return;
+    const std::size_t size = lineWidth_ + 1;
+    std::memmove(line + size, line, size * static_cast<std::size_t>(lineCount_ - i));
+    line[0] = 0;
+}
+
+// ---- what changed ----
+
+void MemoText::markRows(int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, rows_);
+    if (first > last) return;
+    firstChangedRow_ = std::min(firstChangedRow_, first);
+    lastChangedRow_ = std::max(lastChangedRow_, last);
+}
+
+MemoText::Changes MemoText::takeChanges() {
+    const Changes changes{firstChangedRow_, lastChangedRow_, modeChanged_};
+    firstChangedRow_ = std::numeric_limits<int>::max();
+    lastChangedRow_ = 0;
+    modeChanged_ = false;
+    return changes;
+}
+
+// ---- keys ----
+
+void MemoText::handleKey(KeyCode key) {
+    if (!attached_) return;
+    switch (key) {
+        case keyUp:
+        case keyPointerUp: lineUp(); break;
+        case keyDown:
+        case keyPointerDown: lineDown(); break;
+        case keyPgDn: pageDown(); break;
+        case keyPgUp: pageUp(); break;
+        case keyEnd: lineEnd(); break;
+        case keyHome: lineStart(); break;
+        case keyCtrlPgUp: textStart(); break;
+        case keyCtrlPgDn: textEnd(); break;
+        case keyRight:
+        case keyPointerRight: cursorRight(); break;
+        case keyLeft:
+        case keyPointerLeft: cursorLeft(); break;
+        case keyBackspace: backspaceChar(); break;
+        case keyDel: deleteChar(); break;
+        case keyIns: toggleInsert(); break;
+        case keyEnter: splitLine(); break;
+        default:
+            if (key >= 32 && key <= 255) typeChar(static_cast<uint8_t>(key));
+            break;
+    }
+}
+
+// ---- cursor movement ----
+
+void MemoText::fitCursor() {
+    if (cursorColumn_ > currentLength()) cursorColumn_ = currentLength() + 1;
+}
+
+void MemoText::cursorLeft() {
+    if (cursorColumn_ > 1) {
+        --cursorColumn_;
+    } else if (topLine_ > 1 || cursorRow_ > 1) {
+        lineUp();
+        lineEnd();
+    }
+}
+
+void MemoText::cursorRight() {
+    if (cursorColumn_ <= currentLength()) {
+        ++cursorColumn_;
+    } else if (cursorLine() < lineCount_) {
+        lineDown();
+        lineStart();
+    }
+}
+
+void MemoText::lineUp() {
+    if (cursorRow_ == 1) {
+        if (topLine_ > 1) {
+            store();
+            --topLine_;
+            load();
+            markAllRows();
+            fitCursor();
+        }
+    } else {
+        store();
+        --cursorRow_;
+        load();
+        fitCursor();
+    }
+}
+
+void MemoText::lineDown() {
+    if (cursorLine() >= lineCount_) return;
+    store();
+    if (cursorRow_ < rows_) {
+        ++cursorRow_;
+    } else {
+        ++topLine_;
+        markAllRows();
+    }
+    load();
+    fitCursor();
+}
+
+void MemoText::pageUp() {
+    if (topLine_ > 1) {
+        store();
+        topLine_ = static_cast<int16_t>(std::max(topLine_ - rows_, 1));
+        load();
+        markAllRows();
+        fitCursor();
+    } else if (cursorRow_ != 1) {
+        store();
+        cursorRow_ = 1;
+        load();
+        fitCursor();
+    }
+}
+
+void MemoText::pageDown() {
+    if (topLine_ + rows_ - 1 < lineCount_) {
+        store();
+        topLine_ = static_cast<int16_t>(topLine_ + rows_);
+        cursorRow_ = 1;
+        load();
+        markAllRows();
+        fitCursor();
+    } else if (cursorLine() < lineCount_) {
+        store();
+        cursorRow_ = std::min<int>(rows_, lineCount_ - topLine_ + 1);
+        load();
+        fitCursor();
+    }
+}
+
+void MemoText::textStart() {
+    if (cursorRow_ != 1 || topLine_ != 1) {
+        store();
+        cursorRow_ = 1;
+        topLine_ = 1;
+        load();
+        markAllRows();
+    }
+    lineStart();
+}
+
+void MemoText::textEnd() {
+    if (topLine_ + rows_ - 1 >= lineCount_) {
+        pageDown();
+        return;
+    }
+    store();
+    topLine_ = static_cast<int16_t>(lineCount_ - rows_ + 1);
+    cursorRow_ = rows_;
+    load();
+    markAllRows();
+    fitCursor();
+}
+
+void MemoText::clickAt(int column, int row) {
+    if (!attached_ || row < 1 || row > rows_ || column < 1) return;
+    // A row past the last line holds no line: text typed there could never be stored.
+    if (topLine_ + row - 1 > lineCount_) return;
+    cursorColumn_ = column;
+    store();
+    cursorRow_ = row;
+    load();
+    fitCursor();
+}
+
+void MemoText::jumpTo(int top) {
+    if (!attached_) return;
+    store();
+    topLine_ = static_cast<int16_t>(std::clamp(top, 1, static_cast<int>(lineCount_)));
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    load();
+    markAllRows();
+}
+
+// ---- editing keys ----
+
+void MemoText::typeChar(uint8_t ch) {
+    const int width = lineWidth_;
+    const int line = cursorLine();
+    if (cursorColumn_ > width && line == lineCount_) return;
+    const char typed = static_cast<char>(ch);
+    if (insertMode_) {
+        currentLine_.insert(indexOf(currentLine_, cursorColumn_), 1, typed);
+        if (typed == ' ' && firstSpace(currentLine_) == cursorColumn_ && cursorRow_ != 1) {
+            // The word before the new space may now fit on the line above.
+            cursorRight();
+            rewrapFrom(line - 1);
+            followTypedSpace();
+        } else if (currentLength() > width) {
+            rewrapFrom(line);
+            followTypedChar();
+        } else {
+            markRows(cursorRow_, cursorRow_);
+            cursorRight();
+        }
+        return;
+    }
+    if (cursorColumn_ > currentLength()) {
+        currentLine_.push_back(typed);
+    } else {
+        currentLine_[indexOf(currentLine_, cursorColumn_)] = typed;
+    }
+    if ((typed == ' ' && firstSpace(currentLine_) == cursorColumn_ && cursorRow_ != 1) ||
+        cursorColumn_ > width) {
+        rewrapFrom(line - 1);
+        followTypedChar();
+    } else {
+        markRows(cursorRow_, cursorRow_);
+        cursorRight();
+    }
+}
+
+void MemoText::followTypedChar() {
+    const int kept = currentLength();
+    if (cursorColumn_ > kept) {
+        // The typed character went on to the next line, with the word it ends.
+        const int column = cursorColumn_ - kept + 1;
+        lineStart();
+        lineDown();
+        cursorColumn_ = std::min(column, currentLength() + 1);
+    } else {
+        cursorRight();
+    }
+}
+
+void MemoText::followTypedSpace() {
+    const int kept = currentLength();
+    if (cursorColumn_ <= kept + 1) return;
+    // A space typed after a word that fills the line goes on to the next line; the cursor
+    // follows it there instead of being left past the end of the line.
+    const int column = cursorColumn_ - kept;
+    lineStart();
+    lineDown();
+    cursorColumn_ = std::min(column, currentLength() + 1);
+}
+
+void MemoText::splitLine() {
+    const int line = cursorLine();
+    if (line >= lineCount_ - 1) return;
+    const std::size_t at = indexOf(currentLine_, cursorColumn_);
+    std::string tail = currentLine_.substr(at);
+    const bool cutLine = cutWord(currentLine_, lineWidth_);
+    currentLine_.resize(at);
+    store();
+    // The line after this one and the one after that are where the tail goes and what
+    // follows it; a spare is looked for only below them.
+    openLine(line + 1, line + 2);
+    if (cursorRow_ + 2 > rows_) {
+        topLine_ = static_cast<int16_t>(topLine_ + (cursorRow_ == rows_ ? 2 : 1));
+        cursorRow_ = rows_;
+    } else {
+        cursorRow_ += 2;
+    }
+    markAllRows();
+    cursorColumn_ = 1;
+    load();
+    const bool onSeparator = currentLine_.empty();
+    // The tail meets the next line as the split line met it: apart where the memo showed
+    // them apart.
+    if (!cutLine && wordsApart(tail, currentLine_)) tail.push_back(' ');
+    const bool endsInCutWord = cutWord(currentLine_.empty() ? tail : currentLine_, lineWidth_);
+    currentLine_ = tail + currentLine_;
+    // The tail landed on the empty line that ended its paragraph, right above the next one:
+    // that line is opened again below the tail, or the next paragraph would be pulled up and
+    // glued to it. Like every opened line it costs a spare empty line where there is one,
+    // else the last line's text.
+    const int newLine = cursorLine();
+    if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty()) {
+        openLine(newLine + 1, newLine + 1);
+    }
+    rewrapFrom(newLine, endsInCutWord);
+}
+
+void MemoText::deleteChar() {
+    if (currentLine_.empty() && cursorRow_ == 1 && topLine_ == 1) return;
+    if (currentLine_.empty()) {
+        deleteLine(cursorLine());
+        load();
+        markFromCursorRow();
+        if (cursorRow_ != 1) {
+            cursorLeft();
+            rewrapFrom(cursorLine());
+        }
+        return;
+    }
+    // Del past a line's end, or on the space that ends it, takes away what kept this line and
+    // the next apart: their words join as they are. Every other joint keeps its words apart.
+    const int atEnd = currentLength();
+    if (cursorColumn_ > atEnd || (cursorColumn_ == atEnd && currentLine_.back() == ' ')) {
+        directJoinLine_ = cursorLine();
+    }
+    if (cursorColumn_ <= atEnd) currentLine_.erase(indexOf(currentLine_, cursorColumn_), 1);
+    store();
+    rewrapFrom(cursorLine() - 1);
+    directJoinLine_ = 0;
+}
+
+// Steps back and deletes there: at the start of a line that joins it to the line above, or
+// removes the line above when that one is empty.
+void MemoText::backspaceChar() {
+    // On an empty line there is nothing before the cursor to take: the line itself goes.
+    if (currentLine_.empty()) {
+        deleteChar();
+        return;
+    }
+    if (cursorColumn_ == 1 && cursorRow_ == 1 && topLine_ == 1) return;
+    cursorLeft();
+    deleteChar();
+}
+
+void MemoText::toggleInsert() {
+    insertMode_ = !insertMode_;
+    if (cursorColumn_ > 1 && cursorColumn_ > currentLength() && !insertMode_) cursorLeft();
+    modeChanged_ = true;
+}
+
+// ---- the wrap engine ----
+
+void MemoText::openLine(int i, int from) {
+    // The lines are fixed in number, so the new line costs one: an empty last line, or else
+    // one of two empty lines in a row from line `from` on (paragraphs stay apart by the
+    // other). Only when there is neither does the last line's text go.
+    if (record(lineCount_) != nullptr && record(lineCount_)[0] != 0) {
+        for (int j = std::max(from, 1); j < lineCount_; ++j) {
+            if (record(j)[0] == 0 && record(j + 1)[0] == 0) {
+                deleteLine(j);
+                break;
+            }
+        }
+    }
+    insertLine(i);
+}
+
+void MemoText::rewrapFrom(int line) {
+    const int from = std::max(line, 1);
+    rewrapFrom(line, cutWord(lineAsEdited(from), lineWidth_));
+}
+
+void MemoText::rewrapFrom(int line, bool startEndsInCutWord) {
+    const int width = lineWidth_;
+    line = std::max(line, 1);
+    const int firstRow = line - topLine_ + 1;
+    if (line >= lineCount_) {
+        // The last line: what is past the width has nowhere to go.
+        if (line == cursorLine()) {
+            if (currentLength() > width) currentLine_.resize(static_cast<std::size_t>(width));
+            store();
+            markRows(cursorRow_, cursorRow_);
+        }
+        return;
+    }
+    LinePair pair{line, lineAsEdited(line), lineAsEdited(line + 1)};
+    pair.upperEndsInCutWord = startEndsInCutWord;
+    // Stores the upper line and, when the change stopped there, the lower one; otherwise
+    // steps on to the next pair.
+    const auto storeAndStep = [&] {
+        setLine(pair.line, pair.upper);
+        if (pair.settled) {
+            setLine(pair.line + 1, pair.lower);
+            return false;
+        }
+        ++pair.line;
+        pair.upper = pair.lower;
+        pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
+        return true;
+    };
+    // Past the last line nothing can be stored any more: what is left there is lost.
+    while (pair.line <= lineCount_) {
+        keepApart(pair);
+        if (length(pair.upper) > width) {
+            pair.settled = true;
+            pair.lowerEndsInCutWord = cutWord(pair.lower, width);
+            pushOverflowDown(pair);
+            // The push may leave the lower line one word as wide as the line: then the walk
+            // goes on, to keep it apart from the line after it.
+            LinePair next{pair.line + 1, pair.lower, lineAsEdited(pair.line + 2)};
+            next.upperEndsInCutWord = pair.lowerEndsInCutWord;
+            if (mustKeepApart(next)) pair.settled = false;
+            if (!storeAndStep()) break;
+            pair.lower = lineAsEdited(pair.line + 1);
+        } else if (pair.lower.empty()) {
+            setLine(pair.line, pair.upper);
+            break;
+        } else {
+            pair.settled = false;
+            pair.lowerEndsInCutWord = cutWord(pair.lower, width);
+            if (!pair.upper.empty()) pullWordsUp(pair);
+            if (mustKeepApart(pair)) continue;
+            if (!storeAndStep()) break;
+            pair.lower = getLine(pair.line + 1);
+        }
+    }
+    load();
+    markRows(std::min(firstRow, cursorRow_ - 1), rows_);
+}
+
+void MemoText::pushOverflowDown(LinePair& pair) {
+    const int width = lineWidth_;
+    std::string& upper = pair.upper;
+    int breakAt = 0;  // after this many characters, at a space
+    for (int position = std::min(length(upper) - 1, width); position >= 1; --position) {
+        if (upper[static_cast<std::size_t>(position - 1)] == ' ') {
+            breakAt = position;
+            break;
+        }
+    }
+    // An empty line after the upper one stays as the paragraph's separator; the overflow
+    // gets a new line.
+    if (pair.lower.empty()) openLine(pair.line + 1, pair.line + 1);
+    if (breakAt == 0) breakAt = width;  // a word longer than the line is cut at its width
+    std::string overflow = upper.substr(static_cast<std::size_t>(breakAt));
+    // Words pushed in front of a line they were shown apart from keep a space before it;
+    // the rest of a word cut at the line's width goes on as the same word. What the upper
+    // line ends in met the lower one as it did before the key.
+    if (!pair.upperEndsInCutWord && wordsApart(overflow, pair.lower)) overflow.push_back(' ');
+    pair.lower = overflow + pair.lower;
+    upper.resize(static_cast<std::size_t>(breakAt));
+    if (length(pair.lower) > width) pair.settled = false;
+}
+
+int MemoText::pullLeadingSpacesUp(LinePair& pair) {
+    int count = 0;
+    while (!pair.lower.empty() && pair.lower.front() == ' ' && length(pair.upper) < lineWidth_) {
+        pair.upper.push_back(' ');
+        pair.lower.erase(0, 1);
+        pair.settled = false;
+        ++count;
+    }
+    return count;
+}
+
+bool MemoText::mustKeepApart(const LinePair& pair) const {
+    return !pair.upperEndsInCutWord && length(pair.upper) == lineWidth_ &&
+           cutWord(pair.upper, lineWidth_) && wordsApart(pair.upper, pair.lower);
+}
+
+void MemoText::keepApart(LinePair& pair) const {
+    // A line of one word filling the width reads as a word cut at the width that goes on in
+    // the next line. Where it was not, the space that parts it from the next line is put in
+    // and goes down to the start of that line.
+    if (mustKeepApart(pair)) pair.upper.push_back(' ');
+}
+
+bool MemoText::joinsIntoOneWideWord(const LinePair& pair, int word, int separator) const {
+    // The whole lower line joined to the upper one as it is, making one word as wide as the
+    // line: that would read as a word cut at the width and so fuse with the line after it,
+    // which the lower line was shown apart from. They stay on their lines.
+    if (separator != 0 || word != length(pair.lower) ||
+        length(pair.upper) + word != lineWidth_ || pair.upper.find(' ') != std::string::npos ||
+        pair.lower.find(' ') != std::string::npos) {
+        return false;
+    }
+    return !pair.lowerEndsInCutWord && wordsApart(pair.lower, lineAsEdited(pair.line + 2));
+}
+
+void MemoText::pullWordsUp(LinePair& pair) {
+    std::string& upper = pair.upper;
+    std::string& lower = pair.lower;
+    const int line = pair.line;
+    // Where the cursor's line (the lower one) starts in the upper line once its first
+    // character has moved, and how many of its characters have moved.
+    const bool fromCursorLine = line + 1 == cursorLine();
+    bool cursorLineGone = false;
+    int cursorLineAt = -1;
+    int movedFromCursorLine = 0;
+    bool fromFirstLine = true;  // the lower line is still the one the pull began with
+    const auto moved = [&](int count, int at) {
+        if (!fromCursorLine || !fromFirstLine || count == 0) return;
+        if (cursorLineAt < 0) cursorLineAt = at;
+        movedFromCursorLine += count;
+    };
+    const auto nextLine = [&] {
+        // The lower line moved up whole: the lines below move up. A joint the key removed
+        // at its end is now at the end of the upper line.
+        if (directJoinLine_ == line + 1) directJoinLine_ = line;
+        if (fromFirstLine && fromCursorLine) cursorLineGone = true;
+        fromFirstLine = false;
+        pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
+        deleteLine(line + 1);
+        lower = getLine(line + 1);
+        pair.lowerEndsInCutWord = cutWord(lower, lineWidth_);
+    };
+    for (;;) {
+        const int before = length(upper);
+        const int spaces = pullLeadingSpacesUp(pair);
+        moved(spaces, before);
+        if (spaces > 0) {
+            pair.upperEndsInCutWord = false;
+            if (directJoinLine_ == line) directJoinLine_ = 0;
+        }
+        if (spaces > 0 && lower.empty()) {
+            // A line of nothing but spaces moved up whole: removed like any line a pull
+            // empties, or it would stand as an empty line splitting the paragraph.
+            nextLine();
+            pair.settled = lower.empty();
+            continue;
+        }
+        // Words the memo shows apart, on two lines with no space between them, stay apart: a
+        // space goes between them, unless the key itself took away what parted them.
+        const bool direct = directJoinLine_ == line;
+        const int separator = !direct && wordsApart(upper, lower) ? 1 : 0;
+        const int room = lineWidth_ - length(upper) - separator;
+        if (room <= 0) break;
+        const int space = firstSpace(lower);
+        const int word = space != 0 ? space : length(lower);
+        if (word == 0 || word > room) break;
+        if (joinsIntoOneWideWord(pair, word, separator)) break;
+        if (separator != 0) upper.push_back(' ');
+        moved(word, length(upper));
+        upper.append(lower, 0, static_cast<std::size_t>(word));
+        lower.erase(0, static_cast<std::size_t>(word));
+        pair.upperEndsInCutWord = false;
+        if (direct) directJoinLine_ = 0;
+        if (lower.empty()) nextLine();
+        pair.settled = lower.empty();
+    }
+    if (cursorLineAt < 0) return;
+    // The cursor stays on its character: in the upper line where it moved there, else
+    // further left on its own line by what left it.
+    if (cursorLineGone || cursorColumn_ <= movedFromCursorLine) {
+        const int column = cursorLineAt + cursorColumn_;
+        lineUp();
+        cursorColumn_ = column;
+    } else {
+        cursorColumn_ -= movedFromCursorLine;
+    }
+}
+
+void MemoText::reflow() {
+    if (!attached_) return;
+    LinePair pair{1, getLine(1), getLine(2)};
+    pair.upperEndsInCutWord = cutWord(pair.upper, lineWidth_);
+    do {
+        keepApart(pair);
+        pair.lowerEndsInCutWord = cutWord(pair.lower, lineWidth_);
+        if (length(pair.upper) <= lineWidth_ && !pair.upper.empty()) {
+            pullWordsUp(pair);
+            keepApart(pair);
+        }
+        if (length(pair.upper) > lineWidth_) {
+            pair.lowerEndsInCutWord = cutWord(pair.lower, lineWidth_);
+            pushOverflowDown(pair);
+        }
+        // Every pair is visited once, top to bottom: whether a change stopped is not asked.
+        setLine(pair.line, pair.upper);
+        ++pair.line;
+        if (pair.line <= lineCount_) {
+            pair.upper = pair.lower;
+            pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
+            pair.lower = getLine(pair.line + 1);
+        }
+    } while (pair.line < lineCount_);
+    setLine(lineCount_, pair.upper.substr(0, lineWidth_));
+    load();
+    markAllRows();
+}

@@ -1,0 +1,169 @@
+// The memo's text apart from its drawing: the caller's array of fixed-size line records, the
+// window of rows over it, the cursor, the editing keys and the word wrap. It knows no screen;
+// it marks which rows changed, and the memo field draws them once per event.
+//
+// Record i (1-based) starts at byte (W + 1) * (i - 1): a length byte 0..W, then the
+// characters (code page 437). A paragraph is a run of non-empty lines; a line broken by the
+// wrap ends with the space it was broken at, so such lines join without a separator. Lines
+// the reviewer placed one under another (with Down) have no such space: their words are shown
+// apart, and a re-wrap that joins them puts a space between them, except where the key itself
+// took away what parted them (Del at a line's end or on the space that ends it, Backspace at
+// a line's start). A line of one word as wide as the line is a word cut at the width and goes
+// on in the next line as the same word. The wrap never moves text into or across an empty
+// line, and text that no longer fits the fixed number of lines is dropped at the end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "input/key_codes.h"
+
+class MemoText {
+public:
+    // Attaches the caller's array of count records of width + 1 bytes; the array must stay
+    // alive while it is edited. count must be at least 2 and width 1 .. 254; otherwise (or
+    // for a null array) nothing is attached. The span form takes no more records than the
+    // bytes hold.
+    void attach(uint8_t* array, int count, int width);
+    void attach(std::span<uint8_t> bytes, int count, int width);
+    // The window's height in rows (R).
+    void setRows(int rows) { rows_ = rows > 0 ? rows : 0; }
+    void setInsertMode(bool insert) { insertMode_ = insert; }
+
+    // The line store. Line i of the array, or the empty text for an index outside
+    // 1 .. lineCount; setLine stores the text cut to the width and ignores an index outside.
+    std::string getLine(int i) const;
+    void setLine(int i, const std::string& text);
+    // Lines i + 1 .. lineCount move up one place and the last becomes empty.
+    void deleteLine(int i);
+    // Lines i .. lineCount - 1 move down one place (the last line's text is lost) and line i
+    // becomes empty.
+    void insertLine(int i);
+    // The working copy of the cursor's line back into the array, and from it.
+    void store() { setLine(cursorLine(), currentLine_); }
+    void load() { currentLine_ = getLine(cursorLine()); }
+
+    // A key of the memo's table, or a character 32-255; other keys do nothing. Clicks come
+    // through clickAt and the scroll bar's jump through jumpTo.
+    void handleKey(KeyCode key);
+
+    // Cursor movement.
+    void lineUp();
+    void lineDown();
+    void pageUp();
+    void pageDown();
+    void textStart();
+    void textEnd();
+    void lineStart() { cursorColumn_ = 1; }
+    void lineEnd() { cursorColumn_ = currentLength() + 1; }
+    void cursorLeft();
+    void cursorRight();
+    // A click on text column `column` of window row `row` (both 1-based); a row past the
+    // last line holds no line and takes no click.
+    void clickAt(int column, int row);
+    // The window to start at line `top` (kept inside the text), the cursor at its start.
+    void jumpTo(int top);
+
+    // Editing.
+    void typeChar(uint8_t ch);
+    void splitLine();
+    void deleteChar();
+    void backspaceChar();
+    void toggleInsert();
+    // Re-wraps the whole text once; the owner calls it after a finished form.
+    void reflow();
+
+    int topLine() const { return topLine_; }
+    int lineCount() const { return lineCount_; }
+    int lineWidth() const { return lineWidth_; }
+    int rows() const { return rows_; }
+    bool attached() const { return attached_; }
+    uint8_t* lines() const { return lines_; }
+    // 1 .. length of currentLine + 1.
+    int cursorColumn() const { return cursorColumn_; }
+    int cursorRow() const { return cursorRow_; }
+    // The array line the cursor is on.
+    int cursorLine() const { return topLine_ + cursorRow_ - 1; }
+    const std::string& currentLine() const { return currentLine_; }
+    bool insertMode() const { return insertMode_; }
+
+    // What changed since the last call: the window rows whose text may differ (none when
+    // firstRow > lastRow) and whether the insert mode changed.
+    struct Changes {
+        int firstRow;
+        int lastRow;
+        bool modeChanged;
+        bool any() const { return firstRow <= lastRow || modeChanged; }
+    };
+    Changes takeChanges();
+    // Every row to be drawn again.
+    void markAllRows() { markRows(1, rows_); }
+
+private:
+    // Two neighbouring lines while the wrap walks down the text: `upper` is line `line`,
+    // `lower` the line after it, each as the wrap has it so far.
+    struct LinePair {
+        int line;
+        std::string upper;
+        std::string lower;
+        // The walk may stop after this pair: nothing more moves below it.
+        bool settled = false;
+        // Whether what `upper` ends in, and the line `lower` is (what is left of), is a piece
+        // of a word cut at the width, which goes on in the next line as it is.
+        bool upperEndsInCutWord = false;
+        bool lowerEndsInCutWord = false;
+    };
+
+    int currentLength() const { return static_cast<int>(currentLine_.size()); }
+    uint8_t* record(int i) const;
+    // The cursor's line from the working copy, every other line from the array.
+    std::string lineAsEdited(int i) const;
+    void markRows(int first, int last);
+    void markFromCursorRow() { markRows(cursorRow_, rows_); }
+    // Puts the column back inside the cursor's line.
+    void fitCursor();
+    // After a character moved the cursor's text on: follow it to the next line if it went.
+    void followTypedChar();
+    // The same after a typed space that pulled its word up but itself went on.
+    void followTypedSpace();
+    // Opens an empty line i (lines i .. move down) at the cost of a spare empty line, the
+    // last or one of two in a row from line `from` on, else of the last line's text.
+    void openLine(int i, int from);
+
+    // The word wrap, walking down from line `line` until a change stops; the cursor's line
+    // is taken from and written back to the working copy. startEndsInCutWord: whether that
+    // line ends in a piece of a word cut at the width (worked out from it when not given).
+    void rewrapFrom(int line);
+    void rewrapFrom(int line, bool startEndsInCutWord);
+    // Moves what does not fit on `upper` (a line longer than the width) to the front of
+    // `lower`, breaking after a space where it can.
+    void pushOverflowDown(LinePair& pair);
+    // Moves leading spaces of `lower` up while `upper` has room; returns how many.
+    int pullLeadingSpacesUp(LinePair& pair);
+    // Moves whole words of `lower` up while they fit on `upper`, removing lines that empties;
+    // the cursor stays on its character.
+    void pullWordsUp(LinePair& pair);
+    // Where a line of one word filling the width would read as a cut word although it was
+    // not one, the space that parts it from the next line.
+    bool mustKeepApart(const LinePair& pair) const;
+    bool joinsIntoOneWideWord(const LinePair& pair, int word, int separator) const;
+    void keepApart(LinePair& pair) const;
+
+    int16_t topLine_ = 1;
+    int16_t lineCount_ = 0;
+    bool attached_ = false;
+    int cursorColumn_ = 1;  // up to 256 for a moment while a full line of 255 is typed into
+    int cursorRow_ = 1;
+    std::string currentLine_;
+    bool insertMode_ = false;
+    uint8_t lineWidth_ = 0;
+    int rows_ = 0;
+    uint8_t* lines_ = nullptr;
+    // The line whose end the key being handled joins to the next line as it is (Del past its
+    // end or on its last space); 0 for none.
+    int directJoinLine_ = 0;
+    int firstChangedRow_ = 1;
+    int lastChangedRow_ = 0;
+    bool modeChanged_ = false;
+};
