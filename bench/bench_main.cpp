@@ -1,7 +1,8 @@
 // qc_bench: measures qcreview against a peer program for terminal forms in the same
 // pseudo-terminal and prints one table; `qc_bench soak` drives the program hard instead.
 //
-//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--keyview PATH]
+//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--memo] [--keyview PATH]
+//   (--memo: only the memo's reflow rows, against nano)
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "measure.h"
+#include "memo_bench.h"
 #include "screen_cost.h"
 #include "soak.h"
 
@@ -169,6 +171,63 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
         sysconf(_SC_CLK_TCK));
 }
 
+// The memo's reflow rows: ours against nano soft-wrapping at blanks in 50 columns.
+int memoTable(int runs, const std::string& ours, const std::string& nano) {
+    const bench::MemoSubject us = bench::qcreviewMemoSubject(ours);
+    const bench::MemoSubject peer = bench::nanoSubject(nano);
+    std::vector<bench::MemoFigures> a;
+    std::vector<bench::MemoFigures> p;
+    for (int run = 1; run <= runs; ++run) {
+        std::fprintf(stderr, "memo run %d of %d\n", run, runs);
+        a.push_back(bench::measureMemo(us));
+        p.push_back(bench::measureMemo(peer));
+        for (const bench::MemoFigures* f : {&a.back(), &p.back()}) {
+            if (!f->ok) {
+                std::fprintf(stderr, "%s: %s\n", f == &a.back() ? us.name.c_str() : peer.name.c_str(),
+                             f->failure.c_str());
+                return 1;
+            }
+        }
+    }
+    struct MemoRow {
+        const char* measure;
+        double bench::MemoFigures::*value;
+        double bench::MemoFigures::*fewest;
+        int bench::MemoFigures::*count;
+    };
+    const MemoRow rows[] = {
+        {"memo: a letter that wraps its word", &bench::MemoFigures::wrapBytes,
+         &bench::MemoFigures::wrapFewest, &bench::MemoFigures::wraps},
+        {"memo: a mid-row Backspace pulling up", &bench::MemoFigures::pullBytes,
+         &bench::MemoFigures::pullFewest, &bench::MemoFigures::pulls},
+    };
+    std::printf("\nthe memo's reflow, %s against %s in 50 columns, the same text, medians of %d runs\n",
+                us.name.c_str(), peer.name.c_str(), runs);
+    std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", "measure", "unit", us.name.c_str(),
+                "fewest", "nano", "fewest", "ours/peer", "target", "met");
+    for (const MemoRow& row : rows) {
+        std::vector<double> ours, oursFewest, peers, peersFewest, ratio;
+        int met = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ours.push_back(a[i].*row.value);
+            oursFewest.push_back(a[i].*row.fewest);
+            peers.push_back(p[i].*row.value);
+            peersFewest.push_back(p[i].*row.fewest);
+            ratio.push_back(p[i].*row.value == 0 ? NAN : a[i].*row.value / p[i].*row.value);
+            if (a[i].*row.value <= p[i].*row.value) ++met;
+        }
+        std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", row.measure, "B",
+                    number(median(ours), 1).c_str(), number(median(oursFewest), 1).c_str(),
+                    number(median(peers), 1).c_str(), number(median(peersFewest), 1).c_str(),
+                    number(median(ratio), 2).c_str(), "<= peer",
+                    (std::to_string(met) + "/" + std::to_string(a.size())).c_str());
+    }
+    std::printf("means per event over the events of that kind in a run (ours %d and %d, nano %d and %d\n"
+                "in the last run)\n",
+                a.back().wraps, a.back().pulls, p.back().wraps, p.back().pulls);
+    return 0;
+}
+
 int table(int runs, const Subject& us, const Subject& peer) {
     std::vector<Figures> ours;
     std::vector<Figures> peers;
@@ -193,7 +252,8 @@ int table(int runs, const Subject& us, const Subject& peer) {
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--keyview PATH]\n"
+                 "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--memo]\n"
+                 "                [--keyview PATH]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n");
     std::exit(2);
 }
@@ -226,6 +286,8 @@ int main(int argc, char** argv) {
     }
 
     int runs = 5;
+    bool memoOnly = false;
+    std::string nano = "/usr/bin/nano";
     Subject us = qcreviewSubject(QCREVIEW_PATH);
     Subject peer = dialogSubject("/usr/bin/dialog");
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -235,11 +297,18 @@ int main(int argc, char** argv) {
             us = qcreviewSubject(valueAfter(i));
         } else if (args[i] == "--peer") {
             peer = dialogSubject(valueAfter(i));
+        } else if (args[i] == "--nano") {
+            nano = valueAfter(i);
+        } else if (args[i] == "--memo") {
+            memoOnly = true;
         } else if (args[i] == "--keyview") {
             us = keyviewSubject(valueAfter(i));
         } else {
             usage();
         }
     }
-    return table(runs, us, peer);
+    if (memoOnly) return memoTable(runs, us.program, nano);
+    const int status = table(runs, us, peer);
+    if (status != 0 || us.name != "qcreview") return status;
+    return memoTable(runs, us.program, nano);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures qcreview against `dialog --form` in the same pseudo-terminal and prints one table,
+# Measures qcreview against `dialog --form` in the same pseudo-terminal and prints one table
+# (and the memo's reflow against `nano -S -a` in a second),
 # then runs the fuzz targets longer than the test command does and soaks a sanitizer build
 # of the program with random input. Builds what it needs into build-bench/ (release/, asan/,
 # fuzz/). Not part of the test command: the figures are for reading, not pass/fail, but the
@@ -15,12 +16,15 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 soak_events=${SOAK_EVENTS:-20000}
 out=build-bench
 
-# The peer program, from Debian's packages.
-if ! command -v dialog >/dev/null; then
+# The peer programs, from Debian's packages: dialog for the form, nano for the memo.
+peers=()
+command -v dialog >/dev/null || peers+=(dialog)
+[ -x /usr/bin/nano ] || peers+=(nano)
+if ((${#peers[@]})); then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq dialog >&2
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${peers[@]}" >&2
 fi
 
 # The sanitizer build for the soak run (this also installs what the builds need), and the
