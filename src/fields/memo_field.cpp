@@ -91,6 +91,8 @@ void MemoField::drawChanges() {
 // ---- focus ----
 
 void MemoField::drawBody(DrawState state) {
+    // The window is as high as the interior, which a border set after attaching changes.
+    text_.setRows(textRows());
     // The rows are drawn from the array; while the memo has the focus the cursor's newest
     // text may be only in the working copy, so it goes there first.
     if (state == DrawState::focused) text_.store();

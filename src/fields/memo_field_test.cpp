@@ -143,6 +143,19 @@ TEST_F(MemoFieldTest, NoScrollBarWhenEveryLineIsShown) {
     EXPECT_EQ(cursor(), (std::pair{9, 2}));
 }
 
+TEST_F(MemoFieldTest, ABorderSetAfterAttachingGivesTheWindowItsRows) {
+    lines = std::make_unique<GuardedLines>(6, 10, Lines{"a", "b", "c", "d", "e", "f"});
+    memo = std::make_unique<MemoField>(1, 1, 13, 7, "");
+    memo->attach(lines->data(), 6, 10);
+    memo->setBorder(true);  // five rows inside the border now
+    memo->enter(0, 0, 0);
+    for (int i = 0; i < 5; ++i) key(keyDown);
+    EXPECT_EQ(memo->cursorRow(), 5);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(memo->currentLine(), "f");
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+}
+
 TEST_F(MemoFieldTest, IndexRulesOnFiveLines) {
     reviewMemo({"a", "b", "c", "d", "e"});
     EXPECT_EQ(memo->getLine(0), "");
