@@ -45,15 +45,6 @@ void MemoField::reflow() { text_.reflow(); }
 
 // ---- drawing ----
 
-Attr MemoField::rowAttr(DrawState state) const {
-    switch (state) {
-        case DrawState::focused: return formLook->fieldColour(2);
-        case DrawState::normal: return formLook->fieldColour(1);
-        case DrawState::inactive: break;
-    }
-    return formLook->fieldColour(4);
-}
-
 void MemoField::placeCursor() {
     screen->gotoXY(innerX1 + text_.cursorColumn() - 1, innerY1 + text_.cursorRow() - 1);
 }
@@ -65,7 +56,7 @@ void MemoField::drawRow(int i, DrawState state) {
     const std::string text = state == DrawState::focused && line == text_.cursorLine()
                                  ? text_.currentLine()
                                  : text_.getLine(line);
-    screen->writeAt(innerX1, innerY1 + i - 1, rowAttr(state),
+    screen->writeAt(innerX1, innerY1 + i - 1, fieldAttr(state),
                     padRight(text, std::max(textColumns(), 0), ' '));
 }
 
@@ -74,7 +65,7 @@ void MemoField::drawRows(DrawState state) {
 }
 
 void MemoField::drawBarColumn(DrawState state) {
-    const Attr attr = rowAttr(state);
+    const Attr attr = fieldAttr(state);
     if (showScrollBar_) {
         drawScrollBar(innerX2, innerY1, innerY2, attr, text_.cursorLine(), text_.lineCount());
     } else {

@@ -71,7 +71,6 @@ private:
     int textColumns() const { return innerX2 - innerX1; }
     // R: the interior's rows (none for a box too small to have an interior).
     int textRows() const { return std::max(innerY2 - innerY1 + 1, 0); }
-    Attr rowAttr(DrawState state) const;
     void placeCursor();
     // A click on the scroll bar column, translated into what it does to the text.
     void barClick(uint8_t row);
