@@ -230,6 +230,21 @@ inline int spareLines(const std::vector<std::string>& lines, int l) {
     return spare + run;
 }
 
+// Lines from line l on that a re-wrap may have to break in two: the whole width, with a space
+// in it and none at the end, so its last word has no room for the space that keeps it apart
+// from the line after it. Each may take one more line, pushing text past the last line.
+inline int linesThatMayWiden(const std::vector<std::string>& lines, int l, int width) {
+    int count = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(l - 1, 0)); i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (static_cast<int>(line.size()) == width && line.back() != ' ' &&
+            line.find(' ') != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // The text with every run of empty lines taken as one paragraph break.
 inline std::string paragraphsOnly(const std::string& text) {
     std::string out;
@@ -372,7 +387,7 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         edit.lines[static_cast<std::size_t>(l - 1)] = edited;
         editedInPlace(expected.readings, before, edit, l, width);
         expected.paragraphsOnly = true;
-        expected.mayLoseEnd = spareLines(before, l) < 3;
+        expected.mayLoseEnd = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
         return expected;
     }
     if (key == keyDel) {
@@ -414,7 +429,7 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         }
         expected.readings.push_back(read(edit, width));
         expected.paragraphsOnly = true;
-        expected.mayLoseEnd = spareLines(before, l) < 3;
+        expected.mayLoseEnd = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
         return expected;
     }
     return std::nullopt;

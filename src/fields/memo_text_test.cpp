@@ -202,6 +202,9 @@ TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
         {"an overflow takes a spare empty line rather than the last line's text",
          {"aaaa ", "cccc ddddd", "", "", "eeee"}, 2, 11, true, "e",
          {"aaaa ", "cccc ", "ddddde", "", "eeee"}, 3, 7},
+        {"a whole-width line kept apart from the next takes a line more to end in its space",
+         {"aaaa bbbbb", "cccc ddddd", "", "", ""}, 1, 1, true, "{Enter}",
+         {"", "", "aaaa ", "bbbbb ", "cccc ddddd"}, 3, 1},
     };
     // clang-format on
     for (const Case& c : cases) {
