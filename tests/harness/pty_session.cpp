@@ -670,6 +670,7 @@ int PtySession::waitForExit(std::chrono::milliseconds timeout) {
 bool PtySession::waitForEnd(std::chrono::milliseconds timeout) {
     if (exited_) return true;
     const auto deadline = Clock::now() + timeout;
+    bool hungUp = master_ < 0;
     for (;;) {
         siginfo_t info{};
         // WNOWAIT: looked at, left for waitForExit to reap.
@@ -681,11 +682,22 @@ bool PtySession::waitForEnd(std::chrono::milliseconds timeout) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         const int slice = static_cast<int>(std::min<int64_t>(left.count(), 1000));
-        if (exitWatch_ >= 0) {
-            pollfd watch{exitWatch_, POLLIN, 0};
-            poll(&watch, 1, slice);
-        } else {
+        if (exitWatch_ < 0) {
             poll(nullptr, 0, std::min(slice, 20));
+            pump();
+            continue;
+        }
+        // The terminal's output too: a program on its way out may still ask the terminal
+        // something (its status, to drain input) and wait for the answer.
+        pollfd fds[2];
+        nfds_t count = 0;
+        fds[count++] = pollfd{exitWatch_, POLLIN, 0};
+        if (!hungUp) fds[count++] = pollfd{master_, POLLIN, 0};
+        poll(fds, count, slice);
+        if (count == 2 && fds[1].revents != 0) {
+            const bool any = !holdScreen_ && readOutput(0);
+            // A hang-up with nothing to read stays ready: stop watching the terminal.
+            if (!any && (fds[1].revents & (POLLHUP | POLLERR)) != 0) hungUp = true;
         }
         pump();
     }
