@@ -3,11 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <stdexcept>
 
 #include "harness/pty_session.h"
+#include "measure.h"
 #include "screen_cost.h"
 
 namespace bench {
@@ -37,35 +36,6 @@ struct TextArea {
 };
 constexpr TextArea memoArea{10, 58, 19, 22};
 constexpr TextArea nanoArea{1, memoLineWidth, 2, 22};
-
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c == 0x1b) {
-            out += "\\e";
-        } else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-// A terminal in application cursor mode sends ESC O for the arrows, Home and End.
-std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
-    const std::string& output = session.terminalOutput();
-    const auto on = output.rfind("\x1b[?1h");
-    const auto off = output.rfind("\x1b[?1l");
-    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
-    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
-        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
-        keyBytes[1] = 'O';
-    }
-    return keyBytes;
-}
 
 struct Step {
     Snapshot before;
@@ -223,16 +193,10 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
 }  // namespace
 
 MemoFigures measureMemoReflow(const MemoSubject& subject) {
-    const harness::TemporaryFolder folder("qc-memo");
-    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
-    MemoFigures figures;
-    try {
-        figures = run(subject, folder.path.string());
-    } catch (const std::exception& e) {
-        figures.ok = false;
-        figures.failure = e.what();
-    }
-    return figures;
+    return measuredInFolder<MemoFigures>(
+        "qc-memo", [&](MemoFigures& figures, const std::string& directory) {
+            figures = run(subject, directory);
+        });
 }
 
 }  // namespace bench
