@@ -38,7 +38,7 @@ void showBytes(harness::PtySession& session, std::size_t from, const char* what)
     static const bool wanted = std::getenv("QC_BENCH_SHOW") != nullptr;
     if (!wanted) return;
     std::fprintf(stderr, "--- the bytes of %s:\n%s\n", what,
-                 visible(std::string_view(session.terminalOutput()).substr(from)).c_str());
+                 harness::visibleBytes(std::string_view(session.terminalOutput()).substr(from)).c_str());
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -260,22 +260,6 @@ bool resizeRun(const Subject& subject, const std::string& directory, Figures& f)
 }
 
 }  // namespace
-
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c == 0x1b) {
-            out += "\\e";
-        } else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
     const std::string& output = session.terminalOutput();

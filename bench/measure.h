@@ -62,9 +62,6 @@ inline constexpr int slowLinkBytesPerSecond = 960;  // 9600 baud
 
 Figures measure(const Subject& subject);
 
-// The bytes with escapes made visible: ESC as \e, other control bytes as \xNN.
-std::string visible(std::string_view bytes);
-
 // The key's bytes as the terminal sends them: in application cursor mode (DECCKM, which
 // curses programs switch on with the keypad) ESC O instead of ESC [ for the arrows, Home and
 // End, as xterm does.

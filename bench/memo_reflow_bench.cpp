@@ -123,7 +123,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         ++f.wraps;
         wrapBytes += s.bytes.size();
         wrapFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
-        f.lastWrap = visible(s.bytes);
+        f.lastWrap = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s wrap '%c' %zu B: %s\n", subject.name.c_str(), *c,
                          s.bytes.size(), f.lastWrap.c_str());
@@ -148,7 +148,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         ++f.pullUps;
         pullBytes += s.bytes.size();
         pullFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
-        f.lastPullUp = visible(s.bytes);
+        f.lastPullUp = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s pull-up %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
                          f.lastPullUp.c_str());
@@ -168,7 +168,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
-                         visible(s.bytes).c_str());
+                         harness::visibleBytes(s.bytes).c_str());
         }
     }
     if (f.wraps == 0 || f.pullUps == 0 || f.pushDowns == 0) {
