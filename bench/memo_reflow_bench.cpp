@@ -75,6 +75,24 @@ bool otherRowsChanged(const Step& s, const TextArea& area) {
     return false;
 }
 
+// The steps that moved words between rows, and what they cost.
+struct Reflows {
+    int count = 0;
+    std::size_t bytes = 0;
+    std::size_t fewest = 0;
+
+    // Counts the step when a row other than the cursor's changed; answers whether it did.
+    bool add(const Step& s, const TextArea& area) {
+        if (!otherRowsChanged(s, area)) return false;
+        ++count;
+        bytes += s.bytes.size();
+        fewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        return true;
+    }
+    double meanBytes() const { return static_cast<double>(bytes) / count; }
+    double meanFewest() const { return static_cast<double>(fewest) / count; }
+};
+
 harness::SessionOptions optionsFor(const MemoSubject& subject, const std::string& directory) {
     harness::SessionOptions options;
     options.program = std::filesystem::absolute(subject.program).string();
@@ -108,7 +126,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         }
     }
 
-    std::size_t wrapBytes = 0, wrapFewest = 0, pullBytes = 0, pullFewest = 0;
+    Reflows wraps, pullUps, pushDowns;
     Step s;
     for (const char* c = paragraph; *c != '\0'; ++c) {
         if (!step(session, std::string(1, *c), s)) {
@@ -119,10 +137,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         // nano moves the cursor to the next row when a row is full and the word only with
         // the next character; both programs move the word with a change beside the cursor's
         // row.
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.wraps;
-        wrapBytes += s.bytes.size();
-        wrapFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        if (!wraps.add(s, area)) continue;
         f.lastWrap = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s wrap '%c' %zu B: %s\n", subject.name.c_str(), *c,
@@ -144,10 +159,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
             f.failure = "Backspace showed nothing; the screen:\n" + session.screenText();
             return f;
         }
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.pullUps;
-        pullBytes += s.bytes.size();
-        pullFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        if (!pullUps.add(s, area)) continue;
         f.lastPullUp = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s pull-up %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
@@ -156,31 +168,30 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
     }
     // The memo starts in overtype (nano always inserts): Ins makes the words push.
     if (!subject.isNano) press(session, "Ins");
-    std::size_t pushBytes = 0, pushFewest = 0;
     for (const char* c = memoInserted; *c != '\0'; ++c) {
         if (!step(session, std::string(1, *c), s)) {
             f.failure = std::string("typing '") + *c + "' in the first row showed nothing";
             return f;
         }
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.pushDowns;
-        pushBytes += s.bytes.size();
-        pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        if (!pushDowns.add(s, area)) continue;
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
                          harness::visibleBytes(s.bytes).c_str());
         }
     }
+    f.wraps = wraps.count;
+    f.pullUps = pullUps.count;
+    f.pushDowns = pushDowns.count;
     if (f.wraps == 0 || f.pullUps == 0 || f.pushDowns == 0) {
         f.failure = "no wrap, pull-up or push-down was seen; the screen:\n" + session.screenText();
         return f;
     }
-    f.wrapBytes = static_cast<double>(wrapBytes) / f.wraps;
-    f.wrapFewest = static_cast<double>(wrapFewest) / f.wraps;
-    f.pullUpBytes = static_cast<double>(pullBytes) / f.pullUps;
-    f.pullUpFewest = static_cast<double>(pullFewest) / f.pullUps;
-    f.pushDownBytes = static_cast<double>(pushBytes) / f.pushDowns;
-    f.pushDownFewest = static_cast<double>(pushFewest) / f.pushDowns;
+    f.wrapBytes = wraps.meanBytes();
+    f.wrapFewest = wraps.meanFewest();
+    f.pullUpBytes = pullUps.meanBytes();
+    f.pullUpFewest = pullUps.meanFewest();
+    f.pushDownBytes = pushDowns.meanBytes();
+    f.pushDownFewest = pushDowns.meanFewest();
     if (std::getenv("QC_BENCH_SHOW") != nullptr) {
         std::fprintf(stderr, "--- %s at the end\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
                      subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
