@@ -538,10 +538,8 @@ KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, 
 TEST_F(MemoPictureTest, RandomKeysKeepThePictureTrue) {
     std::mt19937 random(1997);
     for (int run = 0; run < 1000; ++run) {
-        const bool review = run % 2 == 0;
-        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
-        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
-        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        // Half the runs on the review memo, half on narrow ones that wrap all the time.
+        const auto [width, count, rows] = randomMemoShape(random, run);
         Lines initial;
         for (int i = 0; i < count; ++i) {
             std::string text;

@@ -228,6 +228,21 @@ inline std::optional<KeyCode> randomMemoKey(std::mt19937& random) {
     return std::nullopt;
 }
 
+// The size of a memo for one random run: on even runs the review's memo (50 wide, five
+// lines, four rows), on odd ones a narrow memo that wraps all the time.
+struct RandomMemoShape {
+    int width;
+    int count;
+    int rows;
+};
+inline RandomMemoShape randomMemoShape(std::mt19937& random, int run) {
+    const bool review = run % 2 == 0;
+    const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
+    const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
+    const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+    return {width, count, rows};
+}
+
 // Keys that only move the cursor or the window; they never change the text.
 inline bool movesOnly(KeyCode key) {
     return key != keyEnter && key != keyDel && key != keyBackspace && key != keyIns &&

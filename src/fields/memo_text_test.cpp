@@ -461,10 +461,7 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
     int textChecks = 0;
     for (int run = 0; run < 2000; ++run) {
         // Half the runs on the review memo, half on narrow ones that wrap all the time.
-        const bool review = run % 2 == 0;
-        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
-        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
-        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        const auto [width, count, rows] = randomMemoShape(random, run);
         Lines initial;
         for (int i = 0; i < count; ++i) {
             initial.push_back(random() % 3 == 0 ? std::string() : randomText(random, width));
