@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +292,24 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
                 peers[0].pullUps, peers[0].pushDowns, bench::memoInserted);
 }
 
+// Measures each subject once, its figures added to its list; false at the first failure,
+// told on standard error after the subject's name and `what` was measured.
+template <class MeasuredSubject, class MeasuredFigures>
+bool measureEach(
+    MeasuredFigures (*measure)(const MeasuredSubject&), const char* what,
+    std::initializer_list<std::pair<const MeasuredSubject*, std::vector<MeasuredFigures>*>>
+        subjects) {
+    for (auto [subject, into] : subjects) {
+        MeasuredFigures f = measure(*subject);
+        if (!f.ok) {
+            std::fprintf(stderr, "%s, %s: %s\n", subject->name.c_str(), what, f.failure.c_str());
+            return false;
+        }
+        into->push_back(f);
+    }
+    return true;
+}
+
 int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath,
           const std::string& nanoPath) {
     std::vector<Figures> ours;
@@ -322,24 +341,14 @@ int table(int runs, const Subject& us, const Subject& peer, const std::string& i
         ours.push_back(a);
         peers.push_back(p);
         if (!pastes) continue;
-        for (auto [subject, into] :
-             {std::pair{&ourPaste, &ourPastes}, std::pair{&peerPaste, &peerPastes}}) {
-            bench::PasteFigures f = bench::measurePaste(*subject);
-            if (!f.ok) {
-                std::fprintf(stderr, "%s, paste: %s\n", subject->name.c_str(), f.failure.c_str());
-                return 1;
-            }
-            into->push_back(f);
+        if (!measureEach(bench::measurePaste, "paste",
+                         {std::pair{&ourPaste, &ourPastes}, std::pair{&peerPaste, &peerPastes}})) {
+            return 1;
         }
         if (!memos) continue;
-        for (auto [subject, into] :
-             {std::pair{&ourMemo, &ourMemos}, std::pair{&peerMemo, &peerMemos}}) {
-            bench::MemoFigures f = bench::measureMemoReflow(*subject);
-            if (!f.ok) {
-                std::fprintf(stderr, "%s, memo: %s\n", subject->name.c_str(), f.failure.c_str());
-                return 1;
-            }
-            into->push_back(f);
+        if (!measureEach(bench::measureMemoReflow, "memo",
+                         {std::pair{&ourMemo, &ourMemos}, std::pair{&peerMemo, &peerMemos}})) {
+            return 1;
         }
     }
     printTable(ours, peers, us, peer, runs);
@@ -356,13 +365,9 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
     const bench::MemoSubject peerMemo{"nano", nanoPath, true};
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run, runs);
-        for (auto [subject, into] : {std::pair{&ourMemo, &ours}, std::pair{&peerMemo, &peers}}) {
-            bench::MemoFigures f = bench::measureMemoReflow(*subject);
-            if (!f.ok) {
-                std::fprintf(stderr, "%s, memo: %s\n", subject->name.c_str(), f.failure.c_str());
-                return 1;
-            }
-            into->push_back(f);
+        if (!measureEach(bench::measureMemoReflow, "memo",
+                         {std::pair{&ourMemo, &ours}, std::pair{&peerMemo, &peers}})) {
+            return 1;
         }
     }
     printMemoTable(ours, peers, runs);

@@ -34,28 +34,11 @@ void show(harness::PtySession& session, const char* phase) {
                  session.running() ? "running" : "ended", session.screenText().c_str());
 }
 
-// The bytes with escapes made visible.
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c == 0x1b) {
-            out += "\\e";
-        } else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 void showBytes(harness::PtySession& session, std::size_t from, const char* what) {
     static const bool wanted = std::getenv("QC_BENCH_SHOW") != nullptr;
     if (!wanted) return;
     std::fprintf(stderr, "--- the bytes of %s:\n%s\n", what,
-                 visible(std::string_view(session.terminalOutput()).substr(from)).c_str());
+                 harness::visibleBytes(std::string_view(session.terminalOutput()).substr(from)).c_str());
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -90,20 +73,6 @@ std::optional<Clock::time_point> settle(harness::PtySession& session,
     return std::nullopt;
 }
 
-// A terminal in application cursor mode (DECCKM, which curses programs switch on with the
-// keypad) sends ESC O instead of ESC [ for the arrows, Home and End, as xterm does.
-std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
-    const std::string& output = session.terminalOutput();
-    const auto on = output.rfind("\x1b[?1h");
-    const auto off = output.rfind("\x1b[?1l");
-    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
-    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
-        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
-        keyBytes[1] = 'O';
-    }
-    return keyBytes;
-}
-
 struct StepCost {
     std::size_t bytes = 0;
     std::size_t fewest = 0;
@@ -123,8 +92,7 @@ std::optional<StepCost> step(harness::PtySession& session, const std::string& in
                     fewestBytes(before, after, std::nullopt).bytes};
 }
 
-Figures run(const Subject& subject, const std::string& directory) {
-    Figures f;
+harness::SessionOptions optionsFor(const Subject& subject, const std::string& directory) {
     harness::SessionOptions options;
     // The program runs in a folder of its own: a relative path is made absolute first.
     options.program = std::filesystem::absolute(subject.program).string();
@@ -133,9 +101,13 @@ Figures run(const Subject& subject, const std::string& directory) {
     options.workingDirectory = directory;
     options.standardOutputPath = subject.standardOutputPath;
     options.environment = subject.environment;
+    return options;
+}
 
+Figures run(const Subject& subject, const std::string& directory) {
+    Figures f;
     const auto started = Clock::now();
-    harness::PtySession session(options);
+    harness::PtySession session(optionsFor(subject, directory));
     const auto drawn = settle(session, firstFrameQuiet, startLimit, [&] {
         return subject.readyText.empty() ||
                session.screenText().find(subject.readyText) != std::string::npos;
@@ -211,14 +183,7 @@ Figures run(const Subject& subject, const std::string& directory) {
 // A fresh session of the program showing its first frame, or nothing (and why in failure).
 std::unique_ptr<harness::PtySession> started(const Subject& subject, const std::string& directory,
                                              std::string& failure) {
-    harness::SessionOptions options;
-    options.program = std::filesystem::absolute(subject.program).string();
-    options.arguments = subject.arguments;
-    options.term = subject.term;
-    options.workingDirectory = directory;
-    options.standardOutputPath = subject.standardOutputPath;
-    options.environment = subject.environment;
-    auto session = std::make_unique<harness::PtySession>(options);
+    auto session = std::make_unique<harness::PtySession>(optionsFor(subject, directory));
     const auto drawn = settle(*session, firstFrameQuiet, startLimit, [&] {
         return session->screenText().find(subject.readyText) != std::string::npos;
     });
@@ -296,21 +261,27 @@ bool resizeRun(const Subject& subject, const std::string& directory, Figures& f)
 
 }  // namespace
 
-Figures measure(const Subject& subject) {
-    const harness::TemporaryFolder folder("qc-bench");
-    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
-    Figures figures;
-    try {
-        figures = run(subject, folder.path.string());
-        if (figures.ok) {
-            figures.ok = finishRun(subject, folder.path.string(), figures) &&
-                         resizeRun(subject, folder.path.string(), figures);
-        }
-    } catch (const std::exception& e) {
-        figures.ok = false;
-        figures.failure = e.what();
+std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
+    const std::string& output = session.terminalOutput();
+    const auto on = output.rfind("\x1b[?1h");
+    const auto off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
+        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
+        keyBytes[1] = 'O';
     }
-    return figures;
+    return keyBytes;
+}
+
+Figures measure(const Subject& subject) {
+    return measuredInFolder<Figures>(
+        "qc-bench", [&](Figures& figures, const std::string& directory) {
+            figures = run(subject, directory);
+            if (figures.ok) {
+                figures.ok = finishRun(subject, directory, figures) &&
+                             resizeRun(subject, directory, figures);
+            }
+        });
 }
 
 }  // namespace bench

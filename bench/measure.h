@@ -1,13 +1,20 @@
 // One measured run of a full-screen program in the pseudo-terminal: its first frame, typing
 // in a text field, moving to the next field, waiting, its memory and how fast Esc acts; then,
 // in fresh sessions, how fast the finishing key ends it, and what resizes cost (one growth,
-// a storm, and keys after a storm over a slow link).
+// a storm, and keys after a storm over a slow link). Also the pieces every benchmark that
+// drives a program in the pseudo-terminal shares.
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "harness/pty_session.h"
 
 namespace bench {
 
@@ -54,5 +61,28 @@ inline constexpr int resizeStormGapMs = 10;
 inline constexpr int slowLinkBytesPerSecond = 960;  // 9600 baud
 
 Figures measure(const Subject& subject);
+
+// The key's bytes as the terminal sends them: in application cursor mode (DECCKM, which
+// curses programs switch on with the keypad) ESC O instead of ESC [ for the arrows, Home and
+// End, as xterm does.
+std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes);
+
+// Runs one measurement in a fresh temporary folder (named after `prefix`); an exception
+// from it leaves the figures not ok, with its text as the failure.
+template <class MeasuredFigures>
+MeasuredFigures measuredInFolder(
+    const char* prefix,
+    const std::function<void(MeasuredFigures&, const std::string&)>& measurement) {
+    const harness::TemporaryFolder folder(prefix);
+    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
+    MeasuredFigures figures;
+    try {
+        measurement(figures, folder.path.string());
+    } catch (const std::exception& e) {
+        figures.ok = false;
+        figures.failure = e.what();
+    }
+    return figures;
+}
 
 }  // namespace bench

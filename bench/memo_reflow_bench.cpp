@@ -3,11 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <stdexcept>
 
 #include "harness/pty_session.h"
+#include "measure.h"
 #include "screen_cost.h"
 
 namespace bench {
@@ -37,35 +36,6 @@ struct TextArea {
 };
 constexpr TextArea memoArea{10, 58, 19, 22};
 constexpr TextArea nanoArea{1, memoLineWidth, 2, 22};
-
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c == 0x1b) {
-            out += "\\e";
-        } else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-// A terminal in application cursor mode sends ESC O for the arrows, Home and End.
-std::string asTheTerminalSends(harness::PtySession& session, std::string keyBytes) {
-    const std::string& output = session.terminalOutput();
-    const auto on = output.rfind("\x1b[?1h");
-    const auto off = output.rfind("\x1b[?1l");
-    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
-    if (application && keyBytes.size() == 3 && keyBytes.starts_with("\x1b[") &&
-        std::string_view("ABCDHF").find(keyBytes[2]) != std::string_view::npos) {
-        keyBytes[1] = 'O';
-    }
-    return keyBytes;
-}
 
 struct Step {
     Snapshot before;
@@ -105,6 +75,24 @@ bool otherRowsChanged(const Step& s, const TextArea& area) {
     return false;
 }
 
+// The steps that moved words between rows, and what they cost.
+struct Reflows {
+    int count = 0;
+    std::size_t bytes = 0;
+    std::size_t fewest = 0;
+
+    // Counts the step when a row other than the cursor's changed; answers whether it did.
+    bool add(const Step& s, const TextArea& area) {
+        if (!otherRowsChanged(s, area)) return false;
+        ++count;
+        bytes += s.bytes.size();
+        fewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        return true;
+    }
+    double meanBytes() const { return static_cast<double>(bytes) / count; }
+    double meanFewest() const { return static_cast<double>(fewest) / count; }
+};
+
 harness::SessionOptions optionsFor(const MemoSubject& subject, const std::string& directory) {
     harness::SessionOptions options;
     options.program = std::filesystem::absolute(subject.program).string();
@@ -138,7 +126,7 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         }
     }
 
-    std::size_t wrapBytes = 0, wrapFewest = 0, pullBytes = 0, pullFewest = 0;
+    Reflows wraps, pullUps, pushDowns;
     Step s;
     for (const char* c = paragraph; *c != '\0'; ++c) {
         if (!step(session, std::string(1, *c), s)) {
@@ -149,11 +137,8 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
         // nano moves the cursor to the next row when a row is full and the word only with
         // the next character; both programs move the word with a change beside the cursor's
         // row.
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.wraps;
-        wrapBytes += s.bytes.size();
-        wrapFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
-        f.lastWrap = visible(s.bytes);
+        if (!wraps.add(s, area)) continue;
+        f.lastWrap = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s wrap '%c' %zu B: %s\n", subject.name.c_str(), *c,
                          s.bytes.size(), f.lastWrap.c_str());
@@ -174,11 +159,8 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
             f.failure = "Backspace showed nothing; the screen:\n" + session.screenText();
             return f;
         }
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.pullUps;
-        pullBytes += s.bytes.size();
-        pullFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
-        f.lastPullUp = visible(s.bytes);
+        if (!pullUps.add(s, area)) continue;
+        f.lastPullUp = harness::visibleBytes(s.bytes);
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s pull-up %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
                          f.lastPullUp.c_str());
@@ -186,31 +168,30 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
     }
     // The memo starts in overtype (nano always inserts): Ins makes the words push.
     if (!subject.isNano) press(session, "Ins");
-    std::size_t pushBytes = 0, pushFewest = 0;
     for (const char* c = memoInserted; *c != '\0'; ++c) {
         if (!step(session, std::string(1, *c), s)) {
             f.failure = std::string("typing '") + *c + "' in the first row showed nothing";
             return f;
         }
-        if (!otherRowsChanged(s, area)) continue;
-        ++f.pushDowns;
-        pushBytes += s.bytes.size();
-        pushFewest += fewestBytes(s.before, s.after, std::nullopt).bytes;
+        if (!pushDowns.add(s, area)) continue;
         if (std::getenv("QC_BENCH_SHOW") != nullptr) {
             std::fprintf(stderr, "%s push-down %zu B: %s\n", subject.name.c_str(), s.bytes.size(),
-                         visible(s.bytes).c_str());
+                         harness::visibleBytes(s.bytes).c_str());
         }
     }
+    f.wraps = wraps.count;
+    f.pullUps = pullUps.count;
+    f.pushDowns = pushDowns.count;
     if (f.wraps == 0 || f.pullUps == 0 || f.pushDowns == 0) {
         f.failure = "no wrap, pull-up or push-down was seen; the screen:\n" + session.screenText();
         return f;
     }
-    f.wrapBytes = static_cast<double>(wrapBytes) / f.wraps;
-    f.wrapFewest = static_cast<double>(wrapFewest) / f.wraps;
-    f.pullUpBytes = static_cast<double>(pullBytes) / f.pullUps;
-    f.pullUpFewest = static_cast<double>(pullFewest) / f.pullUps;
-    f.pushDownBytes = static_cast<double>(pushBytes) / f.pushDowns;
-    f.pushDownFewest = static_cast<double>(pushFewest) / f.pushDowns;
+    f.wrapBytes = wraps.meanBytes();
+    f.wrapFewest = wraps.meanFewest();
+    f.pullUpBytes = pullUps.meanBytes();
+    f.pullUpFewest = pullUps.meanFewest();
+    f.pushDownBytes = pushDowns.meanBytes();
+    f.pushDownFewest = pushDowns.meanFewest();
     if (std::getenv("QC_BENCH_SHOW") != nullptr) {
         std::fprintf(stderr, "--- %s at the end\n%s\n--- last wrap: %s\n--- last pull-up: %s\n",
                      subject.name.c_str(), session.screenText().c_str(), f.lastWrap.c_str(),
@@ -223,16 +204,10 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
 }  // namespace
 
 MemoFigures measureMemoReflow(const MemoSubject& subject) {
-    const harness::TemporaryFolder folder("qc-memo");
-    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
-    MemoFigures figures;
-    try {
-        figures = run(subject, folder.path.string());
-    } catch (const std::exception& e) {
-        figures.ok = false;
-        figures.failure = e.what();
-    }
-    return figures;
+    return measuredInFolder<MemoFigures>(
+        "qc-memo", [&](MemoFigures& figures, const std::string& directory) {
+            figures = run(subject, directory);
+        });
 }
 
 }  // namespace bench

@@ -1,12 +1,11 @@
 #include "paste_bench.h"
 
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 
 #include "harness/pty_session.h"
+#include "measure.h"
 
 namespace bench {
 
@@ -109,16 +108,10 @@ PasteFigures run(const PasteSubject& subject, const std::string& directory) {
 }  // namespace
 
 PasteFigures measurePaste(const PasteSubject& subject) {
-    const harness::TemporaryFolder folder("qc-paste");
-    if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
-    PasteFigures figures;
-    try {
-        figures = run(subject, folder.path.string());
-    } catch (const std::exception& e) {
-        figures.ok = false;
-        figures.failure = e.what();
-    }
-    return figures;
+    return measuredInFolder<PasteFigures>(
+        "qc-paste", [&](PasteFigures& figures, const std::string& directory) {
+            figures = run(subject, directory);
+        });
 }
 
 }  // namespace bench

@@ -215,20 +215,9 @@ TEST_F(AppDraftTest, NothingIsSavedOnEscAbortOrCtrlC) {
 TEST_F(AppDraftTest, AReportIsReopenedAndWrittenAgain) {
     // A report with a typo in the description, written earlier.
     const std::string old =
-        "-----Quorvandel Quality Control Review form-----\r\n"
-        "Review Completed by:    Zed\r\n"
-        "Date:                   12/22/26\r\n"
-        "Title:                  GAME12.ZIP\r\n"
-        "Description:            A shoot-em-pu\r\n"
-        "Number of Disks:        3\r\n"
-        "Type of Program:        GAME\r\n"
-        "Status:                 PASSED\r\n"
-        "Rating:                 [********--] (8 of 10)\r\n"
-        "Operating Systems:      DOS  ANY  \r\n"
-        "Hardware Requirements:  SB   CDROM   \r\n"
-        "Comments:            \r\n"
-        "          Fast. \r\n"
-        "          Runs fine.\r\n";
+        zedsPassedReport("12/22/26", "A shoot-em-pu",
+                         "          Fast. \r\n"
+                         "          Runs fine.\r\n");
     const std::string report = (directory / "GAME12.QC").string();
     {
         std::FILE* f = std::fopen(report.c_str(), "wb");

@@ -33,6 +33,30 @@ inline std::string todayText() {
     return text;
 }
 
+// Zed's passed review of GAME12 as the report has it: three disks, a game rated 8, for DOS
+// and ANY, needing SB and CDROM; the date, the description and the comment lines (each
+// ending in CR LF) as given.
+inline std::string zedsPassedReport(const std::string& date, const std::string& description,
+                                    const std::string& commentLines) {
+    return "-----Quorvandel Quality Control Review form-----\r\n"
+           "Review Completed by:    Zed\r\n"
+           "Date:                   " +
+           date +
+           "\r\n"
+           "Title:                  GAME12.ZIP\r\n"
+           "Description:            " +
+           description +
+           "\r\n"
+           "Number of Disks:        3\r\n"
+           "Type of Program:        GAME\r\n"
+           "Status:                 PASSED\r\n"
+           "Rating:                 [********--] (8 of 10)\r\n"
+           "Operating Systems:      DOS  ANY  \r\n"
+           "Hardware Requirements:  SB   CDROM   \r\n"
+           "Comments:            \r\n" +
+           commentLines;
+}
+
 class AppTest : public testing::Test {
 protected:
     void SetUp() override {

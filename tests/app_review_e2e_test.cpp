@@ -102,22 +102,9 @@ TEST_F(AppReviewTest, ACompleteReviewTypedAndClicked) {
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
 
     const std::string expected =
-        "-----Quorvandel Quality Control Review form-----\r\n"
-        "Review Completed by:    Zed\r\n"
-        "Date:                   " +
-        todayText() +
-        "\r\n"
-        "Title:                  GAME12.ZIP\r\n"
-        "Description:            A shoot-em-up with 40 levels\r\n"
-        "Number of Disks:        3\r\n"
-        "Type of Program:        GAME\r\n"
-        "Status:                 PASSED\r\n"
-        "Rating:                 [********--] (8 of 10)\r\n"
-        "Operating Systems:      DOS  ANY  \r\n"
-        "Hardware Requirements:  SB   CDROM   \r\n"
-        "Comments:            \r\n"
-        "          Fast and loud, with a soundtrack that fits the \r\n"
-        "          game well. Runs fine.\r\n";
+        zedsPassedReport(todayText(), "A shoot-em-up with 40 levels",
+                         "          Fast and loud, with a soundtrack that fits the \r\n"
+                         "          game well. Runs fine.\r\n");
     EXPECT_EQ(session->standardOutput(), expected);
     EXPECT_EQ(readFile(directory / "GAME12.QC"), expected);
     EXPECT_EQ(session->standardError(), "");

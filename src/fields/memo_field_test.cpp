@@ -523,23 +523,11 @@ TEST_F(MemoPictureTest, ARedrawWhileFocusedShowsTheNewestText) {
     EXPECT_EQ(lines->line(2), "Xde");
 }
 
-// Random keys of every kind the memo knows, biased towards text so that lines fill and wrap.
+// Random keys of every kind the memo knows, and clicks in and just around its window.
 KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, uint8_t& row) {
-    static constexpr KeyCode moves[] = {
-        keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
-        keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
-        keyPointerUp, keyPointerDown, keyPointerLeft, keyPointerRight};
-    const int pick = std::uniform_int_distribution<int>(0, 99)(random);
     column = 0;
     row = 0;
-    if (pick < 40) return static_cast<KeyCode>('a' + random() % 3);
-    if (pick < 58) return keySpace;
-    if (pick < 62) return keyEnter;
-    if (pick < 69) return keyDel;
-    if (pick < 76) return keyBackspace;
-    if (pick < 79) return keyIns;
-    if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
-    if (pick < 93) return moves[random() % std::size(moves)];
+    if (const auto key = randomMemoKey(random)) return *key;
     column = static_cast<uint8_t>(memo.innerX1 - 1 + random() % (memo.innerX2 - memo.innerX1 + 3));
     row = static_cast<uint8_t>(memo.innerY1 - 1 + random() % (memo.innerY2 - memo.innerY1 + 3));
     return keyLeftClick;
@@ -550,10 +538,8 @@ KeyCode randomKey(std::mt19937& random, const MemoField& memo, uint8_t& column, 
 TEST_F(MemoPictureTest, RandomKeysKeepThePictureTrue) {
     std::mt19937 random(1997);
     for (int run = 0; run < 1000; ++run) {
-        const bool review = run % 2 == 0;
-        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
-        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
-        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        // Half the runs on the review memo, half on narrow ones that wrap all the time.
+        const auto [width, count, rows] = randomMemoShape(random, run);
         Lines initial;
         for (int i = 0; i < count; ++i) {
             std::string text;

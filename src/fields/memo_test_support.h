@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,40 @@ inline std::string memoFault(const MemoField& field, const GuardedLines& lines) 
                std::to_string(screen->whereY());
     }
     return {};
+}
+
+// A random key of every kind the memo knows, biased towards text so that lines fill and
+// wrap; nothing where the key is a left click, whose place the caller draws next.
+inline std::optional<KeyCode> randomMemoKey(std::mt19937& random) {
+    static constexpr KeyCode moves[] = {
+        keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
+        keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
+        keyPointerUp, keyPointerDown, keyPointerLeft, keyPointerRight};
+    const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+    if (pick < 40) return static_cast<KeyCode>('a' + random() % 3);
+    if (pick < 58) return keySpace;
+    if (pick < 62) return keyEnter;
+    if (pick < 69) return keyDel;
+    if (pick < 76) return keyBackspace;
+    if (pick < 79) return keyIns;
+    if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
+    if (pick < 93) return moves[random() % std::size(moves)];
+    return std::nullopt;
+}
+
+// The size of a memo for one random run: on even runs the review's memo (50 wide, five
+// lines, four rows), on odd ones a narrow memo that wraps all the time.
+struct RandomMemoShape {
+    int width;
+    int count;
+    int rows;
+};
+inline RandomMemoShape randomMemoShape(std::mt19937& random, int run) {
+    const bool review = run % 2 == 0;
+    const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
+    const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
+    const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+    return {width, count, rows};
 }
 
 // Keys that only move the cursor or the window; they never change the text.

@@ -447,23 +447,11 @@ TEST_F(MemoTextTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
     }
 }
 
-// Random keys of every kind the memo knows, biased towards text so that lines fill and wrap.
+// Random keys of every kind the memo knows, and clicks in and just around its window.
 KeyCode randomKey(std::mt19937& random, const MemoText& memo, int& column, int& row) {
-    static constexpr KeyCode moves[] = {
-        keyUp,        keyDown,        keyLeft,        keyRight,       keyHome,
-        keyEnd,       keyPgUp,        keyPgDn,        keyCtrlPgUp,    keyCtrlPgDn,
-        keyPointerUp, keyPointerDown, keyPointerLeft, keyPointerRight};
-    const int pick = std::uniform_int_distribution<int>(0, 99)(random);
     column = 0;
     row = 0;
-    if (pick < 40) return static_cast<KeyCode>('a' + random() % 3);
-    if (pick < 58) return keySpace;
-    if (pick < 62) return keyEnter;
-    if (pick < 69) return keyDel;
-    if (pick < 76) return keyBackspace;
-    if (pick < 79) return keyIns;
-    if (pick < 80) return static_cast<KeyCode>(128 + random() % 128);
-    if (pick < 93) return moves[random() % std::size(moves)];
+    if (const auto key = randomMemoKey(random)) return *key;
     // Clicks in and just around the window.
     column = static_cast<int>(random() % static_cast<unsigned>(memo.lineWidth() + 2));
     row = static_cast<int>(random() % static_cast<unsigned>(memo.rows() + 2));
@@ -476,10 +464,7 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
     int textChecks = 0;
     for (int run = 0; run < 2000; ++run) {
         // Half the runs on the review memo, half on narrow ones that wrap all the time.
-        const bool review = run % 2 == 0;
-        const int width = review ? 50 : std::uniform_int_distribution<int>(3, 12)(random);
-        const int count = review ? 5 : std::uniform_int_distribution<int>(2, 8)(random);
-        const int rows = review ? 4 : std::uniform_int_distribution<int>(1, 6)(random);
+        const auto [width, count, rows] = randomMemoShape(random, run);
         Lines initial;
         for (int i = 0; i < count; ++i) {
             initial.push_back(random() % 3 == 0 ? std::string() : randomText(random, width));

@@ -24,22 +24,6 @@ long long cpuNanoseconds(const harness::PtySession& session) {
     return onCpu;
 }
 
-std::string visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1b) {
-            out += "\\e";
-        } else if (c < 0x20 || c >= 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 harness::SessionOptions keyview(bool echo) {
     harness::SessionOptions options;
     options.program = KEYVIEW_PATH;
@@ -94,7 +78,7 @@ int main() {
         const std::string sent = session.terminalOutput().substr(before);
         std::printf("%-44s %9zu B %10s B\n", "one character typed at the cursor", sent.size(),
                     "<= 4");
-        std::printf("%-44s %12s\n", "  the bytes", visible(sent).c_str());
+        std::printf("%-44s %12s\n", "  the bytes", harness::visibleBytes(sent, true).c_str());
         session.key("F10");
         session.waitForExit();
     }

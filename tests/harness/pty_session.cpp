@@ -110,6 +110,22 @@ void redirect(const char* path, int fd, int flags) {
 
 }  // namespace
 
+std::string visibleBytes(std::string_view bytes, bool hexPastAscii) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c < 0x20 || c == 0x7f || (hexPastAscii && c > 0x7f)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string xtermKey(std::string_view name) {
     int modifiers = 0;
     std::string_view rest = name;

@@ -95,6 +95,11 @@ struct Cell {
 // itself (UTF-8). Throws std::invalid_argument for a name it does not know.
 std::string xtermKey(std::string_view name);
 
+// The bytes with escapes made visible for a reader: ESC as \e and other control bytes as
+// \xNN; bytes past ASCII pass as they are (UTF-8 reads as its characters), or show as \xNN
+// too with hexPastAscii.
+std::string visibleBytes(std::string_view bytes, bool hexPastAscii = false);
+
 // SGR mouse reports (mode 1006) as xterm sends them; column and row 1-based on the terminal;
 // button as xterm numbers it in the report: 0 left, 1 middle, 2 right.
 std::string sgrMousePress(int column, int row, int button = 0);
