@@ -656,6 +656,26 @@ bool PtySession::running() {
     return true;
 }
 
+void PtySession::waitForExitOrOutput(int sliceMs, bool& hungUp) {
+    if (exitWatch_ < 0) {
+        // No pidfd on this kernel: look again a little later.
+        if (!readOutput(std::min(sliceMs, 20))) poll(nullptr, 0, std::min(sliceMs, 20));
+        return;
+    }
+    // The terminal's output too: a program on its way out may still ask the terminal
+    // something (its status, to drain input) and wait for the answer.
+    pollfd fds[2];
+    nfds_t count = 0;
+    fds[count++] = pollfd{exitWatch_, POLLIN, 0};
+    if (!hungUp) fds[count++] = pollfd{master_, POLLIN, 0};
+    poll(fds, count, sliceMs);
+    if (count == 2 && fds[1].revents != 0) {
+        const bool any = readOutput(0);
+        // A hang-up with nothing to read stays ready: stop watching the terminal.
+        if (!any && (fds[1].revents & (POLLHUP | POLLERR)) != 0) hungUp = true;
+    }
+}
+
 int PtySession::waitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     bool hungUp = master_ < 0;
@@ -663,22 +683,7 @@ int PtySession::waitForExit(std::chrono::milliseconds timeout) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return -1;
-        const int slice = static_cast<int>(std::min<int64_t>(left.count(), 1000));
-        if (exitWatch_ < 0) {
-            // No pidfd on this kernel: look again a little later.
-            if (!readOutput(std::min(slice, 20))) poll(nullptr, 0, std::min(slice, 20));
-            continue;
-        }
-        pollfd fds[2];
-        nfds_t count = 0;
-        fds[count++] = pollfd{exitWatch_, POLLIN, 0};
-        if (!hungUp) fds[count++] = pollfd{master_, POLLIN, 0};
-        poll(fds, count, slice);
-        if (count == 2 && fds[1].revents != 0) {
-            const bool any = readOutput(0);
-            // A hang-up with nothing to read stays ready: stop watching the terminal.
-            if (!any && (fds[1].revents & (POLLHUP | POLLERR)) != 0) hungUp = true;
-        }
+        waitForExitOrOutput(static_cast<int>(std::min<int64_t>(left.count(), 1000)), hungUp);
     }
     return status_;
 }
@@ -697,25 +702,7 @@ bool PtySession::waitForEnd(std::chrono::milliseconds timeout) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
-        const int slice = static_cast<int>(std::min<int64_t>(left.count(), 1000));
-        if (exitWatch_ < 0) {
-            poll(nullptr, 0, std::min(slice, 20));
-            pump();
-            continue;
-        }
-        // The terminal's output too: a program on its way out may still ask the terminal
-        // something (its status, to drain input) and wait for the answer.
-        pollfd fds[2];
-        nfds_t count = 0;
-        fds[count++] = pollfd{exitWatch_, POLLIN, 0};
-        if (!hungUp) fds[count++] = pollfd{master_, POLLIN, 0};
-        poll(fds, count, slice);
-        if (count == 2 && fds[1].revents != 0) {
-            const bool any = !holdScreen_ && readOutput(0);
-            // A hang-up with nothing to read stays ready: stop watching the terminal.
-            if (!any && (fds[1].revents & (POLLHUP | POLLERR)) != 0) hungUp = true;
-        }
-        pump();
+        waitForExitOrOutput(static_cast<int>(std::min<int64_t>(left.count(), 1000)), hungUp);
     }
 }
 

@@ -222,6 +222,9 @@ public:
 private:
     struct Emulator;
     bool readOutput(int timeoutMs);  // true if any bytes came
+    // Waits up to sliceMs for the process to end or the terminal to have output, reading it;
+    // hungUp is set (and the terminal no longer watched) once it has hung up.
+    void waitForExitOrOutput(int sliceMs, bool& hungUp);
     bool holds(const std::function<bool()>& condition);
     void feed(const char* bytes, std::size_t length);
 
