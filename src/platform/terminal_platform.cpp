@@ -495,7 +495,9 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             if (left <= 0) return;
         }
         waitOnce(left);
-        present();
+        // A key that came is handled before the next frame, which then shows its effect:
+        // drawn now, the frame would show the picture from before the key.
+        if (!inputReady()) present();
     }
 }
 

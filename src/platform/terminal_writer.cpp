@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -118,7 +118,15 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     } else if (!shownValid || noticeShown || resized) {
         clearTerminal(out);
     }
-    for (int row = 0; row < screenRows; ++row) sendRow(out, cells, row, place);
+    constexpr std::size_t rowBytes = screenColumns * 2;
+    for (int row = 0; row < screenRows; ++row) {
+        // Most frames change a row or two: the others are passed over whole.
+        const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+        if (shownValid && std::memcmp(shown.data() + first, cells + first, rowBytes) == 0) {
+            continue;
+        }
+        sendRow(out, cells, row, place);
+    }
     std::copy(cells, cells + screenCellBytes, shown.begin());
     shownValid = true;
 
@@ -192,15 +200,18 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
         return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
     };
     // The runs of changed cells: a shift spans from the start of one to the end of another.
-    std::vector<int> starts;
-    std::vector<int> ends;
+    // An unchanged cell parts two runs, so a row holds at most half its width of them.
+    std::array<int, screenColumns / 2 + 1> starts;
+    std::array<int, screenColumns / 2 + 1> ends;
+    std::size_t runs = 0;
     for (int column = 0; column < screenColumns; ++column) {
         if (same(now, column, was, column)) continue;
-        if (ends.empty() || ends.back() != column) {
-            starts.push_back(column);
-            ends.push_back(column + 1);
+        if (runs == 0 || ends[runs - 1] != column) {
+            starts[runs] = column;
+            ends[runs] = column + 1;
+            ++runs;
         } else {
-            ++ends.back();
+            ++ends[runs - 1];
         }
     }
     // Each shift costs a delete, an insert and a move: a few cells must be saved to pay.
@@ -209,15 +220,15 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
     // shifted one. These bound the search on a frame that changes much.
     constexpr int farthest = 32;
     constexpr std::size_t edgeRuns = 6;
-    const std::size_t runs = starts.size();
     // A shift gains at most the changed cells it spans.
-    std::vector<int> changedBefore(runs + 1, 0);
+    std::array<int, screenColumns / 2 + 2> changedBefore;
+    changedBefore[0] = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
     }
     RowShift best;
     int bestGain = leastGain;
-    const int widest = runs == 0 ? 0 : ends.back() - starts.front();
+    const int widest = runs == 0 ? 0 : ends[runs - 1] - starts[0];
     // For each distance, how many cells up to each column would be right after the shift,
     // so that every span is weighed at once.
     std::array<int, screenColumns + 1> matchedBefore{};
