@@ -143,7 +143,7 @@ void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int r
                                    const Placement& place) {
     for (int column = 0; column < screenColumns; ++column) {
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
+        if (shownValid && looksSame(shown.data() + at, cells + at)) continue;
         if (const int run = erasableRun(cells, column, row); run > 0) {
             eraseRun(out, cells, column, row, run, place);
             column += run - 1;
@@ -252,8 +252,8 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
                 // The cells it opens are sent whatever they held.
                 const int keepFrom = by > 0 ? left + by : left;
                 const int keepTo = by > 0 ? right : right + by;
-                const int gain = matchedBefore[keepTo] - matchedBefore[keepFrom] -
-                                 (right - left - changed);
+                const int gain =
+                    matchedBefore[keepTo] - matchedBefore[keepFrom] - (right - left - changed);
                 if (gain > bestGain) {
                     bestGain = gain;
                     best = RowShift{left, right, by};
@@ -295,8 +295,13 @@ void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, cons
             strings.backColourErase && penKnown && !pen.reverse &&
             erasesAsBlank(now[at], now[at + 1]) &&
             penFor(now[at + 1], strings.colours).background == pen.background;
-        moved[at] = now[at];
-        moved[at + 1] = blankAsWanted ? now[at + 1] : static_cast<uint8_t>(now[at + 1] ^ 1);
+        // Otherwise it is taken to hold a character that cannot look like the wanted one.
+        moved[at + 1] = now[at + 1];
+        if (blankAsWanted) {
+            moved[at] = now[at];
+        } else {
+            moved[at] = now[at] == ' ' ? 0 : ' ';
+        }
     }
     std::copy(moved.begin(), moved.end(), was);
 }
@@ -398,18 +403,38 @@ void FrameWriter::eraseRun(std::string& out, const uint8_t* cells, int column, i
     out += csi(run, 'X');  // the cursor stays where it is
 }
 
+Pen FrameWriter::blankShows(const Pen& pen) {
+    // A blank shows its background (and blink, which some terminals show as a bright
+    // background); underlined or in reverse video it shows its foreground too.
+    if (pen.reverse || pen.underline) return pen;
+    Pen shows;
+    shows.background = pen.background;
+    shows.blink = pen.blink;
+    return shows;
+}
+
+bool FrameWriter::looksSame(const uint8_t* a, const uint8_t* b) const {
+    if (a[0] == b[0] && a[1] == b[1]) return true;
+    if (a[0] != ' ' || b[0] != ' ') return false;
+    return blankShows(penFor(a[1], strings.colours)) == blankShows(penFor(b[1], strings.colours));
+}
+
 bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                                 const Placement& place) const {
     // Cells the terminal shows already can be sent again instead of moving over them, when
-    // they need no change of pen or character set.
+    // they need no change of character set and show the same in the pen of the moment (a
+    // blank, only what blankShows says).
     if (!shownValid || !penKnown) return false;
+    const Pen blankInPen = blankShows(pen);
     for (int column = fromColumn - place.left; column < toColumn - place.left; ++column) {
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
+        if (!looksSame(shown.data() + at, cells + at)) return false;
         const Glyph& glyph = (*glyphs)[cells[at]];
         if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
-        if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
+        const Pen wanted = penFor(cells[at + 1], strings.colours);
+        if (wanted == pen) continue;
+        if (cells[at] != ' ' || !(blankShows(wanted) == blankInPen)) return false;
     }
     return true;
 }
