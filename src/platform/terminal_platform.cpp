@@ -463,8 +463,12 @@ void TerminalPlatform::handleSignals() {
         return;
     }
     if (pending.resized && active) {
-        // Drawn once the size has settled: each resize starts the wait again, the last size
-        // read is the one drawn for.
+        // A resize after a quiet spell is drawn at once. Those that follow it within the
+        // settling time are a window being dragged: drawn once the size has settled, each
+        // of them starting the wait again, for the last size read.
+        const int64_t now = milliseconds();
+        const bool afterQuiet = resizeDueMs < 0 && now - lastResizeMs >= resizeSettleMs;
+        lastResizeMs = now;
         console.size(resizedColumns, resizedRows);
         smallestColumns = std::min(smallestColumns, resizedColumns);
         smallestRows = std::min(smallestRows, resizedRows);
@@ -473,7 +477,7 @@ void TerminalPlatform::handleSignals() {
         if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
             smallestColumns = smallestRows = 0;
         }
-        resizeDueMs = milliseconds() + resizeSettleMs;
+        resizeDueMs = afterQuiet ? now : now + resizeSettleMs;
     }
 }
 
