@@ -268,6 +268,7 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 void TerminalPlatform::present() {
     handleSignals();
     if (active) draw();
+    workSinceMs = milliseconds();
 }
 
 void TerminalPlatform::draw() {
@@ -389,6 +390,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
         static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
     pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
+    workSinceMs = milliseconds();  // time spent waiting is no work on the input
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
@@ -423,6 +425,9 @@ KeyStroke TerminalPlatform::readKey() {
         present();
         waitOnce(-1);
     }
+    // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
+    // this much work has gone into it since the last frame or the last wait.
+    if (milliseconds() - workSinceMs >= inputFrameMs) present();
     const KeyStroke key = keys.front();
     keys.pop_front();
     shift_ = key.shift;

@@ -129,7 +129,11 @@ private:
     static constexpr int resizeSettleMs = 40;
     int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
     int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
-    int resizedColumns = 80;               // the latest size read
+    // While keys keep coming, a frame is drawn after this much work on them (a frame of a
+    // 60 Hz display), then the rest of the queue is handled.
+    static constexpr int inputFrameMs = 16;
+    int64_t workSinceMs = 0;  // the last frame or the end of the last wait
+    int resizedColumns = 80;  // the latest size read
     int resizedRows = 25;
     int smallestColumns = 80;  // the smallest size seen since the picture was drawn
     int smallestRows = 25;
