@@ -48,15 +48,16 @@ Placement placePicture(int terminalColumns, int terminalRows) {
 
 std::string tooSmallNotice(int terminalColumns, bool utf8) {
     const std::string_view notice = utf8 ? noticeUtf8 : noticeAscii;
-    if (terminalColumns <= 0) return {};
-    // The multiplication sign is two bytes but one column.
-    const std::size_t extraBytes = utf8 ? 1 : 0;
-    const std::size_t width = notice.size() - extraBytes;
-    if (static_cast<std::size_t>(terminalColumns) >= width) return std::string(notice);
-    std::string cut(notice.substr(0, static_cast<std::size_t>(terminalColumns)));
-    // Never end on half of the two-byte sign.
-    if (!cut.empty() && static_cast<unsigned char>(cut.back()) == 0xC3) cut.pop_back();
-    return cut;
+    // Cut by columns, not bytes: the multiplication sign is two bytes but one column, and
+    // never half of it.
+    std::size_t end = 0;
+    for (int columns = 0; end < notice.size() && columns < terminalColumns; ++columns) {
+        ++end;
+        while (end < notice.size() && (static_cast<unsigned char>(notice[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+    }
+    return std::string(notice.substr(0, end));
 }
 
 CursorLook cursorLookFor(int top, int bottom) {

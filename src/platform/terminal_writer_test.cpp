@@ -270,9 +270,16 @@ TEST(TooSmallNotice, FitsTheTerminalsWidth) {
     EXPECT_EQ(tooSmallNotice(60, true), "Please make the terminal at least 80 \xC3\x97 25");
     EXPECT_EQ(tooSmallNotice(60, false), "Please make the terminal at least 80 x 25");
     EXPECT_EQ(tooSmallNotice(12, true), "Please make ");
-    // Never half of the two-byte sign.
-    EXPECT_EQ(tooSmallNotice(38, true), "Please make the terminal at least 80 ");
+    // Cut by columns: the two-byte sign is one column, and never cut in half.
+    EXPECT_EQ(tooSmallNotice(38, true), "Please make the terminal at least 80 \xC3\x97");
+    EXPECT_EQ(tooSmallNotice(37, true), "Please make the terminal at least 80 ");
     EXPECT_EQ(tooSmallNotice(0, true), "");
+    // At exactly its own width (41 columns either way) it is whole; a column less loses
+    // its last character only.
+    EXPECT_EQ(tooSmallNotice(41, false), "Please make the terminal at least 80 x 25");
+    EXPECT_EQ(tooSmallNotice(41, true), "Please make the terminal at least 80 \xC3\x97 25");
+    EXPECT_EQ(tooSmallNotice(40, false), "Please make the terminal at least 80 x 2");
+    EXPECT_EQ(tooSmallNotice(40, true), "Please make the terminal at least 80 \xC3\x97 2");
 }
 
 TEST(CursorLook, FromScanLines) {
