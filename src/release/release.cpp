@@ -98,6 +98,14 @@ int32_t localDay(time_t seconds) {
     return dateToJulian(parts.tm_mon + 1, parts.tm_mday, parts.tm_year + 1900);
 }
 
+// An entry's path as stored: UTF-8 where the archive says so or the locale can tell,
+// otherwise its raw bytes (PKZIP's names are code page 437 bytes).
+std::string entryPath(archive_entry* entry) {
+    const char* path = archive_entry_pathname_utf8(entry);
+    if (!path) path = archive_entry_pathname(entry);
+    return path ? path : "";
+}
+
 std::string baseName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -290,9 +298,7 @@ void Release::State::addEntry(Pass& pass, archive_entry* entry) {
     const int volume = unit.volumes.size() == 1
                            ? unit.volumes[0]
                            : volumeAt(unit, archive_read_header_position(pass.reader.handle));
-    const char* path = archive_entry_pathname(entry);
-    if (!path) path = archive_entry_pathname_utf8(entry);
-    const std::string rawPath = path ? path : "";
+    const std::string rawPath = entryPath(entry);
 
     ReleaseEntry e;
     e.volume = volume;
@@ -418,10 +424,8 @@ bool Release::State::testSome(Clock::time_point deadline) {
             } else if (archive_entry_is_encrypted(entry)) {
                 pass.encryptedSeen = true;  // its data is skipped with the next header
             } else if (archive_entry_filetype(entry) != AE_IFDIR) {
-                const char* path = archive_entry_pathname(entry);
-                if (!path) path = archive_entry_pathname_utf8(entry);
                 pass.entry = entry;
-                pass.entryName = cleanEntryName(path ? path : "");
+                pass.entryName = cleanEntryName(entryPath(entry));
             }
         }
         if (Clock::now() >= deadline) break;
@@ -480,10 +484,9 @@ bool Release::step(std::chrono::milliseconds budget) {
     State& s = *state_;
     const Clock::time_point deadline = Clock::now() + budget;
     if (!s.listed && s.listSome(deadline)) return true;
-    if (s.testing) {
-        if (Clock::now() >= deadline) return true;
-        return s.testSome(deadline);
-    }
+    // Each part of the work moves on by at least one entry or buffer, so that a step with
+    // no time to spare still gets somewhere.
+    if (s.testing) return s.testSome(deadline);
     return false;
 }
 
