@@ -16,10 +16,11 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 soak_events=${SOAK_EVENTS:-20000}
 out=build-bench
 
-# The peer programs, from Debian's packages: dialog, and nano for the memo's word wrap.
+# The peer programs, from Debian's packages: dialog, nano for the memo's word wrap, and
+# bsdtar (libarchive-tools) and unzip for the release's archives.
 peers=()
-for p in dialog nano; do
-  command -v "$p" >/dev/null || peers+=("$p")
+for p in dialog nano bsdtar:libarchive-tools unzip; do
+  command -v "${p%%:*}" >/dev/null || peers+=("${p##*:}")
 done
 if ((${#peers[@]})); then
   as_root=()
@@ -42,6 +43,9 @@ program="$out/release/qcreview"
 
 # The table, with nothing else running beside it.
 "$bench" --runs "$runs" --ours "$program" --nano "$(command -v nano)"
+# The release rows: the release layer through its driver, beside bsdtar and unzip.
+"$bench" release --runs "$runs" --driver "$out/release/bench/qc_release_driver" \
+  --bsdtar "$(command -v bsdtar)" --unzip "$(command -v unzip)"
 
 # The fuzz targets, side by side, each with a corpus kept between runs of this command.
 echo
