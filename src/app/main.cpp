@@ -59,9 +59,11 @@ int main(int argc, char** argv) {
     // nothing on the screen to clean up.
     std::optional<ReopenedReview> reopened;
     std::string editFile;
-    switch (editRequest(argc, argv, editFile)) {
+    std::string refusal;
+    switch (editRequest(argc, argv, editFile, refusal)) {
         case EditRequest::none: break;
         case EditRequest::refused: {
+            std::fprintf(stderr, "qcreview: %s\n", refusal.c_str());
             const std::string usage = usageText();
             std::fwrite(usage.data(), 1, usage.size(), stderr);
             return badArgumentsStatus;
