@@ -34,6 +34,7 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 #include "util/strings.h"
 #include "windows/sounds.h"
 #include "windows/window_look.h"

@@ -49,6 +49,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.text = usageText();
     } else if (first == "--version") {
         line.text = versionText();
+    } else if (first == "--edit") {
+        // The form takes its archive name from the file: an archive argument has no place.
+        if (argc < 3 || argv[2] == nullptr) {
+            line.refusal = "--edit needs the FILE to open, a report or a draft";
+        } else if (argc > 3) {
+            line.refusal =
+                "--edit takes one FILE and nothing after it (the form takes its "
+                "archive name from the file)";
+        } else {
+            line.editFile = argv[2];
+        }
     } else if (first == "--") {
         if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
     } else {

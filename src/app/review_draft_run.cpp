@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/review_run.h"
+#include "app/report_output.h"
 #include "fields/memo_field.h"
 #include "platform/platform.h"
 
