@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/choice_tables.h"
+#include "app/report_layout.h"
 #include "app/review_report.h"
 #include "app/test_support.h"
 #include "util/strings.h"
@@ -203,6 +204,68 @@ TEST(ReviewFormStateTest, ADraftReadsLikeTheReport) {
               std::string::npos);
 }
 
+// The rating line holds the report's bar for exactly the ratings the report can print, and
+// the field's text for anything else, so the draft reads back as typed.
+TEST(ReviewFormStateTest, TheDraftsRatingLine) {
+    struct Case {
+        std::string rating;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"0", "Rating:                 [----------] (0 of 10)"},
+        {"7", "Rating:                 [*******---] (7 of 10)"},
+        {"10", "Rating:                 [**********] (10 of 10)"},
+        {"11", "Rating:                 11"},
+        {"-1", "Rating:                 -1"},
+        {"+5", "Rating:                 +5"},
+        {"05", "Rating:                 05"},
+        {"", "Rating:                 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rating);
+        ReviewFormState d;
+        d.date = "01/02/03";
+        d.rating = c.rating;
+        const std::string text = draftText(d);
+        EXPECT_NE(text.find("\r\n" + c.line + "\r\n"), std::string::npos) << text;
+        LoadedReview loaded;
+        ReviewFileError error;
+        ASSERT_TRUE(parseReview(text, loaded, error)) << error.what;
+        EXPECT_EQ(loaded.draft.rating, c.rating);
+    }
+}
+
+// The comment lines go up to the last that holds text, empty ones before it as the indent
+// alone; with no text at all the draft ends at the Comments: line.
+TEST(ReviewFormStateTest, TheDraftsCommentLines) {
+    struct Case {
+        const char* name;
+        std::array<std::string, commentLineCount> comments;
+        std::string tail;
+    };
+    const std::string label = std::string(commentsLabel) + "\r\n";
+    const Case cases[] = {
+        {"none", {"", "", "", "", ""}, label},
+        {"the first", {"a", "", "", "", ""}, label + "          a\r\n"},
+        {"an empty one between",
+         {"a", "", "b", "", ""},
+         label + "          a\r\n          \r\n          b\r\n"},
+        {"the last alone",
+         {"", "", "", "", "e"},
+         label + "          \r\n          \r\n          \r\n          \r\n          e\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewFormState d;
+        d.date = "01/02/03";
+        d.comments = c.comments;
+        const std::string text = draftText(d);
+        ASSERT_GE(text.size(), c.tail.size());
+        EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+        EXPECT_EQ(text.find(label), text.size() - c.tail.size());  // nothing more after it
+    }
+}
+
 TEST(ReviewFormStateTest, TheZipNameIsUpperCasedAsTheFieldDoes) {
     ReviewFormState d;
     d.date = "01/02/03";
@@ -352,6 +415,13 @@ TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
          "the last line has no line end (every line ends in CR LF)"},
         {"a control character", withLine(4, "Description:            A\x1b[2Jgame"), 5,
          "a control character (1Bh) in the line"},
+        {"the highest control character",
+         withLine(1,
+                  "Review Completed by:    Z\x1f"
+                  "ed"),
+         2, "a control character (1Fh) in the line"},
+        {"a zero byte", withLine(12, std::string("          Plays\0well.", 21)), 13,
+         "a control character (00h) in the line"},
         {"a label missing", withLine(2, "Dated:                  12/25/97"), 3,
          "expected the \"Date:\" line, its label and spaces up to column 25"},
         {"user name too long", withLine(1, "Review Completed by:    " + std::string(41, 'x')), 2,

@@ -149,6 +149,9 @@ TEST(LocaleEncodingTest, CodePageIntoTheLocale) {
         {"UTF-8 line drawing", LocaleEncoding::utf8, "\xB0", "\xE2\x96\x91"},
         {"Latin-1 e acute", LocaleEncoding::latin1, "CAF\x82.QC", "CAF\xE9.QC"},
         {"Latin-1 no-break space", LocaleEncoding::latin1, "\xFF", "\xA0"},
+        // U+00FF is the last character Latin-1 spells: it must not fall off the end.
+        {"Latin-1 y diaeresis, the last of the set", LocaleEncoding::latin1, "\x98", "\xFF"},
+        {"Latin-1 sharp s", LocaleEncoding::latin1, "\xE1", "\xDF"},
         {"Latin-1 without the character", LocaleEncoding::latin1, "\xB0\xE0", "__"},
         {"ASCII locale", LocaleEncoding::ascii, "CAF\x82.QC", "CAF_.QC"},
     };
