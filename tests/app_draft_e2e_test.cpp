@@ -214,10 +214,9 @@ TEST_F(AppDraftTest, NothingIsSavedOnEscAbortOrCtrlC) {
 
 TEST_F(AppDraftTest, AReportIsReopenedAndWrittenAgain) {
     // A report with a typo in the description, written earlier.
-    const std::string old =
-        zedsPassedReport("12/22/26", "A shoot-em-pu",
-                         "          Fast. \r\n"
-                         "          Runs fine.\r\n");
+    const std::string old = zedsPassedReport("12/22/26", "A shoot-em-pu",
+                                             "          Fast. \r\n"
+                                             "          Runs fine.\r\n");
     const std::string report = (directory / "GAME12.QC").string();
     {
         std::FILE* f = std::fopen(report.c_str(), "wb");
@@ -258,6 +257,41 @@ TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     EXPECT_EQ(session->waitForExit(), 0);
     EXPECT_EQ(readFile(draftPath()), draft);
     EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+}
+
+// A draft saved with a rating out of range: F10 stops at the rating's Invalid Input box, as
+// leaving the field would, and nothing is written until the rating is put right.
+TEST_F(AppDraftTest, AReopenedNumberOutOfRangeIsCheckedOnFinishing) {
+    std::string draft = expectedDraft("12/22/26");
+    const std::string bar = "[********--] (8 of 10)";
+    draft.replace(draft.find(bar), bar.size(), "12");
+    {
+        std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(draft.data(), 1, draft.size(), f);
+        std::fclose(f);
+    }
+    start({"--edit", draftPath()});
+    session->key("F10");
+    ASSERT_TRUE(session->waitForText("Invalid Input!")) << session->screenText();
+    ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(8, 25, "- RATE THIS RELEASE ON A SCALE OF 0-10"))
+        << session->screenText();
+    EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+    EXPECT_EQ(readFile(draftPath()), draft);  // the draft stays
+
+    session->key("Enter");  // the box's OK
+    ASSERT_TRUE(session->waitForGone("Invalid Input!")) << session->screenText();
+    session->keys("8");  // typed over the refused text
+    ASSERT_TRUE(session->waitForTextAt(24, 7, "8 ")) << session->screenText();
+    session->key("F10");
+    ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+    session->key("Enter");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_NE(
+        readFile((directory / "GAME12.QC").string()).find("Description:            A shoot-em-up"),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists(draftPath()));
 }
 
 // A good report with line `index` (0 the heading) replaced, or cut after `keep` lines.
