@@ -36,27 +36,35 @@ int writeToStandardOutput(const ReviewRun& run, int standardOutput, LocaleEncodi
 }
 
 // The report file replaces an earlier one only once it is complete; answers the run's
-// status for it.
+// status for it. Every failure is said on standard error with its reason, so a full disk is
+// never taken for a saved review.
 int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
     const std::string name = fileSystemName(run.reportFileName, encoding);
+    const auto reportFailure = [&name](int error) {
+        platform().consoleWrite("qcreview: " + name + ": " + std::strerror(error) + "\n");
+    };
     // Spelled as the file system saw it, the way the user finds it with ls.
     const std::string cannotCreate = "Error Opening File " + name + ".\n";
     FileReplacement file(name);
     if (file.error() != 0) {
         platform().consoleWrite(cannotCreate);
+        reportFailure(file.error());
         return 1;
     }
-    FdReportStream stream(file.fd());
+    FdReportStream stream(file.fd(), fileSystemCalls().write);
     writeReport(run, stream);
     if (stream.error() != 0) {
         file.abandon();
+        reportFailure(stream.error());
         return stream.error();
     }
     const int error = file.commit();
     if (error != 0 && file.renameFailed()) {
         platform().consoleWrite(cannotCreate);
+        reportFailure(error);
         return 1;
     }
+    if (error != 0) reportFailure(error);
     return error;
 }
 
