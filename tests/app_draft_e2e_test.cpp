@@ -294,6 +294,51 @@ TEST_F(AppDraftTest, AReopenedNumberOutOfRangeIsCheckedOnFinishing) {
     EXPECT_FALSE(fs::exists(draftPath()));
 }
 
+// Finishing removes the draft that was read and nothing else: not /dev/stdin that a draft
+// was read through, not a link to a draft, not what the link points to.
+TEST_F(AppDraftTest, OnlyTheDraftReadIsRemoved) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string standardInput;
+        const char* link;  // made to point at the draft, when given
+        bool draftRemoved;
+    };
+    const std::string link = (directory / "LINK.save").string();
+    const Case cases[] = {
+        {"the draft itself", {"--edit", draftPath()}, "", nullptr, true},
+        {"the draft through /dev/stdin", {"--edit", "/dev/stdin"}, draftPath(), nullptr, false},
+        {"a link to the draft", {"--edit", link}, "", "LINK.save", false},
+    };
+    const std::string draft = expectedDraft("12/22/26");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(directory / "GAME12.QC");
+        fs::remove(link);
+        {
+            std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(draft.data(), 1, draft.size(), f);
+            std::fclose(f);
+        }
+        if (c.link != nullptr) fs::create_symlink("GAME12.QC.save", link);
+        harness::SessionOptions o = options(c.arguments);
+        o.standardInputPath = c.standardInput;
+        session = std::make_unique<PtySession>(o);
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->key("F10");
+        ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+        session->key("Enter");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_TRUE(fs::exists(directory / "GAME12.QC"));
+        EXPECT_EQ(fs::exists(draftPath()), !c.draftRemoved);
+        if (c.link != nullptr) {
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        EXPECT_TRUE(fs::exists("/dev/stdin"));
+    }
+}
+
 // A good report with line `index` (0 the heading) replaced, or cut after `keep` lines.
 std::string reportWith(std::size_t index, const std::string& line, std::size_t keep = 99) {
     std::vector<std::string> lines = {

@@ -130,10 +130,7 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
                 : announceAborted();
         platform().setHangUpHook(nullptr);  // the form goes now
         // The review is safe in the report file: the draft has done its work.
-        if (fileWritten && reopened != nullptr && reopened->loaded.isDraft) {
-            removeFinishedDraft(reopened->path,
-                                fileSystemName(form.answers().reportFileName, encoding));
-        }
+        if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
     }
     endWith(status);
 }
