@@ -109,16 +109,14 @@ void startUp() {
     startNumberFormat();
 }
 
-void runReview(const std::optional<std::string>& argument, int standardOutput,
-               LocaleEncoding encoding, const ReopenedReview* reopened) {
+int runReview(const std::optional<std::string>& argument, int standardOutput,
+              LocaleEncoding encoding, const ReopenedReview* reopened) {
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
     if (argument) archive = withoutControlBytes(codePageOfLocaleText(*argument, encoding));
     int status = 0;
     {
-        // Destroyed, items and record together, before the program ends: ending runs no
-        // destructor of this frame.
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
@@ -132,11 +130,11 @@ void runReview(const std::optional<std::string>& argument, int standardOutput,
         // The review is safe in the report file: the draft has done its work.
         if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
     }
-    endWith(status);
+    return status;
 }
 
-void runReview(const std::optional<std::string>& argument, int standardOutput) {
-    runReview(argument, standardOutput, currentLocaleEncoding());
+int runReview(const std::optional<std::string>& argument, int standardOutput) {
+    return runReview(argument, standardOutput, currentLocaleEncoding());
 }
 
 bool reportShowsOnTerminal(int fd) { return ::isatty(fd) == 1; }

@@ -329,7 +329,7 @@ TEST_F(ReviewRunTest, AFailedStandardOutputStillWritesTheFile) {
         platform.key(keyF10);
         int status = -1;
         try {
-            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+            status = runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }
@@ -419,7 +419,7 @@ TEST_F(ReviewRunTest, AFileSizeLimitKeepsTheEarlierReport) {
         const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         int status = 254;
         try {
-            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+            status = runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }

@@ -25,8 +25,7 @@
 //     if (file.error() != 0) ... the new file could not be created (nothing was made)
 //     file.write(piece) / ::write(file.fd(), ...) as often as needed
 //     if (const int error = file.commit()) ... nothing replaced, the new file removed
-// A FileReplacement destroyed without a successful commit() removes its new file. A program
-// that ends through exit() runs no destructor: call abandon() before ending.
+// A FileReplacement destroyed without a successful commit() removes its new file.
 #pragma once
 
 #include <sys/types.h>
