@@ -168,6 +168,20 @@ TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
     }
 }
 
+// A Ctrl-C right behind a hang-up does not take its place: the hang-up is acted on.
+TEST_F(AppDraftTest, AHangUpFollowedAtOnceByCtrlCStillSavesTheDraft) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove(draftPath());
+        typePartialReview();
+        session->signal(SIGHUP);
+        session->signal(SIGINT);
+        EXPECT_EQ(session->waitForExit(), 128 + SIGHUP) << session->screenText();
+        EXPECT_EQ(readFile(draftPath()), expectedDraft(todayText()));
+        EXPECT_EQ(session->standardError(), savedLine);
+    }
+}
+
 TEST_F(AppDraftTest, TheChosenReasonIsKeptWhenTheDialogIsCutOff) {
     typePartialReview();
     session->key("F10");
