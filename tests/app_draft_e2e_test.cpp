@@ -168,6 +168,20 @@ TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
     }
 }
 
+// A Ctrl-C right behind a hang-up does not take its place: the hang-up is acted on.
+TEST_F(AppDraftTest, AHangUpFollowedAtOnceByCtrlCStillSavesTheDraft) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove(draftPath());
+        typePartialReview();
+        session->signal(SIGHUP);
+        session->signal(SIGINT);
+        EXPECT_EQ(session->waitForExit(), 128 + SIGHUP) << session->screenText();
+        EXPECT_EQ(readFile(draftPath()), expectedDraft(todayText()));
+        EXPECT_EQ(session->standardError(), savedLine);
+    }
+}
+
 TEST_F(AppDraftTest, TheChosenReasonIsKeptWhenTheDialogIsCutOff) {
     typePartialReview();
     session->key("F10");
@@ -306,6 +320,86 @@ TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     EXPECT_EQ(session->waitForExit(), 0);
     EXPECT_EQ(readFile(draftPath()), draft);
     EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+}
+
+// A draft saved with a rating out of range: F10 stops at the rating's Invalid Input box, as
+// leaving the field would, and nothing is written until the rating is put right.
+TEST_F(AppDraftTest, AReopenedNumberOutOfRangeIsCheckedOnFinishing) {
+    std::string draft = expectedDraft("12/22/26");
+    const std::string bar = "[********--] (8 of 10)";
+    draft.replace(draft.find(bar), bar.size(), "12");
+    {
+        std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(draft.data(), 1, draft.size(), f);
+        std::fclose(f);
+    }
+    start({"--edit", draftPath()});
+    session->key("F10");
+    ASSERT_TRUE(session->waitForText("Invalid Input!")) << session->screenText();
+    ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(8, 25, "- RATE THIS RELEASE ON A SCALE OF 0-10"))
+        << session->screenText();
+    EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+    EXPECT_EQ(readFile(draftPath()), draft);  // the draft stays
+
+    session->key("Enter");  // the box's OK
+    ASSERT_TRUE(session->waitForGone("Invalid Input!")) << session->screenText();
+    session->keys("8");  // typed over the refused text
+    ASSERT_TRUE(session->waitForTextAt(24, 7, "8 ")) << session->screenText();
+    session->key("F10");
+    ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+    session->key("Enter");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_NE(
+        readFile((directory / "GAME12.QC").string()).find("Description:            A shoot-em-up"),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists(draftPath()));
+}
+
+// Finishing removes the draft that was read and nothing else: not /dev/stdin that a draft
+// was read through, not a link to a draft, not what the link points to.
+TEST_F(AppDraftTest, OnlyTheDraftReadIsRemoved) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string standardInput;
+        const char* link;  // made to point at the draft, when given
+        bool draftRemoved;
+    };
+    const std::string link = (directory / "LINK.save").string();
+    const Case cases[] = {
+        {"the draft itself", {"--edit", draftPath()}, "", nullptr, true},
+        {"the draft through /dev/stdin", {"--edit", "/dev/stdin"}, draftPath(), nullptr, false},
+        {"a link to the draft", {"--edit", link}, "", "LINK.save", false},
+    };
+    const std::string draft = expectedDraft("12/22/26");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(directory / "GAME12.QC");
+        fs::remove(link);
+        {
+            std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(draft.data(), 1, draft.size(), f);
+            std::fclose(f);
+        }
+        if (c.link != nullptr) fs::create_symlink("GAME12.QC.save", link);
+        harness::SessionOptions o = options(c.arguments);
+        o.standardInputPath = c.standardInput;
+        session = std::make_unique<PtySession>(o);
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->key("F10");
+        ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+        session->key("Enter");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_TRUE(fs::exists(directory / "GAME12.QC"));
+        EXPECT_EQ(fs::exists(draftPath()), !c.draftRemoved);
+        if (c.link != nullptr) {
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        EXPECT_TRUE(fs::exists("/dev/stdin"));
+    }
 }
 
 // A good report with line `index` (0 the heading) replaced, or cut after `keep` lines.

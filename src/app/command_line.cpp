@@ -31,9 +31,9 @@ std::string usageText() {
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
            "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
-           "failed report write (28 for a full disk), NAME.QC still written when only\n"
-           "standard output failed; 128 + the signal when a signal ends it (129 also for\n"
-           "a lost terminal).\n"
+           "failed report write (28 for a full disk; the reason on standard error),\n"
+           "NAME.QC still written when only standard output failed; 128 + the signal\n"
+           "when a signal ends it (129 also for a lost terminal).\n"
            "\n"
            "See qcreview(1) for every key and the report format; before it is installed,\n"
            "man -l src/app/qcreview.1 in the source folder shows it.\n";

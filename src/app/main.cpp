@@ -5,6 +5,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,6 @@
 #include "platform/terminal_platform.h"
 
 namespace {
-
-// Ended with by exit(), never destroyed: the platform's exit hook gives the terminal back.
-TerminalPlatform* terminal = nullptr;
 
 constexpr int noTerminalStatus = 2;
 constexpr int badArgumentsStatus = 2;
@@ -73,14 +71,19 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    terminal = TerminalPlatform::open(error).release();
+    // Destroyed on the way out, after the review: that gives the terminal back (a signal or
+    // a fatal interface error ends the program through the platform instead).
+    const std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "qcreview: %s\n", error.c_str());
         return noTerminalStatus;
     }
-    installPlatform(terminal);
+    installPlatform(terminal.get());
     // Reopened, the form takes its archive name from the file.
     const std::optional<std::string> argument =
         reopened ? std::optional<std::string>() : commandLine.archive;
-    runReview(argument, STDOUT_FILENO, currentLocaleEncoding(), reopened ? &*reopened : nullptr);
+    const int status = runReview(argument, STDOUT_FILENO, currentLocaleEncoding(),
+                                 reopened ? &*reopened : nullptr);
+    installPlatform(nullptr);
+    return status;
 }

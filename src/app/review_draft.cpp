@@ -1,6 +1,7 @@
 #include "app/review_draft.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -386,11 +387,16 @@ bool readComments(Reader& reader, ReviewFormState& d) {
 // A report is under 2 KB; anything far longer (or endless, as /dev/zero) is not one.
 constexpr std::size_t longestFile = 64 * 1024;
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& fault) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& fault,
+                   ReadFile& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fault = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        file = {S_ISREG(status.st_mode), status.st_dev, status.st_ino};
     }
     char buffer[4096];
     for (;;) {
@@ -464,12 +470,16 @@ bool loadReview(const std::string& path, LoadedReview& loaded, std::string& mess
                 LocaleEncoding encoding) {
     std::string bytes;
     std::string fault;
-    if (!readWholeFile(path, bytes, fault)) {
+    ReadFile file;
+    if (!readWholeFile(path, bytes, fault, file)) {
         message = path + ": " + fault;
         return false;
     }
     ReviewFileError error;
-    if (parseReview(bytes, loaded, error, encoding)) return true;
+    if (parseReview(bytes, loaded, error, encoding)) {
+        loaded.file = file;
+        return true;
+    }
     message = path + ":" + std::to_string(error.line) + ": " + error.what;
     return false;
 }

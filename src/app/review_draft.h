@@ -14,6 +14,8 @@
 // The same reader takes a finished report, as this program writes it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -38,10 +40,19 @@ inline constexpr std::string_view draftExtension = ".save";
 // The draft's bytes: code page 437, every line ending in CR LF.
 std::string draftText(const ReviewFormState& draft);
 
+// The file a review was read from, as it was while open: only that very file is ever
+// removed as a finished draft.
+struct ReadFile {
+    bool regular = false;  // false: nothing read, or not a regular file (a device, a fifo)
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // What was read from a report or a draft.
 struct LoadedReview {
     ReviewFormState draft;
     bool isDraft = false;
+    ReadFile file;  // set by loadReview
 };
 
 // Where and why a file is not a report or draft of this program. Line 0: the file as a

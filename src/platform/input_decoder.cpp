@@ -346,7 +346,17 @@ Match matchControlSequence(std::string_view bytes, bool final) {
         if (i + 1 >= InputDecoder::maxSequenceBytes)
             return {.status = Status::overlong, .length = i + 1};
     }
+    // A parameter byte after an intermediate one (ESC [ < 0 ; - 5 ; - 5 M: a negative cell)
+    // makes no sequence anyone sends on purpose, but the sequence still runs to its final
+    // byte: swallowed whole, none of it is typed.
+    bool malformed = false;
+    for (; i < bytes.size() && byteAt(i) >= 0x20 && byteAt(i) <= 0x3F; ++i) {
+        malformed = true;
+        if (i + 1 >= InputDecoder::maxSequenceBytes)
+            return {.status = Status::overlong, .length = i + 1};
+    }
     if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+    if (malformed && isFinalByte(byteAt(i))) return dropBytes(i + 1);
     if (!isFinalByte(byteAt(i))) {
         // Broken off by a byte that belongs to the next report: drop what came before it.
         if (i == 2) return altBracket();
