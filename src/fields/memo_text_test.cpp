@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -338,6 +339,108 @@ TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
             EXPECT_EQ(editedLines(*memo, *lines), step.lines);
             EXPECT_EQ(memo->cursorLine(), step.line);
             EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(memoTextFault(*memo, *lines), "");
+        }
+        memo->store();
+        memo->reflow();
+        EXPECT_EQ(lines->texts(), c.reflowed);
+    }
+}
+
+// Words cut at the review memo's width, and a memo filled to its last line, key by key: the
+// lines and the cursor's line and column after each step, and how many of its keys were
+// refused.
+TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
+    struct Step {
+        std::string keys;
+        Lines lines;
+        int line;
+        int column;
+        int refused;
+    };
+    struct Case {
+        const char* name;
+        bool insert;
+        std::string typed;  // before the steps
+        std::vector<Step> steps;
+        Lines reflowed;  // after the form
+    };
+    const auto x = [](int n) { return std::string(static_cast<std::size_t>(n), 'x'); };
+    const std::string abc = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<Step> abcSteps = {
+        {"{Up}{Home}", {abc.substr(0, 50), "YZ0123456789", "", "", ""}, 1, 1, 0}};
+    for (std::size_t k = 1; k <= 13; ++k) {
+        // The word slides left, still cut at the width, until it fits on its first line.
+        const std::string rest = abc.substr(std::min(k + 50, abc.size()));
+        abcSteps.push_back({"{Del}", {abc.substr(k, 50), rest, "", "", ""}, 1, 1, 0});
+    }
+    std::string paste;
+    for (int i = 0; i < 20; ++i) {
+        paste += (i == 0 ? "" : " ") +
+                 std::string("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    }
+    const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",
+                        "iota kappa alpha beta gamma delta epsilon zeta ",
+                        "eta theta iota kappa alpha beta gamma delta ",
+                        "epsilon zeta eta theta iota kappa alpha beta ",
+                        "gamma delta epsilon zeta eta theta iota kappa alph"};
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"overtype: Del in the first part of a cut word keeps it one word", false, x(52), {
+            {"{Up}", {x(50), "xx", "", "", ""}, 1, 3, 0},
+            {"{Home}", {x(50), "xx", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(50), "x", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(50), "", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(49), "", "", "", ""}, 1, 1, 0},
+         }, {x(49), "", "", "", ""}},
+        {"Backspace in the first part of a cut word keeps it one word", false, x(52), {
+            {"{Up}{Right}{Right}", {x(50), "xx", "", "", ""}, 1, 5, 0},
+            {"{BS}", {x(50), "x", "", "", ""}, 1, 4, 0},
+            {"{BS}", {x(50), "", "", "", ""}, 1, 3, 0},
+            {"{BS}", {x(49), "", "", "", ""}, 1, 2, 0},
+         }, {x(49), "", "", "", ""}},
+        {"a cut word of letters and digits stays one word", false, abc, abcSteps,
+         {abc.substr(13), "", "", "", ""}},
+        {"insert: a space in a cut word parts it there and nowhere else", true, x(52), {
+            {"{Up}{Home}", {x(50), "xx", "", "", ""}, 1, 1, 0},
+            {"{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}",
+             {x(50), "xx", "", "", ""}, 1, 11, 0},
+            {" ", {x(10) + " ", x(42), "", "", ""}, 1, 12, 0},
+         }, {x(10) + " ", x(42), "", "", ""}},
+        {"a line typed up to the width is a word of its own", true,
+         x(49) + "{Down}{Home}data", {
+            {"{Up}{End}", {x(49), "data", "", "", ""}, 1, 50, 0},
+            {"x", {x(50), "data", "", "", ""}, 1, 51, 0},
+         }, {x(50), "data", "", "", ""}},
+        {"a paste of 200 words fills the five lines and no more", true, "", {
+            // The fifth line takes what fits of its last word, character by character.
+            {paste, full, 5, 51, static_cast<int>(paste.size()) - 232},
+            {"{Home}x", full, 5, 1, 1},
+            {"{Up}{Up}{Enter}", full, 3, 1, 1},
+            {"{End}omegas", {full[0], full[1], full[2] + "omegas", full[3], full[4]}, 3, 51, 0},
+            // The word and its space would push a word off the last line.
+            {" ", {full[0], full[1], full[2] + "omegas", full[3], full[4]}, 3, 51, 1},
+            {"{BS} ", {full[0], full[1], full[2] + "omega ", full[3], full[4]}, 3, 51, 0},
+         }, {full[0], full[1], full[2] + "omega ", full[3], full[4]}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 50, 4, {});
+        memo->setInsertMode(c.insert);
+        for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
+        ASSERT_FALSE(memo->takeChanges().refused);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.keys.substr(0, 40));
+            int refused = 0;
+            for (const KeyCode code : memoScript(step.keys)) {
+                memo->handleKey(code);
+                refused += memo->takeChanges().refused ? 1 : 0;
+            }
+            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
+            EXPECT_EQ(memo->cursorLine(), step.line);
+            EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(refused, step.refused);
             EXPECT_EQ(memoTextFault(*memo, *lines), "");
         }
         memo->store();
