@@ -18,7 +18,7 @@ TEST(ReleaseText, EntryNamesAreCleanedForShowing) {
         {"absolute", "/etc/passwd", "/etc/passwd"},
         {"control bytes", "A\x1b[2JB\x07\x7f\n", "A_[2JB___"},
         {"UTF-8 into code page 437", "Caf\xc3\xa9 \xe2\x96\x91", "Caf\x82 \xb0"},
-        {"UTF-8 with no form there", "\xe6\x97\xa5", "?"},
+        {"UTF-8 with no form there", "\xe6\x97\xa5", "_"},
         {"a control-range glyph is not a control byte out", "\xe2\x98\xba", "_"},
         {"bytes that are not UTF-8 are code page 437 already", "CAF\x90.TXT", "CAF\x90.TXT"},
         {"an overlong form is not UTF-8", "\xc0\xaf", "\xc0\xaf"},
