@@ -143,7 +143,11 @@ int releaseTable(const std::vector<std::string>& args) {
             },
             [](int i) { return letters(200, static_cast<unsigned>(i)); }) &&
         writeZip(
-            tested, testedFiles, [](int i) { return "PART" + std::to_string(i) + ".DAT"; },
+            tested, testedFiles,
+            [](int i) {
+                std::string name = "PART";
+                return name.append(std::to_string(i)).append(".DAT");
+            },
             [](int i) { return letters(testedFileSize, static_cast<unsigned>(i) + 7); });
     if (!made) {
         std::fprintf(stderr, "could not write the archives\n");

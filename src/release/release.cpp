@@ -34,8 +34,8 @@ constexpr std::size_t fileIdReadLimit = 8 * 1024;
 const char* const notAnArchive = "not an archive the library reads";
 
 // The formats read, named one by one: not the "all" set, whose mtree reader opens the files
-// an mtree text names. The filters are those Debian's library does itself (no external
-// decompressor is started for a file of the release).
+// an mtree text names; and only the filters the library does itself (no external
+// decompressor is ever started for a file of the release).
 struct Archive {
     archive* handle = nullptr;
     Archive() = default;
@@ -48,6 +48,29 @@ struct Archive {
     }
     explicit operator bool() const { return handle != nullptr; }
 };
+
+using FilterSupport = int (*)(archive*);
+constexpr FilterSupport filters[] = {
+    archive_read_support_filter_gzip,     archive_read_support_filter_bzip2,
+    archive_read_support_filter_compress, archive_read_support_filter_xz,
+    archive_read_support_filter_lzma,     archive_read_support_filter_lzip,
+    archive_read_support_filter_zstd,
+};
+
+// Which filters the library does itself: where it lacks the code it answers with a warning
+// and would start an external program instead, on the release's bytes.
+const std::array<bool, std::size(filters)>& builtInFilters() {
+    static const std::array<bool, std::size(filters)> builtIn = [] {
+        std::array<bool, std::size(filters)> ok{};
+        for (std::size_t i = 0; i < ok.size(); ++i) {
+            archive* probe = archive_read_new();
+            ok[i] = probe && filters[i](probe) == ARCHIVE_OK;
+            if (probe) archive_read_free(probe);
+        }
+        return ok;
+    }();
+    return builtIn;
+}
 
 archive* newReader() {
     archive* a = archive_read_new();
@@ -63,13 +86,8 @@ archive* newReader() {
     archive_read_support_format_tar(a);
     archive_read_support_format_xar(a);
     archive_read_support_format_zip(a);
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_bzip2(a);
-    archive_read_support_filter_compress(a);
-    archive_read_support_filter_xz(a);
-    archive_read_support_filter_lzma(a);
-    archive_read_support_filter_lzip(a);
-    archive_read_support_filter_zstd(a);
+    for (std::size_t i = 0; i < std::size(filters); ++i)
+        if (builtInFilters()[i]) filters[i](a);
     return a;
 }
 

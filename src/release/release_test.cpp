@@ -154,8 +154,7 @@ TEST_F(ReleaseTest, TestFindsBadDataTruncationAndEncryption) {
 
 TEST_F(ReleaseTest, ACorruptDirectoryListsWhatCouldBeRead) {
     std::vector<TestFile> files;
-    for (int i = 0; i < 5; ++i)
-        files.push_back({"FILE" + std::to_string(i) + ".TXT", noise(500, i)});
+    for (int i = 0; i < 5; ++i) files.push_back({numbered("FILE", i, ".TXT"), noise(500, i)});
     writeArchive(dir / "GAME.ZIP", Format::zip, files);
     std::string bytes = readFile(dir / "GAME.ZIP");
     // The last directory record's signature, just before the end record.
@@ -207,8 +206,7 @@ TEST_F(ReleaseTest, ASetWithAMissingVolume) {
 
 TEST_F(ReleaseTest, PartsOfASplitArchiveAreReadAsOne) {
     std::vector<TestFile> files;
-    for (int i = 0; i < 6; ++i)
-        files.push_back({"PART" + std::to_string(i) + ".DAT", noise(30000, i)});
+    for (int i = 0; i < 6; ++i) files.push_back({numbered("PART", i, ".DAT"), noise(30000, i)});
     writeArchive(dir / "WHOLE.TGZ", Format::tarGz, files);
     // Uncompressed tar cut in three: each part starts inside some file's data.
     archive* a = archive_write_new();
@@ -283,7 +281,7 @@ TEST_F(ReleaseTest, HostileNamesAreOnlyShown) {
 TEST_F(ReleaseTest, TheFileIdOfTheFirstVolumeThatHoldsOne) {
     std::string colourful = "\x1b[1;33mSUPER GAME\x1b[0m  v1.0  (c) 1997\r\n";
     for (int i = 2; i <= 14; ++i)
-        colourful += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
+        colourful += numbered("\x1b[3", i % 8, "m") + numbered("line ", i, "\r\n");
     writeArchive(dir / "GAME1.ZIP", Format::zip, {{"SETUP.EXE", "setup"}});
     writeArchive(dir / "GAME2.ZIP", Format::zip,
                  {{"DOCS/FILE_ID.DIZ", "the one in a folder\r\n"}, {"file_id.diz", colourful}});
@@ -344,7 +342,7 @@ TEST_F(ReleaseTest, NoArchiveToShowSaysWhyInOneLine) {
 TEST_F(ReleaseTest, WorkIsDoneInBoundedStepsAndCanBeCancelled) {
     // The library reads a zip's whole directory in one call; the steps do not wait for it.
     std::vector<TestFile> files;
-    for (int i = 0; i < 20000; ++i) files.push_back({"F" + std::to_string(i), "data"});
+    for (int i = 0; i < 20000; ++i) files.push_back({numbered("F", i), "data"});
     files.push_back({"BIG.DAT", std::string(32 << 20, '\0')});  // deflates to almost nothing
     writeArchive(dir / "MANY.ZIP", Format::zip, files);
 

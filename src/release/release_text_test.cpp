@@ -82,7 +82,7 @@ TEST(FileId, NamesAreFoundInAnyCaseRootFirst) {
 
 TEST(FileId, IsFittedToTenLinesOfFortyFiveCharacters) {
     std::string fourteen;
-    for (int i = 1; i <= 14; ++i) fourteen += "Line " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 14; ++i) fourteen.append("Line ").append(std::to_string(i)).append("\r\n");
     const FileId long_ = parseFileId(fourteen);
     ASSERT_EQ(long_.lines.size(), 10u);
     EXPECT_EQ(long_.lines.front(), "Line 1");

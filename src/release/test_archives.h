@@ -85,6 +85,13 @@ inline void writeArchive(const std::string& path, Format format, const std::vect
     archive_write_free(a);
 }
 
+// "PREFIX<n>SUFFIX". (GCC 12 at -O3 warns falsely about "literal" + std::to_string(n).)
+inline std::string numbered(const char* prefix, int n, const char* suffix = "") {
+    std::string name = prefix;
+    name.append(std::to_string(n)).append(suffix);
+    return name;
+}
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
