@@ -11,6 +11,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/file_on_signal.h"
+
 namespace {
 
 constexpr FileSystemCalls systemCalls{::write, ::fsync, ::close, ::rename};
@@ -97,6 +99,8 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = std::move(candidate);
+            // A signal that ends the program now takes the unfinished file with it.
+            file_on_signal::remember(temporary_);
             return;
         }
         if (errno != EEXIST) {
@@ -148,6 +152,7 @@ int FileReplacement::commit() {
         return error_;
     }
     temporary_.clear();
+    file_on_signal::forget();
     const std::size_t slash = target_.rfind('/');
     flushDirectory(slash == std::string::npos ? "" : target_.substr(0, slash + 1));
     return 0;
@@ -159,6 +164,7 @@ void FileReplacement::abandon() {
         fd_ = -1;
     }
     if (!temporary_.empty()) {
+        file_on_signal::forget();
         ::unlink(temporary_.c_str());
         temporary_.clear();
         if (error_ == 0) error_ = ECANCELED;

@@ -14,6 +14,9 @@
 // (a directory, a fifo, a device) is refused at creation with EISDIR or EEXIST: nothing is
 // ever written into it, and nothing takes its place.
 //
+// While the new file exists it is the file a signal ending the program removes on its way
+// (platform/file_on_signal.h), so no signal the program catches leaves it behind.
+//
 // Creating a FileReplacement ignores SIGXFSZ for the whole process, once: a file-size limit
 // (RLIMIT_FSIZE) then ends a write with EFBIG, which is reported like any other error,
 // instead of killing the program with the review unsaved.
