@@ -49,6 +49,8 @@ public:
         ScriptedPlatform::leaveScreen();
         shownWhenLeft = presented;
     }
+    // As a backend does when the terminal goes or SIGHUP comes in.
+    void hangUpNow() { runHangUpHook(); }
     std::vector<uint8_t> presented;
     std::vector<uint8_t> shownWhenLeft;
 };
@@ -473,6 +475,22 @@ TEST_F(ReviewRunTest, AHangUpOrKillWhileTheReportIsWrittenWaitsForTheFile) {
             std::distance(fs::directory_iterator(work()), fs::directory_iterator()));
         EXPECT_EQ(entries,
                   (c.reportWritten || c.fileInTheWay ? 1u : 0u) + (c.draftSaved ? 1u : 0u));
+    }
+}
+
+// Once runReview is back, the form is gone, and so is the hook that would save it.
+TEST_F(ReviewRunTest, TheHangUpHookIsClearedWhenTheRunIsOver) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished" : "aborted");
+        restart();
+        platform.keys("Zed");
+        platform.key(finished ? keyF10 : keyEsc);
+        EXPECT_EQ(runProgram("game.zip"), 0);
+        const std::string said = platform.consoleText;
+        platform.hangUpNow();
+        EXPECT_EQ(platform.consoleText, said);
+        EXPECT_FALSE(fs::exists(work() / "GAME.QC.save"));
+        fs::remove(work() / "GAME.QC");
     }
 }
 

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr FileSystemCalls systemCalls{::write, ::fsync, ::close, ::rename};
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr FileSystemCalls systemCalls{systemOpen, ::write, ::fsync, ::close, ::rename};
 FileSystemCalls callsInUse = systemCalls;
 
 // Names taken by another process (or a leftover of a killed run) are skipped; this many
@@ -94,8 +96,8 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string candidate = directory + "." + base + "." + nameSuffix();
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = callsInUse.open(candidate.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = std::move(candidate);

@@ -37,9 +37,10 @@
 #include <string>
 #include <string_view>
 
-// The system calls a replacement makes once its new file is open. Tests put in calls that
+// The system calls a replacement makes for its new file. Tests put in calls that
 // fail the way a full disk, a quota or a network file system may; the program never does.
 struct FileSystemCalls {
+    int (*open)(const char* path, int flags, mode_t mode);  // the new file's
     ssize_t (*write)(int fd, const void* bytes, std::size_t count);
     int (*fsync)(int fd);
     int (*close)(int fd);
