@@ -257,6 +257,55 @@ TEST_F(AppDraftTest, AReportIsReopenedAndWrittenAgain) {
     EXPECT_EQ(session->standardOutput(), fixed);
 }
 
+// The same report after a UTF-8 editor: a byte-order mark in front, the accents in UTF-8,
+// the trailing spaces trimmed. It is read as the report it was, and written in code page 437.
+TEST_F(AppDraftTest, AReportEditedInUtf8IsReadAsUtf8) {
+    const std::string edited =
+        "\xEF\xBB\xBF-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   12/22/26\r\n"
+        "Title:                  GAME12.ZIP\r\n"
+        "Description:            Un jeu tr\xC3\xA8s rapide\r\n"
+        "Number of Disks:        3\r\n"
+        "Type of Program:        GAME\r\n"
+        "Status:                 PASSED\r\n"
+        "Rating:                 [********--] (8 of 10)\r\n"
+        "Operating Systems:      DOS  ANY\r\n"
+        "Hardware Requirements:\r\n"
+        "Comments:\r\n"
+        "          Rapide, \xC3\xA7"
+        "a marche.\r\n";
+    const std::string report = (directory / "GAME12.QC").string();
+    {
+        std::FILE* f = std::fopen(report.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(edited.data(), 1, edited.size(), f);
+        std::fclose(f);
+    }
+    start({"--edit", report});
+    ASSERT_TRUE(session->waitForTextAt(24, 5, "Un jeu très rapide")) << session->screenText();
+    EXPECT_EQ(session->rowText(11, 45, 51), "[X] DOS");
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    const std::string expected =
+        "-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   12/22/26\r\n"
+        "Title:                  GAME12.ZIP\r\n"
+        "Description:            Un jeu tr\x8As rapide\r\n"
+        "Number of Disks:        3\r\n"
+        "Type of Program:        GAME\r\n"
+        "Status:                 PASSED\r\n"
+        "Rating:                 [********--] (8 of 10)\r\n"
+        "Operating Systems:      DOS  ANY  \r\n"
+        "Hardware Requirements:  \r\n"
+        "Comments:            \r\n"
+        "          Rapide, \x87"
+        "a marche.\r\n";
+    EXPECT_EQ(readFile(report), expected);
+    EXPECT_EQ(session->standardOutput(), expected);
+}
+
 TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     const std::string draft = expectedDraft("12/22/26");
     {
@@ -407,6 +456,9 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
          ":18: more comment lines than the memo holds (5)"},
         {"an escape sequence", reportWith(4, "Description:            \x1b]2;owned\x07"),
          ":5: a control character (1Bh) in the line"},
+        {"a UTF-8 character the PC character set lacks",
+         reportWith(4, "Description:            \xE6\x97\xA5\xE6\x9C\xAC"),
+         ":5: the character U+65E5 is not in the PC character set (code page 437)"},
         {"cut short", reportWith(0, "-----Quorvandel Quality Control Review form-----", 5),
          ":6: the file ends where the \"Number of Disks:\" line should be"},
     };
@@ -438,13 +490,24 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
 }
 
 TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--edit"},
-          std::vector<std::string>{"--edit", "A.QC", "B.ZIP"}}) {
-        session = std::make_unique<PtySession>(options(arguments));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--edit"}, "qcreview: --edit needs the FILE to open, a report or a draft\n"},
+        {{"--edit", "A.QC", "B.ZIP"},
+         "qcreview: --edit takes one FILE and nothing after it (the form takes its archive "
+         "name from the file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        session = std::make_unique<PtySession>(options(c.arguments));
         EXPECT_EQ(session->waitForExit(), 2);
-        EXPECT_EQ(session->standardError().rfind("Usage: qcreview", 0), 0u)
-            << session->standardError();
+        // One line of reason, then the usage text.
+        const std::string said = session->standardError();
+        EXPECT_EQ(said.substr(0, c.reason.size()), c.reason);
+        EXPECT_EQ(said.find("Usage: qcreview", 0), c.reason.size()) << said;
         EXPECT_EQ(session->terminalOutput(), "");
     }
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/edit_option.h"
 #include "app/review_draft_run.h"
 #include "app/review_run.h"
 #include "platform/terminal_platform.h"
@@ -56,23 +55,19 @@ int main(int argc, char** argv) {
     // A file to reopen is read before the terminal is touched: a bad one ends the run with
     // nothing on the screen to clean up.
     std::optional<ReopenedReview> reopened;
-    std::string editFile;
-    switch (editRequest(argc, argv, editFile)) {
-        case EditRequest::none: break;
-        case EditRequest::refused: {
-            const std::string usage = usageText();
-            std::fwrite(usage.data(), 1, usage.size(), stderr);
+    if (const std::optional<std::string>& refusal = commandLine.refusal) {
+        std::fprintf(stderr, "qcreview: %s\n", refusal->c_str());
+        const std::string usage = usageText();
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
+        return badArgumentsStatus;
+    }
+    if (const std::optional<std::string>& editFile = commandLine.editFile) {
+        reopened.emplace();
+        reopened->path = *editFile;
+        std::string message;
+        if (!loadReview(*editFile, reopened->loaded, message, currentLocaleEncoding())) {
+            std::fprintf(stderr, "qcreview: %s\n", message.c_str());
             return badArgumentsStatus;
-        }
-        case EditRequest::edit: {
-            reopened.emplace();
-            reopened->path = editFile;
-            std::string message;
-            if (!loadReview(editFile, reopened->loaded, message, currentLocaleEncoding())) {
-                std::fprintf(stderr, "qcreview: %s\n", message.c_str());
-                return badArgumentsStatus;
-            }
-            break;
         }
     }
     std::string error;

@@ -65,8 +65,20 @@ struct ReviewFileError {
 // Reads a report or a draft, byte for byte: code page 437, every line ending in CR LF. A
 // report's comment lines become memo lines 1, 2, ... in order. False, and the first fault
 // in error, when the bytes are neither.
+//
+// A file as an editor may leave it is taken too: a leading UTF-8 byte-order mark is
+// skipped; a file that is well-formed UTF-8 with at least one character beyond ASCII is
+// read as UTF-8 into code page 437 (a character the code page lacks is its line's fault);
+// a label whose empty value's trailing spaces were trimmed, and an empty comment line
+// trimmed of its indent, still count.
 bool parseReview(std::string_view bytes, LoadedReview& loaded, ReviewFileError& error,
                  LocaleEncoding encoding = LocaleEncoding::utf8);
+
+// Whether parseReview takes the bytes for UTF-8: every byte beyond ASCII is part of a
+// well-formed UTF-8 character, and there is one. The program's own code page 437 files
+// almost never are (an accented letter is one byte there, a stray byte in UTF-8); one that
+// is (a box-drawing character just before an accented letter, say) reads back differently.
+bool readsAsUtf8(std::string_view bytes);
 
 // Reads the file. False, with one line for standard error in message (no line end): the
 // file's name, the line and what is wrong.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/review_run.h"
+#include "app/report_output.h"
 #include "fields/memo_field.h"
 #include "platform/platform.h"
 

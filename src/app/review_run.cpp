@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/report_output.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 #include "util/dates.h"
 #include "util/strings.h"
 #include "windows/window_look.h"
@@ -149,13 +151,4 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
 
 int runReview(const std::optional<std::string>& argument, int standardOutput) {
     return runReview(argument, standardOutput, currentLocaleEncoding());
-}
-
-bool reportShowsOnTerminal(int fd) { return ::isatty(fd) == 1; }
-
-std::string fileSystemName(const std::string& name, LocaleEncoding encoding) {
-    std::string converted = localeTextOfCodePage(name, encoding);
-    // A C file name ends at the first zero byte.
-    std::replace(converted.begin(), converted.end(), '\0', '_');
-    return converted;
 }

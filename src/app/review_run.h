@@ -27,11 +27,3 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
               LocaleEncoding encoding, const ReopenedReview* reopened = nullptr);
 // The same in the encoding of the locale in force.
 int runReview(const std::optional<std::string>& argument, int standardOutput);
-
-// Whether the report written to fd shows on a terminal, and so goes in the locale's
-// encoding; a file or a pipe gets the code page bytes that readers of reports expect.
-bool reportShowsOnTerminal(int fd);
-
-// Answers the report file's name in the form the file system expects: the locale's
-// encoding, so an accented letter typed in the zip field shows as that letter.
-std::string fileSystemName(const std::string& name, LocaleEncoding encoding);

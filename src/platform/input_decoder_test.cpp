@@ -337,7 +337,7 @@ TEST(InputDecoder, TypedTextInLatin1) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         InputDecoder d;
-        d.setTextEncoding(TextEncoding::latin1);
+        d.setTextEncoding(LocaleEncoding::latin1);
         d.feed(c.bytes, 0);
         d.expire(1000);
         EXPECT_EQ(drain(d), c.expected);
