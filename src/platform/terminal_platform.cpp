@@ -221,15 +221,28 @@ void TerminalPlatform::leaveScreen() {
     if (wasActive) {
         // From here on the program is an ordinary command writing its report: Ctrl-C and
         // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
-        terminal_signals::uninstall();
-        // One that came in before still ends the run, with no report.
-        if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+        // Held, SIGHUP and SIGTERM wait for the report file.
+        if (holdingSignals) {
+            terminal_signals::keepForReport();
+        } else {
+            terminal_signals::uninstall();
+        }
+        // One that came in before still ends the run, with no report: Ctrl-C always, the
+        // others unless held.
+        const int signalNumber = terminal_signals::take().terminate;
+        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals)) {
             if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
     }
     flushConsoleText();
+}
+
+int TerminalPlatform::heldSignal() {
+    if (!holdingSignals) return 0;
+    const int signalNumber = terminal_signals::ending();
+    return signalNumber == SIGHUP || signalNumber == SIGTERM ? signalNumber : 0;
 }
 
 void TerminalPlatform::endProgram(int status) {
@@ -392,6 +405,10 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    if (holdingSignals) {
+        terminal_signals::recordHangUp();
+        return;
+    }
     runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
@@ -423,7 +440,7 @@ MouseStatus TerminalPlatform::mouseStatus() {
 
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
-    if (pending.terminate != 0) {
+    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals)) {
         // Ctrl-C is the user's own choice to abandon the review; the others are not.
         if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
