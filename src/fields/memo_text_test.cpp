@@ -376,8 +376,8 @@ TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
     }
     std::string paste;
     for (int i = 0; i < 20; ++i) {
-        paste += (i == 0 ? "" : " ") +
-                 std::string("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     }
     const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",
                         "iota kappa alpha beta gamma delta epsilon zeta ",
