@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
 namespace {
+
+constexpr FileSystemCalls systemCalls{::write, ::fsync, ::close, ::rename};
+FileSystemCalls callsInUse = systemCalls;
 
 // Names taken by another process (or a leftover of a killed run) are skipped; this many
 // clashes in a row mean something else is wrong.
@@ -67,6 +71,12 @@ void flushDirectory(const std::string& directory) {
 
 }  // namespace
 
+const FileSystemCalls& fileSystemCalls() { return callsInUse; }
+
+void useFileSystemCalls(const FileSystemCalls* calls) {
+    callsInUse = calls != nullptr ? *calls : systemCalls;
+}
+
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
     ignoreFileSizeSignal();
     if (target_.empty() || target_.back() == '/') {
@@ -106,7 +116,7 @@ void FileReplacement::fail(int error) {
 int FileReplacement::write(std::string_view bytes) {
     if (error_ != 0) return error_;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = callsInUse.write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             fail(errno);
@@ -123,13 +133,13 @@ int FileReplacement::write(std::string_view bytes) {
 
 int FileReplacement::commit() {
     if (error_ == 0 && fd_ < 0) error_ = EBADF;  // committed already, or abandoned
-    if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
+    if (error_ == 0 && callsInUse.fsync(fd_) != 0) fail(errno);
     if (fd_ >= 0) {
         // A close that fails may mean the data never reached the disk (NFS, quotas).
-        if (::close(fd_) != 0) fail(errno);
+        if (callsInUse.close(fd_) != 0) fail(errno);
         fd_ = -1;
     }
-    if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (error_ == 0 && callsInUse.rename(temporary_.c_str(), target_.c_str()) != 0) {
         fail(errno);
         renameFailed_ = true;
     }

@@ -25,12 +25,27 @@
 //     if (file.error() != 0) ... the new file could not be created (nothing was made)
 //     file.write(piece) / ::write(file.fd(), ...) as often as needed
 //     if (const int error = file.commit()) ... nothing replaced, the new file removed
-// A FileReplacement destroyed without a successful commit() removes its new file. A program
-// that ends through exit() runs no destructor: call abandon() before ending.
+// A FileReplacement destroyed without a successful commit() removes its new file.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The system calls a replacement makes once its new file is open. Tests put in calls that
+// fail the way a full disk, a quota or a network file system may; the program never does.
+struct FileSystemCalls {
+    ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+// The calls in use: the system's own unless a test has put others in.
+const FileSystemCalls& fileSystemCalls();
+// Puts in other calls (tests only); the system's own with no argument.
+void useFileSystemCalls(const FileSystemCalls* calls = nullptr);
 
 class FileReplacement {
 public:

@@ -111,6 +111,8 @@ public:
     virtual std::size_t largestFreeBlock() = 0;
     // Hands the display back (the terminal restored) before the program writes its report.
     virtual void leaveScreen() = 0;
+    // Ends the program at once, the display given back: for a fatal interface error and the
+    // signals that end the run. A run that comes to its end returns its status instead.
     [[noreturn]] virtual void endProgram(int status) = 0;
 
     // The program's last act when its terminal is lost or SIGHUP or SIGTERM ends it (not

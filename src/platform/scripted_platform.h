@@ -46,8 +46,11 @@ public:
     bool scriptDone() const;
     // When the program waits for input past the end of the script, this signal ends it as
     // the terminal does: the hang-up hook (not for SIGINT), the screen left, then
-    // ProgramEnded with 128 + the signal. SIGHUP stands for a lost terminal too.
-    void signalAtEnd(int signalNumber) { signalAtEnd_ = signalNumber; }
+    // ProgramEnded with 128 + the signal. SIGHUP stands for a lost terminal too. Of several,
+    // the first is acted on, as the terminal backend does.
+    void signalAtEnd(int signalNumber) {
+        if (signalAtEnd_ == 0) signalAtEnd_ = signalNumber;
+    }
 
     // Settings.
     void setColour(bool colour) { colour_ = colour; }
@@ -65,7 +68,7 @@ public:
     // What the program did.
     std::string consoleText;
     int bells = 0;
-    int buttonsLetGo = 0;  // calls of releaseButtons
+    int buttonsLetGo = 0;                        // calls of releaseButtons
     std::vector<std::pair<int64_t, int>> tones;  // (time in ms, hertz; 0 for silence)
     int presents = 0;
     bool screenLeft = false;

@@ -1,19 +1,18 @@
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "platform/local_date.h"
+#include "platform/locale_encoding.h"
 #include "platform/terminal_signals.h"
 
 namespace {
@@ -63,20 +62,6 @@ void restoreAtExit() {
     if (activePlatform != nullptr) activePlatform->leaveScreen();
 }
 
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// A Latin-1 terminal sends one byte per typed character.
-bool localeIsLatin1() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO8859-1") == 0);
-}
-
 WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
     WriterStrings s;
     s.colours = colours;
@@ -95,7 +80,7 @@ WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours)
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
-    const bool utf8 = localeIsUtf8();
+    const LocaleEncoding encoding = currentLocaleEncoding();
     std::optional<TerminalConsole> console = TerminalConsole::open(error);
     if (!console) return nullptr;
     std::optional<TerminalDescription> description = readTerminalDescription(console->fd(), error);
@@ -105,7 +90,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<TerminalPlatform> platform(
-        new TerminalPlatform(std::move(*console), std::move(*description), utf8));
+        new TerminalPlatform(std::move(*console), std::move(*description), encoding));
     platform->takeTerminal();
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
@@ -121,14 +106,14 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
 }
 
 TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription description,
-                                   bool utf8)
+                                   LocaleEncoding encoding)
     : console(std::move(console)),
       description(std::move(description)),
       colours(colourSupportOf(this->description)),
-      glyphs(utf8, this->description.lineDrawingPairs),
+      glyphs(encoding == LocaleEncoding::utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {
-    if (!utf8 && localeIsLatin1()) decoder.setTextEncoding(TextEncoding::latin1);
+    decoder.setTextEncoding(encoding);
     // The PC starts with a blank screen in light grey on black.
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         cells[i] = ' ';

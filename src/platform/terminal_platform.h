@@ -76,7 +76,8 @@ public:
     [[noreturn]] void endProgram(int status) override;
 
 private:
-    TerminalPlatform(TerminalConsole console, TerminalDescription description, bool utf8);
+    TerminalPlatform(TerminalConsole console, TerminalDescription description,
+                     LocaleEncoding encoding);
 
     void takeTerminal();
     void giveTerminalBack();

@@ -52,10 +52,13 @@ void onFatal(int signalNumber) {
     raise(signalNumber);
 }
 
+// Every handler runs with the watched signals blocked: a SIGINT sent right after a SIGHUP
+// waits until SIGHUP's handler has taken the slot, so the first signal is the one acted on.
 void setHandler(int signalNumber, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    for (const int other : watched) sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     sigaction(signalNumber, &action, nullptr);
 }
