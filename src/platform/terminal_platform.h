@@ -127,11 +127,17 @@ private:
     int cursorTop_ = 13;
     int cursorBottom_ = 14;
     uint8_t shift_ = 0;
-    // A resize is applied once the size has stayed the same this long: a window being
-    // dragged sends a storm of them, and only the last size needs a picture.
+    // A resize within this long of the one before is applied once the size has stayed the
+    // same this long: a window being dragged sends a storm of them, and only the last size
+    // needs a picture. The first one of a storm is drawn at once.
     static constexpr int resizeSettleMs = 40;
     int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
-    int resizedColumns = 80;   // the latest size read
+    int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
+    // While keys keep coming, a frame is drawn after this much work on them (a frame of a
+    // 60 Hz display), then the rest of the queue is handled.
+    static constexpr int inputFrameMs = 16;
+    int64_t workSinceMs = 0;  // the last frame or the end of the last wait
+    int resizedColumns = 80;  // the latest size read
     int resizedRows = 25;
     int smallestColumns = 80;  // the smallest size seen since the picture was drawn
     int smallestRows = 25;
