@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev libarchive-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
