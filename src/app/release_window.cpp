@@ -46,9 +46,10 @@ constexpr int panelWidth = interiorWidth - panelColumn + 1;
 constexpr int noticeRow = dizRow + 3;
 
 // The columns of a volume's row and of a file's.
-constexpr int volumeNameWidth = 20;
-constexpr int sizeWidth = 13;
+constexpr int volumeNameWidth = 14;
+constexpr int volumeSizeWidth = 12;
 constexpr int filesWidth = 7;
+constexpr int sizeWidth = 13;
 constexpr int dateWidth = 10;
 constexpr int fileIndent = 2;
 constexpr int fileNameWidth = textWidth - fileIndent - sizeWidth - 2 - dateWidth;
@@ -208,7 +209,7 @@ void ReleaseWindow::drawStatic() {
     const Window& window = form_.window();
     const Attr heading = window.titleAttr();
     screen->writeAt(1, volumesHeadingRow, heading,
-                    padded(padded("Volume", volumeNameWidth) + rightAligned("Size", sizeWidth) +
+                    padded(padded("Volume", volumeNameWidth) + rightAligned("Size", volumeSizeWidth) +
                                rightAligned("Files", filesWidth) + "  " +
                                padded("Newest", dateWidth) + "  Test",
                            interiorWidth));
@@ -218,6 +219,7 @@ void ReleaseWindow::drawStatic() {
                            interiorWidth));
     drawSummary();
     drawFileId();
+    if (source_.listCancelled()) drawNotice("Listing stopped by Esc");
     const Attr body = window.bodyAttr();
     int row = dizRow + 4;
     for (const char* line : keyLegend) screen->writeAt(panelColumn, row++, body, line);
@@ -335,7 +337,7 @@ std::string volumeRow(const ReleaseVolume& volume) {
     if (volume.name.size() >= static_cast<std::size_t>(volumeNameWidth)) {
         row = volume.name + " ";
     }
-    row += rightAligned(groupDigits(volume.size), sizeWidth);
+    row += rightAligned(groupDigits(volume.size), volumeSizeWidth);
     row += rightAligned(groupDigits(volume.files), filesWidth);
     row += "  " + dayText(volume.newestDay) + "  ";
     row += !volume.testText.empty() ? volume.testText : volume.error;
@@ -373,17 +375,11 @@ std::string summaryRow(const ReleaseSource& source) {
     const ReleaseSummary s = source.summary();
     std::string row =
         plural(s.files, "file", "files") + "  " + plural(s.totalSize, "byte", "bytes");
-    if (s.oldestDay != noDate) {
-        row += "  oldest " + dayText(s.oldestDay) + "  newest " + dayText(s.newestDay);
-    }
+    if (s.oldestDay != noDate) row += "  " + dayText(s.oldestDay) + " to " + dayText(s.newestDay);
     const auto& volumes = source.volumes();
     const auto missing = std::count_if(volumes.begin(), volumes.end(),
                                        [](const ReleaseVolume& v) { return v.missing; });
-    if (missing > 0) {
-        row += "  " + std::to_string(missing) + " of " + std::to_string(volumes.size()) +
-               " volumes missing";
-    }
-    if (source.listCancelled()) row += "  (listing stopped)";
+    if (missing > 0) row += "  " + plural(missing, "volume", "volumes") + " missing";
     return row;
 }
 

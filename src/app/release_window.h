@@ -95,6 +95,6 @@ std::string volumeRow(const ReleaseVolume& volume);
 // The files' list: each volume's name, then its files indented beneath it.
 std::vector<std::string> fileRows(const std::vector<ReleaseVolume>& volumes,
                                   const std::vector<ReleaseEntry>& entries);
-// Files, total size, oldest and newest date; the missing volumes and a stopped listing.
+// Files, total size, oldest and newest date, and the volumes missing.
 std::string summaryRow(const ReleaseSource& source);
 }  // namespace release_text
