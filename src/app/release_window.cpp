@@ -208,11 +208,12 @@ void ReleaseWindow::run() {
 void ReleaseWindow::drawStatic() {
     const Window& window = form_.window();
     const Attr heading = window.titleAttr();
-    screen->writeAt(1, volumesHeadingRow, heading,
-                    padded(padded("Volume", volumeNameWidth) + rightAligned("Size", volumeSizeWidth) +
-                               rightAligned("Files", filesWidth) + "  " +
-                               padded("Newest", dateWidth) + "  Test",
-                           interiorWidth));
+    screen->writeAt(
+        1, volumesHeadingRow, heading,
+        padded(padded("Volume", volumeNameWidth) + rightAligned("Size", volumeSizeWidth) +
+                   rightAligned("Files", filesWidth) + "  " + padded("Newest", dateWidth) +
+                   "  Test",
+               interiorWidth));
     screen->writeAt(1, filesHeadingRow, heading,
                     padded(padded("File", fileIndent + fileNameWidth) +
                                rightAligned("Size", sizeWidth) + "  Date",
@@ -400,7 +401,8 @@ bool runWithProgress(ReleaseSource& source, bool testing) {
             return false;
         }
         if (!bar && platform().milliseconds() - start > progressDelayMs) {
-            bar = std::make_unique<ProgressBar>(testing ? " Testing " : " Listing ");
+            // Wide enough for "1,234,567,890 of 1,234,567,890 bytes   Esc cancels".
+            bar = std::make_unique<ProgressBar>(testing ? " Testing " : " Listing ", 50);
             bar->show();
         }
         if (bar) showProgress(*bar, source, testing);

@@ -297,13 +297,14 @@ TEST_F(ReleaseWindowTest, EscF3AndTheCloseMarkCloseItLeavingTheScreenAsItWas) {
 TEST_F(ReleaseWindowTest, TestShowsItsProgressThenEachVolumesResult) {
     keys({'t', keyEsc});
     showReleaseWindow(release, taken);
-    // Six steps of 30 ms: the bar from the fourth on, in the middle of the window.
-    EXPECT_EQ(area(machine.lastShowing("─ Testing ─"), 16, 11, 64, 15),
-              (Rows{"┌─────────────────── Testing ───────────────────┐",
-                    "│ GAME2.ZIP                                     │",
-                    "│ ██████████████████████████░░░░░░░░░░░░░░  66% │",
-                    "│ 400,000 of 600,000 bytes   Esc cancels        │",
-                    "└───────────────────────────────────────────────┘"}));
+    // Six steps of 30 ms: the bar from the fourth on, in the middle of the window (the
+    // picture is taken before the step's own update).
+    EXPECT_EQ(area(machine.lastShowing("─ Testing ─"), 11, 11, 69, 15),
+              (Rows{"┌──────────────────────── Testing ────────────────────────┐",
+                    "│ GAME2.ZIP                                               │",
+                    "│ █████████████████████████████████░░░░░░░░░░░░░░░░░  66% │",
+                    "│ 400,000 of 600,000 bytes   Esc cancels                  │",
+                    "└─────────────────────────────────────────────────────────┘"}));
     EXPECT_EQ(machine.lastShowing("Test done"),
               windowPicture("OK", "bad CRC: DATA/LEVELS.DAT", "Test done"));
     // The terminal was drawn between the steps.
@@ -330,12 +331,12 @@ TEST_F(ReleaseWindowTest, ListingTakingLongShowsProgressAndEscStopsIt) {
     machine.key(keyEsc);
     keys({keyEsc});
     showReleaseWindow(release, taken);
-    EXPECT_EQ(area(machine.lastShowing("─ Listing ─"), 16, 11, 64, 15),
-              (Rows{"┌─────────────────── Listing ───────────────────┐",
-                    "│ GAME1.ZIP                                     │",
-                    "│ ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░   0% │",
-                    "│ 2 entries listed   Esc cancels                │",
-                    "└───────────────────────────────────────────────┘"}));
+    EXPECT_EQ(area(machine.lastShowing("─ Listing ─"), 11, 11, 69, 15),
+              (Rows{"┌──────────────────────── Listing ────────────────────────┐",
+                    "│ GAME1.ZIP                                               │",
+                    "│ ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░   0% │",
+                    "│ 2 entries listed   Esc cancels                          │",
+                    "└─────────────────────────────────────────────────────────┘"}));
     // What was read shows, and the window says the listing was stopped.
     EXPECT_EQ(release.cancels, 1);
     EXPECT_EQ(machine.lastShowing("RELEASE"), windowPicture("", "", "Listing stopped by Esc"));
@@ -347,8 +348,7 @@ TEST_F(ReleaseWindowTest, DAndNHandTheDizLineAndTheVolumesFoundToTheForm) {
     EXPECT_EQ(taken.description, "GAME v1.0 - a shoot-em-up");
     EXPECT_EQ(taken.disks, 2);
     EXPECT_EQ(taken.shown, 1);
-    EXPECT_EQ(machine.lastShowing("Description taken"),
-              windowPicture("", "", "Description taken"));
+    EXPECT_EQ(machine.lastShowing("Description taken"), windowPicture("", "", "Description taken"));
     EXPECT_EQ(machine.lastShowing("Num Disks set"), windowPicture("", "", "Num Disks set to 2"));
     EXPECT_EQ(machine.bells, 0);
 }
@@ -370,12 +370,10 @@ TEST_F(ReleaseWindowTest, NothingToShowIsSaidInAMessageBox) {
     const Rows before = screenRows();
     keys({keyEnter});
     showReleaseWindow(release, taken);
-    EXPECT_EQ(area(machine.lastShowing("not found"), 27, 10, 51, 14),
-              (Rows{"┌─[■]─── RELEASE ───────┐",
-                    "│ GAME12.ZIP: not found │",
-                    "│          OK  ▄        │",
-                    "│         ▀▀▀▀▀▀        │",
-                    "└───────────────────────┘"}));
+    EXPECT_EQ(
+        area(machine.lastShowing("not found"), 27, 10, 51, 14),
+        (Rows{"┌─[■]─── RELEASE ───────┐", "│ GAME12.ZIP: not found │", "│          OK  ▄        │",
+              "│         ▀▀▀▀▀▀        │", "└───────────────────────┘"}));
     EXPECT_EQ(screenRows(), before);
     EXPECT_EQ(taken.shown, 0);
     EXPECT_EQ(release.steps, 0);
@@ -392,12 +390,10 @@ TEST(ReleaseTextTest, NumbersDatesAndRows) {
         int64_t n;
         const char* text;
     };
-    const Number numbers[] = {{0, "0"},
-                              {999, "999"},
-                              {1000, "1,000"},
-                              {1234567, "1,234,567"},
-                              {-1234, "-1,234"},
-                              {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
+    const Number numbers[] = {
+        {0, "0"},          {999, "999"},
+        {1000, "1,000"},   {1234567, "1,234,567"},
+        {-1234, "-1,234"}, {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
     for (const Number& c : numbers) EXPECT_EQ(groupDigits(c.n), c.text);
 
     startDates();
@@ -410,7 +406,8 @@ TEST(ReleaseTextTest, NumbersDatesAndRows) {
     v.files = 1;
     v.error = "Truncated input file";
     // A name past its column pushes the rest along; a listing's error shows until a test.
-    EXPECT_EQ(volumeRow(v), "A-VERY-LONG-NAME.R00            5      1              Truncated input file");
+    EXPECT_EQ(volumeRow(v),
+              "A-VERY-LONG-NAME.R00            5      1              Truncated input file");
     v.testText = "encrypted: not tested";
     EXPECT_EQ(volumeRow(v).substr(54), "encrypted: not tested");
 
