@@ -16,8 +16,19 @@ namespace {
 
 // The rows with the full block too, which the shared helper does not know.
 Rows cells(Rows rows) {
+    const std::string block = "█";
     for (std::string& r : rows) {
-        for (std::size_t at; (at = r.find("█")) != std::string::npos;) r.replace(at, 3, "\xDB");
+        std::string out;
+        for (std::size_t at = 0; at < r.size();) {
+            // Built anew, since GCC 12 Release sees a false overlap in replace().
+            if (r.compare(at, block.size(), block) == 0) {
+                out += '\xDB';
+                at += block.size();
+            } else {
+                out += r[at++];
+            }
+        }
+        r = out;
     }
     return cp(rows);
 }
