@@ -3,6 +3,7 @@
 // draft up again and finishes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -508,6 +509,70 @@ TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
         EXPECT_EQ(said.substr(0, c.reason.size()), c.reason);
         EXPECT_EQ(said.find("Usage: qcreview", 0), c.reason.size()) << said;
         EXPECT_EQ(session->terminalOutput(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A signal while the report file is being flushed to a slow disk (the preloaded shim makes
+// fsync take its time): a hang-up or a kill lets the write finish and then ends the run with
+// its status; Ctrl-C or another deadly signal ends it at once, the unfinished file taken
+// with it. Never is a temporary file left.
+TEST_F(AppDraftTest, ASignalWhileTheReportIsFlushed) {
+    struct Case {
+        const char* name;
+        int signalNumber;  // 0: the terminal closed
+        int status;
+        int endingSignal;  // the signal the program died of, 0 when it exited
+        bool reportWritten;
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, 129, 0, true},
+        {"SIGTERM", SIGTERM, 143, 0, true},
+        {"the terminal closed", 0, 129, 0, true},
+        {"Ctrl-C", SIGINT, 130, SIGINT, false},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1, SIGUSR1, false},
+    };
+    harness::TemporaryFolder marks("qc-mark");
+    const fs::path mark = marks.path / "in-fsync";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
+        fs::remove(mark);
+        {
+            std::FILE* f = std::fopen((directory / "GAME12.QC").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("the earlier review", f);
+            std::fclose(f);
+        }
+        session = std::make_unique<PtySession>(withFileShim(
+            options({"game12.zip"}),
+            {{"QC_SHIM_SLOW_FSYNC_MS", "700"}, {"QC_SHIM_FSYNC_MARK", mark.string()}}));
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->keys("Zed");
+        ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
+        session->key("F10");
+        ASSERT_TRUE(session->waitUntil([&] { return fs::exists(mark); }, PtySession::defaultTimeout,
+                                       std::chrono::milliseconds(5)));
+        if (c.signalNumber != 0) {
+            session->signal(c.signalNumber);
+        } else {
+            session->closeTerminal();
+        }
+        EXPECT_EQ(session->waitForExit(), c.status) << session->standardError();
+        EXPECT_EQ(session->endingSignal(), c.endingSignal);
+        const std::string report = readFile((directory / "GAME12.QC").string());
+        if (c.reportWritten) {
+            EXPECT_EQ(report, session->standardOutput());
+            EXPECT_NE(report.find("Review Completed by:    Zed\r\n"), std::string::npos);
+            EXPECT_EQ(report.substr(report.size() - 23), "Comments:            \r\n");
+        } else {
+            EXPECT_EQ(report, "the earlier review");
+        }
+        // The report file alone: no temporary file, no draft.
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
     }
 }
 

@@ -113,6 +113,7 @@ TEST_F(MemoReviewTest, LinesTypedOneUnderAnotherKeepTheirWordsApart) {
               "          first second third\r\n");
 }
 
+const std::string x42(42, 'x');
 const std::string x49(49, 'x');
 const std::string x50(50, 'x');
 
@@ -151,13 +152,13 @@ TEST_F(MemoReviewTest, ASpaceInACutWordPartsItThereAndNowhereElse) {
     keys({"Up", "Home"});
     for (int i = 0; i < 10; ++i) session->key("Right");
     session->keys(" ");
-    waitForRow(20, std::string(42, 'x'));
+    waitForRow(20, x42);
     finish();
     EXPECT_EQ(comments(),
               "Comments:            \r\n"
               "          xxxxxxxxxx \r\n"
               "          " +
-                  std::string(42, 'x') + "\r\n");
+                  x42 + "\r\n");
 }
 
 TEST_F(MemoReviewTest, ALineTypedUpToTheWidthStaysAWordOfItsOwn) {
@@ -185,8 +186,8 @@ TEST_F(MemoReviewTest, APasteOf200WordsFillsTheFiveLinesWithOneBell) {
     startInComments(false);
     std::string paste;
     for (int i = 0; i < 20; ++i) {
-        paste += (i == 0 ? "" : " ") +
-                 std::string("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     }
     const std::vector<std::string> full = {"alpha beta gamma delta epsilon zeta eta theta ",
                                            "iota kappa alpha beta gamma delta epsilon zeta ",

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     // A file-size limit likewise ends a write with EFBIG, not the program unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
     holdStandardDescriptors();
-    // The archive argument and the report file's name are in the locale's encoding.
+    // The archive argument, the report file's name and the terminal's text are in the
+    // locale's encoding; set before the terminal is opened, which reads it.
     std::setlocale(LC_CTYPE, "");
     // A file to reopen is read before the terminal is touched: a bad one ends the run with
     // nothing on the screen to clean up.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/report_output.h"
+#include "app/release_window.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
@@ -92,6 +93,24 @@ int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleE
     return outputError != 0 ? outputError : fileStatus;
 }
 
+// The finished review on standard output and in the report file; answers the run's status.
+// A hang-up or a kill from here on does not cut the write short: it waits until the report
+// file is in place (or has failed, and then the draft keeps the review), then ends the run
+// with its status.
+int finishReview(const ReviewForm& form, int standardOutput, LocaleEncoding encoding,
+                 const ReopenedReview* reopened) {
+    platform().holdEndingSignals();
+    bool fileWritten = false;
+    int status = writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten);
+    // The review is safe in the report file: the draft has done its work.
+    if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
+    if (const int signalNumber = platform().heldSignal(); signalNumber != 0) {
+        if (!fileWritten) saveDraftOfForm(form, encoding);
+        status = 128 + signalNumber;
+    }
+    return status;
+}
+
 // Says so below the form, which stays on the screen.
 int announceAborted() {
     platform().setCursorPosition(1, screenRows);
@@ -122,15 +141,14 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
+        form.setReleaseArchive(releaseArchivePath(
+            argument, reopened ? std::optional(reopened->loaded.draft.zipName) : std::nullopt,
+            encoding));
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
-        bool fileWritten = false;
-        status =
-            form.run() == FormOutcome::finished
-                ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten)
-                : announceAborted();
+        status = form.run() == FormOutcome::finished
+                     ? finishReview(form, standardOutput, encoding, reopened)
+                     : announceAborted();
         platform().setHangUpHook(nullptr);  // the form goes now
-        // The review is safe in the report file: the draft has done its work.
-        if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
     }
     return status;
 }

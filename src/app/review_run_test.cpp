@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/review_form.h"
@@ -47,6 +49,8 @@ public:
         ScriptedPlatform::leaveScreen();
         shownWhenLeft = presented;
     }
+    // As a backend does when the terminal goes or SIGHUP comes in.
+    void hangUpNow() { runHangUpHook(); }
     std::vector<uint8_t> presented;
     std::vector<uint8_t> shownWhenLeft;
 };
@@ -400,6 +404,93 @@ TEST_F(ReviewRunTest, EveryFailedStepOfTheReportFileIsSaid) {
         EXPECT_NE(standardOutput().find("Title:                  GAME.ZIP\r\n"), std::string::npos);
         EXPECT_EQ(readFile(work() / "GAME.QC"), "the earlier review");
         EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+    }
+}
+
+// A hang-up or a kill once the form is finished waits for the report file: the report is
+// written, and the run ends with the signal's status. Only when the report file cannot be
+// put in place does the draft keep the review.
+TEST_F(ReviewRunTest, AHangUpOrKillWhileTheReportIsWrittenWaitsForTheFile) {
+    enum class Disk { fine, full, failsOnce };
+    struct Case {
+        const char* name;
+        int signalNumber;
+        bool fileInTheWay;  // a directory where the report file goes
+        Disk disk;
+        int status;
+        bool reportWritten;
+        bool draftSaved;
+        const char* said;  // part of what standard error says
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, false, Disk::fine, 129, true, false, ""},
+        {"SIGTERM (also one pending when the screen is left)", SIGTERM, false, Disk::fine, 143,
+         true, false, ""},
+        {"SIGTERM, the report file cannot be created", SIGTERM, true, Disk::fine, 143, false, true,
+         "Review saved in GAME.QC.save"},
+        {"SIGHUP, the report file's fsync fails", SIGHUP, false, Disk::failsOnce, 129, false, true,
+         "Review saved in GAME.QC.save"},
+        {"SIGHUP on a full disk: the draft cannot be saved either", SIGHUP, false, Disk::full, 129,
+         false, false, "Review not saved: GAME.QC.save: No space left on device."},
+        {"no signal on a full disk", 0, false, Disk::full, ENOSPC, false, false,
+         "qcreview: GAME.QC: No space left on device"},
+    };
+    FileSystemCalls fullDisk = fileSystemCalls();
+    fullDisk.write = fullDiskWrite;
+    FileSystemCalls failsOnce = fileSystemCalls();
+    failsOnce.fsync = [](int fd) {
+        static bool failed = false;
+        if (std::exchange(failed, true)) return ::fsync(fd);
+        errno = EIO;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (const auto& entry : fs::directory_iterator(work())) fs::remove_all(entry.path());
+        if (c.fileInTheWay) fs::create_directory(work() / "GAME.QC");
+        platform.keys("Zed");
+        platform.key(keyF10);
+        platform.signalWhileHeld(c.signalNumber);
+        if (c.disk == Disk::full) useFileSystemCalls(&fullDisk);
+        if (c.disk == Disk::failsOnce) useFileSystemCalls(&failsOnce);
+        const int status = runProgram("game.zip");
+        useFileSystemCalls();
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(platform.holdingSignals);
+        EXPECT_TRUE(platform.screenLeft);
+        const std::string report = standardOutput();
+        EXPECT_NE(report.find("Review Completed by:    Zed\r\n"), std::string::npos) << report;
+        if (!c.fileInTheWay) {
+            EXPECT_EQ(readFile(work() / "GAME.QC"), c.reportWritten ? report : "");
+        }
+        const std::string draft = readFile(work() / "GAME.QC.save");
+        EXPECT_EQ(!draft.empty(), c.draftSaved);
+        if (c.draftSaved) {
+            EXPECT_NE(draft.find("Review Completed by:    Zed\r\n"), std::string::npos);
+        }
+        EXPECT_NE(platform.consoleText.find(c.said), std::string::npos) << platform.consoleText;
+        // Nothing else in the folder: no temporary file.
+        const auto entries = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(work()), fs::directory_iterator()));
+        EXPECT_EQ(entries,
+                  (c.reportWritten || c.fileInTheWay ? 1u : 0u) + (c.draftSaved ? 1u : 0u));
+    }
+}
+
+// Once runReview is back, the form is gone, and so is the hook that would save it.
+TEST_F(ReviewRunTest, TheHangUpHookIsClearedWhenTheRunIsOver) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished" : "aborted");
+        restart();
+        platform.keys("Zed");
+        platform.key(finished ? keyF10 : keyEsc);
+        EXPECT_EQ(runProgram("game.zip"), 0);
+        const std::string said = platform.consoleText;
+        platform.hangUpNow();
+        EXPECT_EQ(platform.consoleText, said);
+        EXPECT_FALSE(fs::exists(work() / "GAME.QC.save"));
+        fs::remove(work() / "GAME.QC");
     }
 }
 

@@ -11,9 +11,13 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/file_on_signal.h"
+
 namespace {
 
-constexpr FileSystemCalls systemCalls{::write, ::fsync, ::close, ::rename};
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr FileSystemCalls systemCalls{systemOpen, ::write, ::fsync, ::close, ::rename};
 FileSystemCalls callsInUse = systemCalls;
 
 // Names taken by another process (or a leftover of a killed run) are skipped; this many
@@ -92,11 +96,13 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string candidate = directory + "." + base + "." + nameSuffix();
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = callsInUse.open(candidate.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = std::move(candidate);
+            // A signal that ends the program now takes the unfinished file with it.
+            file_on_signal::remember(temporary_);
             return;
         }
         if (errno != EEXIST) {
@@ -148,6 +154,7 @@ int FileReplacement::commit() {
         return error_;
     }
     temporary_.clear();
+    file_on_signal::forget();
     const std::size_t slash = target_.rfind('/');
     flushDirectory(slash == std::string::npos ? "" : target_.substr(0, slash + 1));
     return 0;
@@ -159,6 +166,7 @@ void FileReplacement::abandon() {
         fd_ = -1;
     }
     if (!temporary_.empty()) {
+        file_on_signal::forget();
         ::unlink(temporary_.c_str());
         temporary_.clear();
         if (error_ == 0) error_ = ECANCELED;

@@ -14,6 +14,9 @@
 // (a directory, a fifo, a device) is refused at creation with EISDIR or EEXIST: nothing is
 // ever written into it, and nothing takes its place.
 //
+// While the new file exists it is the file a signal ending the program removes on its way
+// (platform/file_on_signal.h), so no signal the program catches leaves it behind.
+//
 // Creating a FileReplacement ignores SIGXFSZ for the whole process, once: a file-size limit
 // (RLIMIT_FSIZE) then ends a write with EFBIG, which is reported like any other error,
 // instead of killing the program with the review unsaved.
@@ -34,9 +37,10 @@
 #include <string>
 #include <string_view>
 
-// The system calls a replacement makes once its new file is open. Tests put in calls that
+// The system calls a replacement makes for its new file. Tests put in calls that
 // fail the way a full disk, a quota or a network file system may; the program never does.
 struct FileSystemCalls {
+    int (*open)(const char* path, int flags, mode_t mode);  // the new file's
     ssize_t (*write)(int fd, const void* bytes, std::size_t count);
     int (*fsync)(int fd);
     int (*close)(int fd);

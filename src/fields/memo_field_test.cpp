@@ -455,8 +455,8 @@ TEST_F(MemoFieldTest, APasteFillsWhatFitsWithOneBellAndARefusedKeyRingsIt) {
     memo->enter(0, 0, 0);
     std::string paste;
     for (int i = 0; i < 20; ++i) {
-        paste += (i == 0 ? "" : " ") +
-                 std::string("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     }
     // All of it waiting at once, as a paste comes: 232 characters fit, 907 are refused.
     machine.keys(paste);

@@ -376,9 +376,7 @@ TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
     }
     std::string paste;
     for (int i = 0; i < 20; ++i) {
-        if (i > 0) {
-            paste += ' ';
-        }
+        if (i > 0) paste += ' ';
         paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     }
     const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",

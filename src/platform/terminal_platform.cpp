@@ -221,15 +221,28 @@ void TerminalPlatform::leaveScreen() {
     if (wasActive) {
         // From here on the program is an ordinary command writing its report: Ctrl-C and
         // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
-        terminal_signals::uninstall();
-        // One that came in before still ends the run, with no report.
-        if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+        // Held, SIGHUP and SIGTERM wait for the report file.
+        if (holdingSignals) {
+            terminal_signals::keepForReport();
+        } else {
+            terminal_signals::uninstall();
+        }
+        // One that came in before still ends the run, with no report: Ctrl-C always, the
+        // others unless held.
+        const int signalNumber = terminal_signals::take().terminate;
+        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals)) {
             if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
     }
     flushConsoleText();
+}
+
+int TerminalPlatform::heldSignal() {
+    if (!holdingSignals) return 0;
+    const int signalNumber = terminal_signals::ending();
+    return signalNumber == SIGHUP || signalNumber == SIGTERM ? signalNumber : 0;
 }
 
 void TerminalPlatform::endProgram(int status) {
@@ -253,6 +266,7 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 void TerminalPlatform::present() {
     handleSignals();
     if (active) draw();
+    workSinceMs = milliseconds();
 }
 
 void TerminalPlatform::draw() {
@@ -374,6 +388,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
         static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
     pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
+    workSinceMs = milliseconds();  // time spent waiting is no work on the input
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
@@ -392,6 +407,10 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    if (holdingSignals) {
+        terminal_signals::recordHangUp();
+        return;
+    }
     runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
@@ -408,6 +427,9 @@ KeyStroke TerminalPlatform::readKey() {
         present();
         waitOnce(-1);
     }
+    // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
+    // this much work has gone into it since the last frame or the last wait.
+    if (milliseconds() - workSinceMs >= inputFrameMs) present();
     const KeyStroke key = keys.front();
     keys.pop_front();
     shift_ = key.shift;
@@ -423,7 +445,7 @@ MouseStatus TerminalPlatform::mouseStatus() {
 
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
-    if (pending.terminate != 0) {
+    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals)) {
         // Ctrl-C is the user's own choice to abandon the review; the others are not.
         if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
@@ -448,8 +470,12 @@ void TerminalPlatform::handleSignals() {
         return;
     }
     if (pending.resized && active) {
-        // Drawn once the size has settled: each resize starts the wait again, the last size
-        // read is the one drawn for.
+        // A resize after a quiet spell is drawn at once. Those that follow it within the
+        // settling time are a window being dragged: drawn once the size has settled, each
+        // of them starting the wait again, for the last size read.
+        const int64_t now = milliseconds();
+        const bool afterQuiet = resizeDueMs < 0 && now - lastResizeMs >= resizeSettleMs;
+        lastResizeMs = now;
         console.size(resizedColumns, resizedRows);
         smallestColumns = std::min(smallestColumns, resizedColumns);
         smallestRows = std::min(smallestRows, resizedRows);
@@ -458,7 +484,7 @@ void TerminalPlatform::handleSignals() {
         if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
             smallestColumns = smallestRows = 0;
         }
-        resizeDueMs = milliseconds() + resizeSettleMs;
+        resizeDueMs = afterQuiet ? now : now + resizeSettleMs;
     }
 }
 
@@ -480,7 +506,9 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             if (left <= 0) return;
         }
         waitOnce(left);
-        present();
+        // A key that came is handled before the next frame, which then shows its effect:
+        // drawn now, the frame would show the picture from before the key.
+        if (!inputReady()) present();
     }
 }
 
