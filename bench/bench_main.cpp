@@ -555,14 +555,10 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH]\n"
-                 "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]
-"
-                 "                [--memo] [--input]
-"
-                 "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
-"
-                 "       qc_bench release --driver PATH [--runs N]
-");
+                 "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]\n"
+                 "                [--memo] [--input]\n"
+                 "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n"
+                 "       qc_bench release --driver PATH [--runs N]\n");
     std::exit(2);
 }
 
