@@ -277,17 +277,15 @@ inline int spareLines(const std::vector<std::string>& lines, int l) {
     return spare + run;
 }
 
-// Lines from line l on that a re-wrap may have to break in two: the whole width, with a space
-// in it and none at the end, so its last word has no room for the space that keeps it apart
-// from the line after it. Each may take one more line.
-inline int linesThatMayWiden(const std::vector<std::string>& lines, int l, int width) {
+// Lines from line l on that a re-wrap may have to break in two: the whole width, with no space
+// at the end and no cut word going on from it, so its last word has no room for the space
+// that keeps it apart from the line after it. Each may take one more line.
+inline int linesThatMayWiden(const std::vector<std::string>& lines, const CutEnds& cut, int l,
+                             int width) {
     int count = 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(l - 1, 0)); i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (static_cast<int>(line.size()) == width && line.back() != ' ' &&
-            line.find(' ') != std::string::npos) {
-            ++count;
-        }
+        if (static_cast<int>(line.size()) == width && line.back() != ' ' && !cut[i]) ++count;
     }
     return count;
 }
@@ -474,7 +472,8 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         edit.lines[static_cast<std::size_t>(l - 1)] = edited;
         editedInPlace(expected.readings, before, cut, edit, l);
         expected.paragraphsOnly = true;
-        expected.mayBeRefused = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     if (key == keyDel) {
@@ -522,7 +521,8 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         }
         expected.readings.push_back(read(edit));
         expected.paragraphsOnly = true;
-        expected.mayBeRefused = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     return std::nullopt;
