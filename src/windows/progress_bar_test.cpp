@@ -15,11 +15,22 @@
 namespace {
 
 // The rows with the full block too, which the shared helper does not know.
-Rows cells(Rows rows) {
-    for (std::string& r : rows) {
-        for (std::size_t at; (at = r.find("█")) != std::string::npos;) r.replace(at, 3, "\xDB");
+Rows cells(const Rows& rows) {
+    const std::string block = "█";
+    Rows out;
+    for (const std::string& r : rows) {
+        std::string row;
+        for (std::size_t i = 0; i < r.size();) {
+            if (r.compare(i, block.size(), block) == 0) {
+                row += '\xDB';
+                i += block.size();
+            } else {
+                row += r[i++];
+            }
+        }
+        out.push_back(row);
     }
-    return cp(rows);
+    return cp(out);
 }
 
 class ProgressBarTest : public ::testing::Test {
