@@ -141,10 +141,13 @@ protected:
     // A volume's size on the disk as its row shows it, right-aligned in 12 columns: the
     // bytes a compressor makes are its own business.
     std::string sizeColumn(const char* name) const {
-        std::string digits = std::to_string(fs::file_size(directory / name));
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-            digits.insert(static_cast<std::size_t>(at), ",");
-        return std::string(12 - digits.size(), ' ') + digits;
+        const std::string digits = std::to_string(fs::file_size(directory / name));
+        std::string grouped;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+            grouped += digits[i];
+        }
+        return std::string(12 - grouped.size(), ' ') + grouped;
     }
     // The row of a present volume in the window.
     std::string volumeRow(const char* name, const char* files, const char* newest,

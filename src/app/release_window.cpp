@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr KeyCode keyF3 = keyF1 + 2;
-
 // The window over the form, frame included: as large as the screen leaves room for with
 // its shadow. The rows below are the interior's.
 constexpr int windowLeft = 1;
@@ -185,7 +183,7 @@ ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
 
 FormAction ReleaseWindow::onKey(KeyCode& key) {
     switch (key) {
-        case keyF3: return actionEscape;
+        case releaseKey: return actionEscape;
         case 't':
         case 'T': test(); break;
         case 'd':

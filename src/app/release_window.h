@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "app/locale_text.h"
+#include "input/key_codes.h"
 #include "release/file_id.h"
 #include "release/release.h"
 
 class LineField;
+
+// F3: free in every key table of the form and its items.
+inline constexpr KeyCode releaseKey = keyF1 + 2;
 
 // What the window reads and drives: the release layer's Release on the disk, or a stand-in
 // in the tests.
