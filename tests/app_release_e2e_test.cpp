@@ -141,13 +141,16 @@ protected:
     // A volume's size on the disk as its row shows it, right-aligned in 12 columns: the
     // bytes a compressor makes are its own business.
     std::string sizeColumn(const char* name) const {
-        const std::string digits = std::to_string(fs::file_size(directory / name));
-        std::string grouped;
-        for (std::size_t i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-            grouped += digits[i];
+        const std::string plain = std::to_string(fs::file_size(directory / name));
+        // Built left to right, since GCC 12 Release sees a false overlap in insert().
+        std::string digits;
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            if (at > 0 && (plain.size() - at) % 3 == 0) digits += ',';
+            digits += plain[at];
         }
-        return std::string(12 - grouped.size(), ' ') + grouped;
+        std::string column(12 - digits.size(), ' ');
+        column += digits;
+        return column;
     }
     // The row of a present volume in the window.
     std::string volumeRow(const char* name, const char* files, const char* newest,
@@ -156,7 +159,10 @@ protected:
         row.resize(14, ' ');
         row += sizeColumn(name) + files + "  " + newest + "  " + test;
         row.resize(75, ' ');
-        return "│" + row + " │  ";
+        std::string framed = "│";
+        framed += row;
+        framed += " │  ";
+        return framed;
     }
 
     void startWith(std::vector<std::string> arguments) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/review_run.h"
+#include "app/report_output.h"
 #include "fields/line_field.h"
 #include "form/form.h"
 #include "form/key_items.h"

@@ -244,6 +244,13 @@ FormOutcome ReviewForm::run() {
     drawFrame();
     form_ = std::make_unique<Form>();
     addItems(*items_, *form_);
+    // A reopened review's numbers were never typed here: finishing checks them all.
+    form_->setFinishCheck([&items = *items_]() -> FormItem* {
+        for (IntegerField* field : {items.numberOfDisks.get(), items.rating.get()}) {
+            if (!field->acceptable()) return field;
+        }
+        return nullptr;
+    });
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
     // F3 belongs to no item: the window opens over whichever has the focus, which keeps it.
     form_->setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {

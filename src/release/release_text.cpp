@@ -4,51 +4,20 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "platform/locale_encoding.h"
 
 namespace {
 
 constexpr char controlMark = '_';
-constexpr char noFormMark = '?';
 constexpr unsigned char escape = 0x1B;
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// One UTF-8 sequence at the start of `text`: its code point and length, or nothing when the
-// bytes there are not a well-formed sequence (overlong forms and surrogates included).
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-};
-std::optional<Decoded> decodeUtf8(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, codePoint = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, codePoint = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, codePoint = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return std::nullopt;
-    return Decoded{codePoint, length};
-}
-
-// The one place a Unicode character becomes a byte of the PC set here, so that the shared
-// conversion can take its place in one edit.
+// A character of a UTF-8 name as the PC set shows it; one the set lacks is marked as the
+// rest of the program marks it.
 char toCodePage(char32_t codePoint) {
     const std::optional<uint8_t> byte = unicodeToCodePage(codePoint);
-    if (!byte) return noFormMark;
+    if (!byte) return noCodePageForm;
     // A glyph of the control range (a smiley, an arrow) is still shown as the mark: no
     // control byte ever leaves this layer.
     return isControl(*byte) ? controlMark : static_cast<char>(*byte);
@@ -62,9 +31,10 @@ std::string cleanEntryName(std::string_view name) {
     while (!name.empty()) {
         const auto lead = static_cast<unsigned char>(name.front());
         if (lead >= 0x80) {
-            if (const std::optional<Decoded> d = decodeUtf8(name)) {
-                out += toCodePage(d->codePoint);
-                name.remove_prefix(d->length);
+            const Utf8Character c = decodeUtf8(name);
+            if (c.status == Utf8Character::Status::character) {
+                out += toCodePage(c.codePoint);
+                name.remove_prefix(c.length);
                 continue;
             }
         }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // An entry name as the window shows it: valid UTF-8 turned into code page 437 (a character
-// with no form there becomes "?"), bytes that are not UTF-8 kept as code page 437 bytes,
+// with no form there becomes "_"), bytes that are not UTF-8 kept as code page 437 bytes,
 // control bytes (below 20h and 7Fh) as "_". The result is only ever shown, never used as a
 // path: "../x" and "/etc/passwd" stay as they are, to be seen.
 std::string cleanEntryName(std::string_view name);

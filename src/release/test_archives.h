@@ -72,7 +72,9 @@ inline void writeArchive(const std::string& path, Format format, const std::vect
         archive_entry_set_perm(e, f.folder ? 0755 : 0644);
         archive_entry_set_size(e, f.folder ? 0 : static_cast<la_int64_t>(f.data.size()));
         archive_entry_set_mtime(e, f.time, 0);
-        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
+        // A warning is the tar writer saying that a UTF-8 name went out as raw bytes
+        // under the C locale: the bytes are what the tests want.
+        ASSERT_GE(archive_write_header(a, e), ARCHIVE_WARN) << archive_error_string(a);
         if (!f.folder && !f.data.empty()) {
             ASSERT_EQ(archive_write_data(a, f.data.data(), f.data.size()),
                       static_cast<la_ssize_t>(f.data.size()));
@@ -81,6 +83,13 @@ inline void writeArchive(const std::string& path, Format format, const std::vect
     }
     ASSERT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
     archive_write_free(a);
+}
+
+// "PREFIX<n>SUFFIX". (GCC 12 at -O3 warns falsely about "literal" + std::to_string(n).)
+inline std::string numbered(const char* prefix, int n, const char* suffix = "") {
+    std::string name = prefix;
+    name.append(std::to_string(n)).append(suffix);
+    return name;
 }
 
 inline std::string readFile(const std::string& path) {

@@ -15,22 +15,22 @@
 namespace {
 
 // The rows with the full block too, which the shared helper does not know.
-Rows cells(const Rows& rows) {
+Rows cells(Rows rows) {
     const std::string block = "█";
-    Rows out;
-    for (const std::string& r : rows) {
-        std::string row;
-        for (std::size_t i = 0; i < r.size();) {
-            if (r.compare(i, block.size(), block) == 0) {
-                row += '\xDB';
-                i += block.size();
+    for (std::string& r : rows) {
+        std::string out;
+        for (std::size_t at = 0; at < r.size();) {
+            // Built anew, since GCC 12 Release sees a false overlap in replace().
+            if (r.compare(at, block.size(), block) == 0) {
+                out += '\xDB';
+                at += block.size();
             } else {
-                row += r[i++];
+                out += r[at++];
             }
         }
-        out.push_back(row);
+        r = out;
     }
-    return cp(out);
+    return cp(rows);
 }
 
 class ProgressBarTest : public ::testing::Test {
