@@ -436,8 +436,12 @@ TEST(ReleaseTextTest, FilesStandUnderTheirVolumeAndLongNamesShowTheirEnd) {
     const std::string deep = std::string(60, 'd') + "/END.TXT";
     const std::vector<ReleaseEntry> entries = {entry(1, "B.TXT"), entry(0, "A.TXT"),
                                                entry(5, "LOST.TXT"), entry(1, deep)};
-    const std::vector<std::string> rows = release_text::fileRows(volumes, entries);
+    const release_text::FileRows fileRows(volumes, entries);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= fileRows.count(); ++i) rows.push_back(fileRows.row(i));
     ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(fileRows.row(0), "");
+    EXPECT_EQ(fileRows.row(6), "");
     EXPECT_EQ(rows[0], "ONE.ZIP");
     EXPECT_EQ(rows[1].substr(0, 9), "  A.TXT  ");
     EXPECT_EQ(rows[2], "TWO.ZIP");
