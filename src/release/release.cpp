@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,11 +229,20 @@ public:
     }
 
     static void start(const std::shared_ptr<Job>& job) {
+        // The thread is born with every signal blocked, so a hang-up, Ctrl-C or resize is
+        // always taken by the thread that waits on the terminal and acts on it.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             std::thread([job] { job->run(); }).detach();
         } catch (const std::system_error&) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
             job->run();  // no thread to be had: the work is done here, all at once
+            return;
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     std::atomic<bool> cancelled{false};
