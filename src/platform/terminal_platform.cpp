@@ -267,7 +267,7 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 void TerminalPlatform::present() {
     handleSignals();
     if (active) draw();
-    workSinceMs = milliseconds();
+    workSinceUs = microseconds();
 }
 
 void TerminalPlatform::draw() {
@@ -392,7 +392,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
         static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
     pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
-    workSinceMs = milliseconds();  // time spent waiting is no work on the input
+    workSinceUs = microseconds();  // time spent waiting is no work on the input
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
@@ -432,8 +432,8 @@ KeyStroke TerminalPlatform::readKey() {
         waitOnce(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
-    // this much work has gone into it since the last frame or the last wait.
-    if (milliseconds() - workSinceMs >= inputFrameMs) present();
+    // inputFrameUs of work have gone into it since the last frame or the last wait.
+    if (microseconds() - workSinceUs >= inputFrameUs) present();
     const KeyStroke key = keys.front();
     keys.pop_front();
     shift_ = key.shift;
@@ -494,6 +494,11 @@ void TerminalPlatform::handleSignals() {
 }
 
 // ---- time
+
+int64_t TerminalPlatform::microseconds() {
+    using namespace std::chrono;
+    return duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int64_t TerminalPlatform::milliseconds() {
     using namespace std::chrono;

@@ -106,6 +106,7 @@ private:
     // no limit); the decoder's ESC deadline cuts the wait short.
     void waitOnce(int timeoutMs);
     bool inputReady() const;
+    static int64_t microseconds();  // the steady clock, finer than milliseconds()
     // The terminal has gone: give back what can be given and end as a hang-up would (only
     // recorded while the ending signals are held).
     void hangUp();
@@ -134,10 +135,12 @@ private:
     int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
     int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
     bool resizeHeld = false;               // the waiting resize followed another closely
-    // While keys keep coming, a frame is drawn after this much work on them (a frame of a
-    // 60 Hz display), then the rest of the queue is handled.
-    static constexpr int inputFrameMs = 16;
-    int64_t workSinceMs = 0;  // the last frame or the end of the last wait
+    // While keys keep coming, a frame is drawn once this much work has gone into them, then
+    // the rest of the queue is handled: the check comes before each key, which takes far
+    // less than the millisecond left, so no more than 16 ms of input (a frame of a 60 Hz
+    // display) is handled between two frames.
+    static constexpr int64_t inputFrameUs = 15000;
+    int64_t workSinceUs = 0;  // the last frame or the end of the last wait
     int resizedColumns = 80;  // the latest size read
     int resizedRows = 25;
     int smallestColumns = 80;  // the smallest size seen since the picture was drawn
