@@ -124,6 +124,12 @@ void MemoField::barClick(uint8_t row) {
     }
 }
 
+void MemoField::paste(KeyCode key) {
+    if (key == keyTab) key = keySpace;
+    if (key != keyEnter && (key < keySpace || key > 255)) return;
+    handleEvent(key, 0, 0);
+}
+
 FormAction MemoField::handleEvent(KeyCode key, uint8_t column, uint8_t row) {
     if (text_.attached()) {
         if (key != keyLeftClick) {

@@ -9,8 +9,11 @@
 
 #include "fields/field_test_support.h"
 #include "fields/memo_test_support.h"
+#include "fields/string_field.h"
+#include "form/form.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
+#include "form/key_items.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -370,6 +373,44 @@ TEST_F(MemoFieldTest, BarTrackJumpsInATallMemo) {
     click(32, 10);
     EXPECT_EQ(memo->topLine(), 11);
     EXPECT_EQ(memo->cursorLine(), 20);
+}
+
+// A paste's line breaks end paragraphs as Enter does and its Tabs are spaces; the focus
+// stays, and what does not fit is refused with one bell at most.
+TEST_F(MemoFieldTest, APasteIsTypedWithItsParagraphs) {
+    struct Case {
+        const char* name;
+        std::string pasted;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"two paragraphs",
+         "Fast and loud.\r\nRuns\tfine.",
+         {"Fast and loud.", "", "Runs fine.", "", ""}},
+        {"a long line wraps",
+         std::string(60, 'a') + " b\nc",
+         {std::string(50, 'a'), "aaaaaaaaaa b", "", "c", ""}},
+        // On the last two lines Enter ends no paragraph, and neither does a line break.
+        {"more than the memo holds", "1\n2\n3\n4\n5\n6", {"1", "", "2", "", "3456"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine = ScriptedPlatform();
+        SetUp();
+        reviewMemo({});
+        StringField next(20, 5, 10, 10);
+        ControlKeys keys;
+        Form form;
+        for (FormItem* item : std::initializer_list<FormItem*>{&keys, memo.get(), &next}) {
+            form.addItem(item);
+        }
+        machine.paste(c.pasted);
+        machine.key(keyEsc);
+        EXPECT_EQ(form.run(), actionEscape);
+        EXPECT_EQ(editedLines(*memo, *lines), c.expected);
+        EXPECT_EQ(form.currentItem(), memo.get());
+        EXPECT_LE(beepsIn(machine), 1);
+    }
 }
 
 TEST_F(MemoFieldTest, LeftAndRightCrossLineEnds) {

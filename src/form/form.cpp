@@ -163,6 +163,7 @@ Form::Event Form::readEvent() {
     keyboard->getKey();
     Event event;
     event.key = keyboard->lastKey();
+    event.pasted = keyboard->paste() != 0;
     event.column = keyboard->lastColumn();
     event.row = keyboard->lastRow();
     mapMouse(event.key, event.column, event.row);
@@ -170,6 +171,11 @@ Form::Event Form::readEvent() {
 }
 
 bool Form::dispatch(Event& event) {
+    // A paste is text for the focused item, never a hot key or a command to the form.
+    if (event.pasted) {
+        takePaste(*current->item, event.key);
+        return false;
+    }
     ItemId id = current->item->id();
     FormAction hookAction = actionEscape;
     if (event.key != keyWindowClosed) {

@@ -7,6 +7,7 @@
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/strings.h"
+#include "windows/sounds.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ bool endsRunAlone(FormAction action) {
 }
 
 }  // namespace
+
+void takePaste(FormItem& item, KeyCode key) {
+    if (auto* target = dynamic_cast<PasteTarget*>(&item)) {
+        target->paste(key);
+    } else {
+        beep();
+    }
+}
 
 ItemColours pickColours(const ColourSet& set, DrawState state) {
     switch (state) {
@@ -130,6 +139,11 @@ FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
     do {
         keyboard->getKey();
         const KeyCode key = keyboard->lastKey();
+        if (keyboard->paste() != 0) {
+            takePaste(*this, key);
+            action = actionNone;
+            continue;
+        }
         action = key == keyEsc ? actionEscape
                                : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
     } while (!ends(action));

@@ -101,6 +101,24 @@ protected:
     bool active_ = false;
 };
 
+class FormItem;
+
+// What an item that takes pasted text adds to its operations. The form manager hands it
+// each key of a paste (characters, Enter for a line break, Tab) in place of treating them
+// as typed, so a paste never moves the focus or ends the form; an item without it does not
+// take pastes. Apart from the item's slots, so that their order stays as it is.
+class PasteTarget {
+public:
+    virtual void paste(KeyCode key) = 0;
+
+protected:
+    ~PasteTarget() = default;
+};
+
+// A key of a paste to the item, if it takes pastes; anywhere else the paste is dropped with
+// the bell, which rings once for the whole paste.
+void takePaste(FormItem& item, KeyCode key);
+
 // Root of every item that takes the focus: adds a label left of the item and a help line.
 class LabelledItem : public FormItem {
 public:
@@ -124,7 +142,8 @@ public:
 
 protected:
     // One round of using the item on its own: entered and drawn focused, then given keys
-    // (Esc counts as action 4) until `ends` accepts an action, which it returns.
+    // (Esc counts as action 4) until `ends` accepts an action, which it returns. A paste
+    // goes to an item that takes pastes, and is refused with one bell by any other.
     FormAction runAloneUntil(bool (*ends)(FormAction));
 
     std::optional<std::string> label_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/button.h"
+#include "form/choice_group.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
 #include "form/key_items.h"
@@ -325,6 +326,80 @@ TEST_F(FormTest, HelpHotKeyCallsTheHelpHookWithTheCurrentId) {
     EXPECT_EQ(form.run(), actionEscape);
     EXPECT_EQ(asked, std::vector<ItemId>{7});
     EXPECT_EQ(log, Log{"enter A 0"});  // help does not ask the item to leave
+}
+
+// A probe that also takes pastes, and writes them down.
+class PasteProbe : public ProbeItem, public PasteTarget {
+public:
+    using ProbeItem::ProbeItem;
+    void paste(KeyCode key) override { log.push_back("paste " + name + " " + std::to_string(key)); }
+};
+
+KeyStroke pasted(uint16_t keyCode, uint16_t paste) {
+    KeyStroke s = strokeForKey(keyCode);
+    s.paste = paste;
+    return s;
+}
+
+int beeps(const ScriptedPlatform& machine) {
+    int n = 0;
+    for (const auto& tone : machine.tones) n += tone.second == 2000 ? 1 : 0;
+    return n;
+}
+
+TEST_F(FormTest, APasteGoesToTheFocusedItemAndNeverActsOnTheForm) {
+    PasteProbe alpha(log, "A", 20, 5, 10);
+    ProbeItem beta(log, "B", 20, 6, 10);
+    beta.setHotKey(altLetter('B'));
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &alpha, &beta}) {
+        form.addItem(item);
+    }
+    form.setKeyHook([&](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        log.push_back("hook " + std::to_string(key));
+        return actionNone;
+    });
+    // Whatever keys a paste holds, none is a hot key or a control key: Tab, Enter, Esc,
+    // F10 and Alt-B reach the item as it stands.
+    for (KeyCode key : {KeyCode{'x'}, keyTab, keyEnter, keyEsc, keyF10, altLetter('B')}) {
+        machine.stroke(pasted(key, 1));
+    }
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "paste A 120", "paste A 9", "paste A 13", "paste A 27",
+                        "paste A 324", "paste A 304", "hook 27"}));
+    EXPECT_EQ(form.currentItem(), &alpha);
+    EXPECT_EQ(beeps(machine), 0);
+}
+
+TEST_F(FormTest, APasteWhereNoItemTakesItIsDroppedWithOneBell) {
+    CheckBoxGroup group(20, 5, 12, 4, "~G~roup");
+    group.addEntry("One", 0, false);
+    group.addEntry("Two", 0, false);
+    Button ok(40, 12, "~O~K", actionFinish);
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &group, &ok}) form.addItem(item);
+    // Space, Down and Enter pasted into the group: no entry is toggled, the focus stays; the
+    // paste arrives in two parts, far apart, and still rings once.
+    machine.stroke(pasted(' ', 1));
+    machine.stroke(pasted(keyEnter, 1));
+    machine.pause(1000);
+    machine.stroke(pasted(' ', 1));
+    machine.stroke(pasted(keyTab, 1));
+    machine.pause(1000);
+    // The next paste rings again; on the button its Enter presses nothing.
+    machine.key(keyTab);
+    machine.stroke(pasted(keyEnter, 2));
+    machine.stroke(pasted('o', 2));
+    machine.pause(1000);
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_FALSE(group.isChecked(1));
+    EXPECT_FALSE(group.isChecked(2));
+    EXPECT_EQ(form.currentItem(), &ok);
+    EXPECT_EQ(beeps(machine), 2);
 }
 
 TEST_F(FormTest, DefaultHelpHookBeeps) {

@@ -46,6 +46,7 @@ bool Keyboard::shiftDown() const {
 
 void Keyboard::getKey() {
     KeyCode code = keyNone;
+    uint16_t paste = 0;
     for (;;) {
         const MousePoll poll = mouseInUse_ ? pollMouse() : MousePoll{};
         if (poll.event) {
@@ -57,6 +58,7 @@ void Keyboard::getKey() {
         if (poll.fresh) continue;
         if (!poll.held && platform().keyWaiting()) {
             code = readKeyCode();
+            paste = strokePaste_;
             if (code != keyNone) break;
             continue;
         }
@@ -67,6 +69,7 @@ void Keyboard::getKey() {
         }
     }
     lastKey_ = code;
+    paste_ = paste;
     lastColumn_ = pollColumn_;
     lastRow_ = pollRow_;
 }
@@ -142,6 +145,7 @@ uint8_t Keyboard::readKeyByte() {
         return scan;
     }
     const KeyStroke stroke = platform().readKey();
+    strokePaste_ = stroke.paste;
     // E0h is the grey keys' prefix only when a scan code comes with it; a terminal sends
     // the typed character alpha (224) with none.
     const bool greyKey = stroke.character == 0xE0 && stroke.scan != 0;

@@ -35,6 +35,7 @@ std::string describe(const InputEvent& e) {
             if (e.key.shift & (shiftLeft | shiftRight)) s += " S";
             if (e.key.shift & shiftCtrl) s += " C";
             if (e.key.shift & shiftAlt) s += " A";
+            if (e.key.paste != 0) s += " P" + std::to_string(e.key.paste);
             return s;
         }
         case InputEvent::Kind::refused:
@@ -500,6 +501,7 @@ TEST(InputDecoder, SplitReadsGiveTheSameEvents) {
         "ab\x1b[24~cd",
         "\x1b[<0;1;1M\x1b[<0;1;1m",
         "\xe2\x94\x80x",
+        "\x1b[200~a\r\nb\tc\x01\xc3\xa9\x1b[201~d",
     };
     const std::vector<TerminalKeyString> own = {{"\x1b[[F", {0, 0x40, 0}}};
     for (const std::string& s : sequences) {
@@ -558,9 +560,9 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
     const std::string overlong = "\x1b[" + std::string(500, '1');
     checkCases({
         {"\x1b[99~x", {"key 120"}},
-        {"\x1b[?1;2cx", {"key 120"}},                    // a device attributes answer
-        {"\x1b[Ix\x1b[O", {"key 120"}},                  // focus reports
-        {"\x1b[200~ab\x1b[201~", {"key 97", "key 98"}},  // bracketed paste marks
+        {"\x1b[?1;2cx", {"key 120"}},    // a device attributes answer
+        {"\x1b[Ix\x1b[O", {"key 120"}},  // focus reports
+        {"\x1b[201~x", {"key 120"}},     // a paste's end mark with no paste
         {"\x1b[1;2;3;4;5;6;7;8;9;10Ax", {"key 120"}},
         {"\x1b[1:2Ax", {"key 120"}},
         {"\x1b[<0;1Mx", {"key 120"}},
@@ -580,6 +582,47 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
         {overlong + ";;;;\x1b[B", {"key 336"}},
         {overlong, {}},
     });
+}
+
+TEST(InputDecoder, APasteIsTextBetweenItsMarks) {
+    checkCases({
+        {"\x1b[200~ab\x1b[201~c", {"key 97 P1", "key 98 P1", "key 99"}},
+        // Each line break is one Enter, whichever of the three forms it takes.
+        {"\x1b[200~a\r\nb\rc\nd\r\n\r\ne\x1b[201~",
+         {"key 97 P1", "key 13 P1", "key 98 P1", "key 13 P1", "key 99 P1", "key 13 P1",
+          "key 100 P1", "key 13 P1", "key 13 P1", "key 101 P1"}},
+        {"\x1b[200~a\tb\x1b[201~", {"key 97 P1", "key 9 P1", "key 98 P1"}},
+        // Other control bytes are dropped: Ctrl keys, DEL, Backspace, a lone ESC; what
+        // followed an ESC is text.
+        {"\x1b[200~a\x01\x08\x7f\x1b[31mb\x1b[201~",
+         {"key 97 P1", "key 91 P1", "key 51 P1", "key 49 P1", "key 109 P1", "key 98 P1"}},
+        // Keys and mouse reports inside are text too; the start mark again is no new paste.
+        {"\x1b[200~\x1bOP\x1b[200~\x1b[201~",
+         {"key 79 P1", "key 80 P1", "key 91 P1", "key 50 P1", "key 48 P1", "key 48 P1",
+          "key 126 P1"}},
+        {"\x1b[200~\xc3\xa9\xe6\x97\xa5\x1b[201~", {"key 130 P1", "refused U+65E5"}},
+        {"\x1b[200~\x1b[201~\x1b[200~x\x1b[201~", {"key 120 P2"}},
+        {"\x1b[200~\x1b[201~", {}},
+        // After the paste, an Esc is the Esc key again.
+        {"\x1b[200~a\x1b[201~\x1b", {"key 97 P1", "key 27"}},
+    });
+}
+
+TEST(InputDecoder, APasteWithNoEndMarkEndsAfterHalfASecondOfSilence) {
+    InputDecoder d;
+    d.feed("\x1b[200~ab\x1b[20", 0);
+    EXPECT_EQ(drain(d), (Events{"key 97 P1", "key 98 P1"}));
+    EXPECT_TRUE(d.pasting());
+    d.feed("c\x1b[2", 100);  // each read starts the wait again
+    EXPECT_EQ(d.deadline(), 100 + InputDecoder::pasteSilenceMs);
+    d.expire(100 + InputDecoder::pasteSilenceMs - 1);
+    EXPECT_TRUE(d.pasting());
+    d.expire(100 + InputDecoder::pasteSilenceMs);
+    EXPECT_FALSE(d.pasting());
+    EXPECT_EQ(d.deadline(), std::nullopt);
+    d.feed("\rx", 700);  // the end mark's start, cut off, was dropped
+    EXPECT_EQ(drain(d),
+              (Events{"key 91 P1", "key 50 P1", "key 48 P1", "key 99 P1", "key 13", "key 120"}));
 }
 
 TEST(InputDecoder, AnOverlongSequenceLeftOpenEndsAtTheDelay) {

@@ -14,11 +14,14 @@ inline constexpr int screenRows = 25;
 inline constexpr int screenCellBytes = screenColumns * screenRows * 2;
 
 // One keystroke as the PC keyboard service reports it, with the modifier keys that were
-// held while it was typed (the BIOS shift-state bits below).
+// held while it was typed (the BIOS shift-state bits below). A terminal also brackets
+// pasted text: `paste` numbers the paste a keystroke came in (from 1, wrapping past 0), and
+// is 0 for a key typed.
 struct KeyStroke {
     uint8_t character = 0;
     uint8_t scan = 0;
     uint8_t shift = 0;
+    uint16_t paste = 0;
 };
 
 // Bits of the shift-state byte.

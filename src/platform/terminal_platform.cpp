@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Pasted text comes bracketed, so that its line breaks and Tabs are not taken as keys; on
+// and off with the mouse.
+constexpr std::string_view bracketedPasteOn = "\x1b[?2004h";
+constexpr std::string_view bracketedPasteOff = "\x1b[?2004l";
 // xterm sends Alt-letter as one 8-bit character unless asked for ESC + letter; its own
 // setting is saved first and put back on the way out. Terminals without the mode ignore it.
 constexpr std::string_view altAsEscapeOn = "\x1b[?1036s\x1b[?1036h";
@@ -152,6 +156,7 @@ void TerminalPlatform::takeTerminal() {
     if (!glyphs.utf8()) setup += description.enableLineDrawing;
     setup += description.keypadOn;
     setup += mouseOn;
+    setup += bracketedPasteOn;
     setup += altAsEscapeOn;
     // A terminal its description does not vouch for is asked once: if it answers, the exit
     // can wait for its answer instead of a fixed quiet time.
@@ -184,6 +189,7 @@ std::string TerminalPlatform::emergencyRestoreBytes() const {
     std::string bytes = "\x1b[m";
     bytes += description.leaveLineDrawing;
     bytes += mouseOff;
+    bytes += bracketedPasteOff;
     bytes += altAsEscapeOff;
     bytes += description.cursorReset;
     bytes += description.showCursor;

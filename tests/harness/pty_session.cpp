@@ -573,6 +573,14 @@ bool PtySession::mouseReporting() {
     return emulator_->mouseMode != VTERM_PROP_MOUSE_NONE;
 }
 
+bool PtySession::bracketedPaste() {
+    pump();
+    // libvterm keeps the mode but does not tell it: the last switch the program sent counts.
+    const auto on = received_.rfind("\x1b[?2004h");
+    const auto off = received_.rfind("\x1b[?2004l");
+    return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 int PtySession::bells() {
     pump();
     return emulator_->bells;

@@ -149,6 +149,9 @@ public:
     void release(int column, int row, int button = 0) {
         write(sgrMouseRelease(column, row, button));
     }
+    // Text pasted as a terminal in bracketed-paste mode sends it: between its two marks,
+    // in one write.
+    void paste(std::string_view text) { write("\x1b[200~" + std::string(text) + "\x1b[201~"); }
 
     // The terminal as it shows now (after reading whatever output is waiting, without
     // blocking). Coordinates 1-based, column first; outside the terminal a blank Cell.
@@ -162,6 +165,7 @@ public:
     bool altScreen();       // the alternate screen is shown
     int bells();            // BEL characters the program sent so far
     bool mouseReporting();  // the program has asked for mouse reports (and not switched off)
+    bool bracketedPaste();  // the same for bracketed paste (mode 2004)
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 

@@ -1,0 +1,122 @@
+// What a reviewer in a terminal of today brings along, in the real program: pastes the
+// terminal brackets, the mouse wheel, F1 for the keys, and NO_COLOR. qcreview in a
+// pseudo-terminal, read back through libvterm.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app_fixture.h"
+
+namespace {
+
+using harness::PtySession;
+
+constexpr const char* handleHelp = "- ENTER YOUR VOXA USER HANDLE";
+constexpr const char* zipHelp = "- ENTER NAME OF FIRST ZIP FILE";
+constexpr const char* descriptionHelp = "- ENTER A BRIEF DESCRIPTION OF FILE";
+constexpr const char* systemsHelp = "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE";
+constexpr const char* commentsHelp = "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM";
+
+class TerminalHabitsTest : public AppTest {
+protected:
+    void start() {
+        AppTest::start({"game.zip"});
+        ASSERT_TRUE(session->waitForQuiet());
+    }
+    // The report's line for a field, as the report file holds it (code page 437).
+    std::string reportLine(const std::string& label) {
+        const std::string report = readFile(directory / "GAME.QC");
+        const auto at = report.find(label);
+        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
+        return report.substr(at, report.find("\r\n", at) - at);
+    }
+    // Waits until a bell came after `before` and the program has gone quiet; answers how
+    // many came.
+    int bellsSince(int before) {
+        session->waitUntil([&] { return session->bells() > before; });
+        EXPECT_TRUE(session->waitForQuiet());
+        return session->bells() - before;
+    }
+};
+
+TEST_F(TerminalHabitsTest, ThreeLinesPastedIntoTheDescriptionBecomeOneLine) {
+    start();
+    EXPECT_TRUE(session->bracketedPaste());
+    toItem("Alt-d", descriptionHelp);
+    session->paste("A shoot-em-up\r\nwith 40\nlevels");
+    ASSERT_TRUE(session->waitForTextAt(24, 5, "A shoot-em-up with 40 levels "))
+        << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->rowText(25, 8, 42), descriptionHelp) << "the focus stays";
+    EXPECT_EQ(session->rowText(6, 24, 26), "1  ") << "nothing reached Num Disks";
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_EQ(reportLine("Description:"), "Description:            A shoot-em-up with 40 levels");
+    EXPECT_FALSE(session->bracketedPaste()) << "switched off on the way out";
+}
+
+TEST_F(TerminalHabitsTest, ATabInAPasteIsASpaceAndTheFocusStays) {
+    start();
+    session->paste("Zed\tof QC");
+    ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed of QC ")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->rowText(25, 8, 36), handleHelp);
+    EXPECT_EQ(session->rowText(4, 24, 35), "GAME    .ZIP") << "nothing spread into Zip Name";
+    toItem("Tab", zipHelp);  // a Tab typed still moves on
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+}
+
+TEST_F(TerminalHabitsTest, APasteIntoTheCommentsKeepsItsParagraphs) {
+    start();
+    toItem("Alt-c", commentsHelp);
+    session->paste("Fast and loud.\r\nRuns\tfine.");
+    ASSERT_TRUE(session->waitForTextAt(10, 21, "Runs fine. ")) << session->screenText();
+    EXPECT_EQ(session->rowText(19, 10, 24), "Fast and loud. ");
+    EXPECT_EQ(session->rowText(20, 10, 24), std::string(15, ' '));
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    const std::string report = readFile(directory / "GAME.QC");
+    EXPECT_NE(report.find("\r\n          Fast and loud.\r\n          Runs fine.\r\n"),
+              std::string::npos)
+        << report;
+}
+
+TEST_F(TerminalHabitsTest, APasteIntoAGroupIsDroppedWithOneBell) {
+    start();
+    toItem("Alt-p", "- SPECIFY WHETHER THIS RELEASE PASSES OR FAILS");
+    toItem("Tab", "- CHOOSE ONE ONLY");
+    toItem("Tab", systemsHelp);
+    ASSERT_TRUE(session->waitForQuiet());
+    const int before = session->bells();
+    // Spaces would check entries, the line break and the Tab would move on.
+    session->paste(" x \r\n \t ");
+    EXPECT_EQ(bellsSince(before), 1);
+    EXPECT_EQ(session->rowText(11, 45, 51), "[ ] DOS");
+    EXPECT_EQ(session->rowText(25, 8, 61), systemsHelp);
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+}
+
+TEST_F(TerminalHabitsTest, BracketedPasteGoesOffWhileSuspended) {
+    start();
+    ASSERT_TRUE(session->bracketedPaste());
+    const std::size_t before = session->bytesFromProgram();
+    session->write("\x1a");  // Ctrl-Z; no shell stops the program, so it resumes at once
+    ASSERT_TRUE(session->waitUntil([&] {
+        const std::string sent = session->terminalOutput().substr(before);
+        const auto off = sent.find("\x1b[?2004l");
+        return off != std::string::npos && sent.find("\x1b[?2004h", off) != std::string::npos;
+    })) << harness::visibleBytes(session->terminalOutput().substr(before));
+    const std::string sent = session->terminalOutput().substr(before);
+    EXPECT_LT(sent.find("\x1b[?2004l"), sent.find("\x1b[?1049l")) << "off before the shell's turn";
+    ASSERT_TRUE(session->waitForText(formReady));
+    session->paste("Zed\r\n");
+    ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed ")) << session->screenText();
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_FALSE(session->bracketedPaste());
+}
+
+}  // namespace
