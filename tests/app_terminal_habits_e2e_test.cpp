@@ -119,4 +119,42 @@ TEST_F(TerminalHabitsTest, BracketedPasteGoesOffWhileSuspended) {
     EXPECT_FALSE(session->bracketedPaste());
 }
 
+// The wheel as xterm reports it, in the SGR form (64 up, 65 down) and in the older form.
+std::string sgrWheel(int column, int row, bool down) {
+    return "\x1b[<" + std::to_string(down ? 65 : 64) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + "M";
+}
+std::string x10Wheel(int column, int row, bool down) {
+    return std::string("\x1b[M") + static_cast<char>(32 + (down ? 65 : 64)) +
+           static_cast<char>(32 + column) + static_cast<char>(32 + row);
+}
+
+TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
+    start();
+    toItem("Alt-c", commentsHelp);
+    // Three paragraphs fill the five lines; the box shows four, from the second.
+    session->paste("first\rsecond\rthird");
+    ASSERT_TRUE(session->waitForTextAt(10, 22, "third ")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->rowText(20, 10, 16), "second ");
+    session->write(sgrWheel(30, 20, false));
+    ASSERT_TRUE(session->waitForTextAt(10, 19, "first ")) << session->screenText();
+    EXPECT_EQ(session->rowText(21, 10, 16), "second ");
+    ASSERT_TRUE(session->waitForQuiet());
+    // The cursor's line went out of view: it is on the nearest one, the box's last row.
+    EXPECT_EQ(session->cursorRow(), 22);
+    session->write(x10Wheel(30, 20, true));
+    ASSERT_TRUE(session->waitForTextAt(10, 22, "third ")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->cursorRow(), 21) << "still on its line, now one row up";
+    // Over anything else the wheel does nothing.
+    session->write(sgrWheel(30, 3, true) + x10Wheel(45, 12, false) + sgrWheel(2, 2, true));
+    session->keys("X");
+    ASSERT_TRUE(session->waitForTextAt(10, 21, "X")) << session->screenText();
+    EXPECT_EQ(session->rowText(3, 24, 30), "       ");
+    EXPECT_EQ(session->rowText(12, 45, 53), "[ ] WINDO");
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+}
+
 }  // namespace

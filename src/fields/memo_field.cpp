@@ -130,6 +130,19 @@ void MemoField::paste(KeyCode key) {
     handleEvent(key, 0, 0);
 }
 
+void MemoField::turnWheel(int notches, bool focused) {
+    if (!text_.attached()) return;
+    text_.scrollWindow(notches);
+    if (!focused) {
+        // Unfocused, the rows are drawn afresh from the array.
+        if (text_.takeChanges().any()) drawRows(DrawState::normal);
+        return;
+    }
+    drawChanges();
+    placeCursor();
+    drawBarColumn(DrawState::focused);
+}
+
 FormAction MemoField::handleEvent(KeyCode key, uint8_t column, uint8_t row) {
     if (text_.attached()) {
         if (key != keyLeftClick) {

@@ -176,6 +176,13 @@ bool Form::dispatch(Event& event) {
         takePaste(*current->item, event.key);
         return false;
     }
+    // The wheel scrolls what it is turned over, and moves no focus.
+    if (isWheelKey(event.key)) {
+        if (FormNode* node = findByPosition(event.column, event.row)) {
+            takeWheel(*node->item, event.key, node == current);
+        }
+        return false;
+    }
     ItemId id = current->item->id();
     FormAction hookAction = actionEscape;
     if (event.key != keyWindowClosed) {
@@ -357,7 +364,7 @@ void WindowedForm::mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) {
     window_->processKey(key, column, row);
     const int left = window_->left();
     const int top = window_->top();
-    if (key > keyWindowClosed || column < left || row < top) {
+    if (key == keyWindowMoved || column < left || row < top) {
         column = 0;
         row = 0;
         return;

@@ -35,6 +35,12 @@ void takePaste(FormItem& item, KeyCode key) {
     }
 }
 
+void takeWheel(FormItem& item, KeyCode key, bool focused) {
+    if (auto* target = dynamic_cast<WheelTarget*>(&item)) {
+        target->turnWheel(key == keyWheelUp ? -1 : 1, focused);
+    }
+}
+
 ItemColours pickColours(const ColourSet& set, DrawState state) {
     switch (state) {
         case DrawState::focused:
@@ -141,6 +147,11 @@ FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
         const KeyCode key = keyboard->lastKey();
         if (keyboard->paste() != 0) {
             takePaste(*this, key);
+            action = actionNone;
+            continue;
+        }
+        if (isWheelKey(key)) {
+            if (hitTest(keyboard->lastColumn(), keyboard->lastRow())) takeWheel(*this, key, true);
             action = actionNone;
             continue;
         }

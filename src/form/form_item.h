@@ -115,6 +115,20 @@ protected:
     ~PasteTarget() = default;
 };
 
+// What an item that scrolls adds: the mouse wheel turned over it, by notches (below 0
+// up). The form manager gives the wheel to the item under the pointer, focused or not,
+// and the focus stays where it is; an item without it takes no wheel.
+class WheelTarget {
+public:
+    virtual void turnWheel(int notches, bool focused) = 0;
+
+protected:
+    ~WheelTarget() = default;
+};
+
+// The wheel's key (keyWheelUp or keyWheelDown) to the item, if it takes the wheel.
+void takeWheel(FormItem& item, KeyCode key, bool focused);
+
 // A key of a paste to the item, if it takes pastes; anywhere else the paste is dropped with
 // the bell, which rings once for the whole paste.
 void takePaste(FormItem& item, KeyCode key);

@@ -402,6 +402,37 @@ TEST_F(FormTest, APasteWhereNoItemTakesItIsDroppedWithOneBell) {
     EXPECT_EQ(beeps(machine), 2);
 }
 
+// A probe that scrolls, and writes down each turn of the wheel.
+class WheelProbe : public ProbeItem, public WheelTarget {
+public:
+    using ProbeItem::ProbeItem;
+    void turnWheel(int notches, bool focused) override {
+        log.push_back("wheel " + name + " " + std::to_string(notches) +
+                      (focused ? " focused" : ""));
+    }
+};
+
+TEST_F(FormTest, TheWheelScrollsTheItemUnderThePointerAndMovesNoFocus) {
+    ProbeItem alpha(log, "A", 20, 5, 10);
+    WheelProbe beta(log, "B", 20, 6, 10);
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &alpha, &beta}) {
+        form.addItem(item);
+    }
+    machine.wheel(22, 6, 2);   // over Beta, which is not focused
+    machine.wheel(22, 5, -1);  // over Alpha, which takes no wheel
+    machine.wheel(5, 20, 1);   // over nothing
+    machine.pause(100);
+    machine.key(keyTab);
+    machine.pause(100);
+    machine.wheel(29, 6, -1);  // over Beta, focused now
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "wheel B 1", "wheel B 1", "leave A", "enter B 9",
+                        "wheel B -1 focused"}));
+}
+
 TEST_F(FormTest, DefaultHelpHookBeeps) {
     ProbeItem alpha(log, "A", 20, 5, 10);
     HotKeyItem help(keyF1, actionHelp);
@@ -878,6 +909,20 @@ TEST_F(WindowedFormTest, ADragReachesTheCurrentItemAsMovedWithNoCell) {
     EXPECT_EQ(item.lastRow, 0);
     EXPECT_EQ(form().window().left(), 23);
     EXPECT_EQ(form().window().top(), 6);
+}
+
+TEST_F(WindowedFormTest, TheWheelIsMappedIntoTheInterior) {
+    WheelProbe scroller{log, "S", 3, 2, 6};
+    owned = std::make_unique<WindowedForm>();
+    form().window().setPosition(20, 5, 50, 15, 1);
+    form().addItem(&scroller);
+    form().addItem(&quit);
+    form().drawWindow();
+    machine.wheel(25, 7, 1);  // interior (5, 2)
+    machine.wheel(25, 5, 1);  // the top border
+    machine.key(keyEsc);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter S 0", "wheel S 1 focused"}));
 }
 
 TEST_F(WindowedFormTest, TheInteriorOfEachBorderStyleStartsAtOneOne) {

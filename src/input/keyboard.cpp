@@ -83,6 +83,13 @@ Keyboard::MousePoll Keyboard::pollMouse() {
     pollRow_ = status.row;
     result.fresh = status.fresh;
     result.held = status.left || status.right || status.middle;
+    if (status.wheel != 0) {
+        // A notch is an event of its own: no click, and no part of a double-click.
+        heldAtLastPoll_ = result.held;
+        result.event = true;
+        result.code = status.wheel < 0 ? keyWheelUp : keyWheelDown;
+        return result;
+    }
     const bool released = status.fresh && !result.held && heldAtLastPoll_;
     heldAtLastPoll_ = result.held;
     if (!result.held) {

@@ -672,7 +672,7 @@ void InputDecoder::decode(bool final) {
 }
 
 void InputDecoder::applyMouse(int code, int column, int row, bool release) {
-    if (code < 0 || (code & (64 | 128)) || column < 1 || row < 1) return;  // wheel, extra buttons
+    if (code < 0 || (code & 128) || column < 1 || row < 1) return;  // buttons 8 and on
     const int terminalButton = code & 3;
     const bool motion = (code & 32) != 0;
     const auto emit = [&](MouseTransition::Kind kind, int button) {
@@ -684,7 +684,14 @@ void InputDecoder::applyMouse(int code, int column, int row, bool release) {
                          .row = row};
         push(event);
     };
-    if (release && terminalButton != 3) {
+    if (code & 64) {
+        // The wheel: 64 up, 65 down (66 and 67 tilt it sideways, which nothing here takes).
+        if (!release && !motion && terminalButton < 2) {
+            emit(terminalButton == 0 ? MouseTransition::Kind::wheelUp
+                                     : MouseTransition::Kind::wheelDown,
+                 buttonLeft);
+        }
+    } else if (release && terminalButton != 3) {
         emit(MouseTransition::Kind::release, driverButton(terminalButton));
     } else if (motion) {
         emit(MouseTransition::Kind::move, buttonLeft);

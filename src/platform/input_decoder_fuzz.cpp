@@ -24,7 +24,9 @@ void checkEvent(const InputEvent& e) {
             check(e.mouse.button >= 0 && e.mouse.button < 3);
             check(e.mouse.kind == MouseTransition::Kind::press ||
                   e.mouse.kind == MouseTransition::Kind::release ||
-                  e.mouse.kind == MouseTransition::Kind::move);
+                  e.mouse.kind == MouseTransition::Kind::move ||
+                  e.mouse.kind == MouseTransition::Kind::wheelUp ||
+                  e.mouse.kind == MouseTransition::Kind::wheelDown);
             check(e.column >= 1 && e.row >= 1);
             check(e.mouse.column >= 1 && e.mouse.row >= 1);
             check(e.mouse.column == (e.column > 255 ? 255 : e.column));

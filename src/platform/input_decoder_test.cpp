@@ -43,11 +43,12 @@ std::string describe(const InputEvent& e) {
                           static_cast<unsigned>(e.refusedCharacter));
             return text;
         case InputEvent::Kind::mouse: {
-            const char* kinds[] = {"press", "release", "move"};
+            const char* kinds[] = {"press", "release", "move", "wheel up", "wheel down"};
             const char* buttons[] = {"L", "R", "M"};
             const auto kind = static_cast<int>(e.mouse.kind);
-            if (e.mouse.kind == MouseTransition::Kind::move) {
-                std::snprintf(text, sizeof text, "move %d,%d", e.column, e.row);
+            if (e.mouse.kind != MouseTransition::Kind::press &&
+                e.mouse.kind != MouseTransition::Kind::release) {
+                std::snprintf(text, sizeof text, "%s %d,%d", kinds[kind], e.column, e.row);
             } else {
                 std::snprintf(text, sizeof text, "%s %s %d,%d", kinds[kind],
                               buttons[e.mouse.button], e.column, e.row);
@@ -382,11 +383,17 @@ TEST(InputDecoder, SgrMouseReports) {
         {"\x1b[<2;3;4m", {"release R 3,4"}},
         {"\x1b[<32;11;5M", {"move 11,5"}},
         {"\x1b[<34;11;6M", {"move 11,6"}},
-        {"\x1b[<4;1;1M", {"press L 1,1"}},   // with Shift
-        {"\x1b[<16;2;2M", {"press L 2,2"}},  // with Ctrl
-        {"\x1b[<64;1;1M", {}},               // the wheel
-        {"\x1b[<65;1;1M", {}},
-        {"\x1b[<0;0;5M", {}},  // no cell 0
+        {"\x1b[<4;1;1M", {"press L 1,1"}},    // with Shift
+        {"\x1b[<16;2;2M", {"press L 2,2"}},   // with Ctrl
+        {"\x1b[<64;1;1M", {"wheel up 1,1"}},  // the wheel
+        {"\x1b[<65;30;20M", {"wheel down 30,20"}},
+        {"\x1b[<68;5;6M", {"wheel up 5,6"}},    // with Shift
+        {"\x1b[<81;5;6M", {"wheel down 5,6"}},  // with Ctrl
+        {"\x1b[<65;5;6m", {}},                  // no wheel is let go
+        {"\x1b[<66;1;1M\x1b[<67;1;1M", {}},     // tilted sideways
+        {"\x1b[<96;1;1M", {}},                  // moved with the wheel "held"
+        {"\x1b[<128;1;1M", {}},                 // buttons 8 and on
+        {"\x1b[<0;0;5M", {}},                   // no cell 0
         {"\x1b[<0;10;5M\x1b[<0;10;5m", {"press L 10,5", "release L 10,5"}},
         {"\x1b[<0;300;200M", {"press L 300,200"}},
     });
@@ -407,8 +414,11 @@ TEST(InputDecoder, OlderMouseReports) {
         {x10(1, 7, 7) + x10(35 - 32 + 32, 7, 8) + x10(3, 7, 8),
          {"press M 7,7", "move 7,8", "release M 7,8"}},
         {x10(3, 1, 1), {}},  // nothing held
-        {x10(64, 1, 1), {}},
-        {"\x1b[M\xff\xff\xff", {}},                // wheel
+        {x10(64, 1, 1), {"wheel up 1,1"}},
+        {x10(65, 10, 5) + x10(65, 10, 5), {"wheel down 10,5", "wheel down 10,5"}},
+        {x10(66, 1, 1), {}},
+        {"\x1b[96;3;4M", {"wheel up 3,4"}},        // rxvt's decimal form
+        {"\x1b[M\xff\xff\xff", {}},                // a button past the wheel's
         {"\x1b[M \xff\xfe", {"press L 223,222"}},  // the largest cells of the form
         {"\x1b[32;10;5M", {"press L 10,5"}},
         {std::string("\x1b[M \0%x", 7),

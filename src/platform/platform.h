@@ -36,7 +36,8 @@ inline constexpr int buttonRight = 1;
 inline constexpr int buttonMiddle = 2;
 
 // What the mouse driver's status call reports. `fresh` is true when this very poll applied
-// a new press, release or motion, so a caller can tell a held button from a new event.
+// a new press, release or motion, so a caller can tell a held button from a new event;
+// `wheel` is the notch of the wheel this poll applied: -1 up (away from the user), 1 down.
 struct MouseStatus {
     bool left = false;
     bool right = false;
@@ -44,6 +45,7 @@ struct MouseStatus {
     uint8_t column = 1;
     uint8_t row = 1;
     bool fresh = false;
+    int8_t wheel = 0;
 };
 
 // Press or release count of one button since the last such call, and where the last one was.

@@ -82,6 +82,14 @@ void ScriptedPlatform::click(int column, int row, int button) {
     release(column, row, button);
 }
 
+void ScriptedPlatform::wheel(int column, int row, int notches) {
+    const auto kind =
+        notches < 0 ? MouseTransition::Kind::wheelUp : MouseTransition::Kind::wheelDown;
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        addMouse(kind, column, row, buttonLeft);
+    }
+}
+
 bool ScriptedPlatform::scriptDone() const {
     return keyQueue.empty() && mouseQueue.empty() && !driver.pending();
 }

@@ -47,6 +47,8 @@ public:
     void release(int column, int row, int button = buttonLeft);
     void moveTo(int column, int row);
     void click(int column, int row, int button = buttonLeft);  // press and release together
+    // The wheel turned over the cell: notches below 0 up, above 0 down.
+    void wheel(int column, int row, int notches);
     bool scriptDone() const;
     // When the program waits for input past the end of the script, this signal ends it as
     // the terminal does: the hang-up hook (not for SIGINT), the screen left, then

@@ -366,10 +366,12 @@ void TerminalPlatform::takeEvents() {
                 const int row = event->row - place.top;
                 const bool inside = place.fits && column >= 1 && column <= screenColumns &&
                                     row >= 1 && row <= screenRows;
-                // A press beside the picture (or while only the notice shows) touches
-                // nothing; a release always lets go.
-                if (!inside && transition.kind == MouseTransition::Kind::press) {
-                    if (!place.fits) ring = true;
+                // A press or a wheel turn beside the picture (or while only the notice
+                // shows) touches nothing; a release always lets go.
+                const bool wheel = transition.kind == MouseTransition::Kind::wheelUp ||
+                                   transition.kind == MouseTransition::Kind::wheelDown;
+                if (!inside && (wheel || transition.kind == MouseTransition::Kind::press)) {
+                    if (!place.fits && !wheel) ring = true;
                     break;
                 }
                 transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
