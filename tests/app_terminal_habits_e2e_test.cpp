@@ -157,4 +157,33 @@ TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
 }
 
+TEST_F(TerminalHabitsTest, F1ShowsTheKeysAndEscPutsTheScreenBack) {
+    start();
+    toItem("Alt-d", descriptionHelp);
+    session->keys("Fast");
+    ASSERT_TRUE(session->waitForTextAt(24, 5, "Fast ")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    const std::string before = session->screenText();
+    const int column = session->cursorColumn();
+    const int row = session->cursorRow();
+    for (const char* close : {"Esc", "F1"}) {
+        SCOPED_TRACE(close);
+        session->key("F1");
+        ASSERT_TRUE(session->waitForText(" Keys ")) << session->screenText();
+        EXPECT_TRUE(session->waitForText("typed at the cursor")) << session->screenText();
+        EXPECT_TRUE(session->waitForText("Ctrl-F5")) << session->screenText();
+        EXPECT_EQ(session->rowText(25, 8, 42), descriptionHelp);
+        session->key(close);
+        ASSERT_TRUE(session->waitForGone(" Keys ")) << session->screenText();
+        ASSERT_TRUE(session->waitForQuiet());
+        EXPECT_EQ(session->screenText(), before);
+        EXPECT_EQ(session->cursorColumn(), column);
+        EXPECT_EQ(session->cursorRow(), row);
+    }
+    session->keys(" and loud");
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_EQ(reportLine("Description:"), "Description:            Fast and loud");
+}
+
 }  // namespace
