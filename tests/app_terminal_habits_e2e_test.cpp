@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app_fixture.h"
 
@@ -184,6 +185,49 @@ TEST_F(TerminalHabitsTest, F1ShowsTheKeysAndEscPutsTheScreenBack) {
     session->key("F10");
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
     EXPECT_EQ(reportLine("Description:"), "Description:            Fast and loud");
+}
+
+// The colour parameters (30-49, 90-107) of the SGR sequences in the bytes, as text.
+std::string colourParameters(std::string_view bytes) {
+    std::string found;
+    for (auto at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 2)) {
+        const auto end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string_view::npos || bytes[end] != 'm') continue;
+        std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+        while (!parameters.empty()) {
+            const auto cut = parameters.find(';');
+            const std::string number(parameters.substr(0, cut));
+            parameters = cut == std::string_view::npos ? "" : parameters.substr(cut + 1);
+            const int n = number.empty() ? 0 : std::stoi(number);
+            if ((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) found += number + " ";
+        }
+    }
+    return found;
+}
+
+TEST_F(TerminalHabitsTest, NoColorGivesTheMonochromeLook) {
+    for (const bool noColour : {true, false}) {
+        SCOPED_TRACE(noColour ? "NO_COLOR=1" : "NO_COLOR empty");
+        harness::SessionOptions o = options({"game.zip"});
+        o.environment = {{"NO_COLOR", noColour ? "1" : ""}};
+        session = std::make_unique<PtySession>(o);
+        ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
+        ASSERT_TRUE(session->waitForQuiet());
+        const std::string frame = session->terminalOutput();
+        if (noColour) {
+            EXPECT_EQ(colourParameters(frame), "") << harness::visibleBytes(frame);
+            // The frame and the labels bright, the fields too, all in the terminal's colours.
+            const harness::Cell label = session->cell(8, 3);
+            EXPECT_TRUE(label.foreground.isDefault());
+            EXPECT_TRUE(label.background.isDefault());
+            EXPECT_TRUE(label.bold);
+        } else {
+            EXPECT_NE(colourParameters(frame), "") << "an empty NO_COLOR keeps the colours";
+        }
+        session->key("Esc");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    }
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription 
                                    bool utf8)
     : console(std::move(console)),
       description(std::move(description)),
-      colours(colourSupportOf(this->description)),
+      colours(colourSupportOf(this->description, noColourAsked(std::getenv("NO_COLOR")))),
       glyphs(utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {

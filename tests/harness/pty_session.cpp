@@ -276,7 +276,8 @@ PtySession::PtySession(const SessionOptions& options)
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        bool drop = name == "TERM" || name == "COLUMNS" || name == "LINES" ||
+        // The tests' own NO_COLOR must not turn the colours off under the programs they run.
+        bool drop = name == "TERM" || name == "COLUMNS" || name == "LINES" || name == "NO_COLOR" ||
                     (!localeGiven && (name == "LANG" || name == "LC_ALL" || name == "LC_CTYPE"));
         for (const auto& unset : options.unsetEnvironment) drop = drop || name == unset;
         for (const auto& given : options.environment) drop = drop || name == given.first;

@@ -26,7 +26,7 @@ struct SessionOptions {
     std::string term = "xterm-256color";  // TERM of the child; empty: TERM removed
     std::string workingDirectory;         // empty: the test's own
     // Set (or replace) in the child's environment, after TERM. LANG/LC_ALL default to
-    // C.UTF-8 unless given here.
+    // C.UTF-8 unless given here; NO_COLOR is not passed on unless given here.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> unsetEnvironment;  // removed from the child's environment
     // Where the child's standard output / error go. Empty: a file of the session, read
