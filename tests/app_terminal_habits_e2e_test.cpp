@@ -230,4 +230,26 @@ TEST_F(TerminalHabitsTest, NoColorGivesTheMonochromeLook) {
     }
 }
 
+// The terminals the README names as known to work: each description is taken, the form
+// shows in full with its box lines, a paste arrives as one, and F10 finishes.
+TEST_F(TerminalHabitsTest, TheTerminalsKnownToWork) {
+    for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux",
+                             "tmux-256color", "linux", "rxvt", "rxvt-unicode-256color", "vt100", "vt220"}) {
+        SCOPED_TRACE(term);
+        harness::SessionOptions o = options({"game.zip"});
+        o.term = term;
+        session = std::make_unique<PtySession>(o);
+        ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
+        EXPECT_EQ(session->rowText(24, 5, 5), "╘");
+        EXPECT_TRUE(session->bracketedPaste());
+        EXPECT_TRUE(session->mouseReporting());
+        session->paste("Zed\tQC");
+        ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed QC ")) << session->screenText();
+        session->key("F10");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_FALSE(session->bracketedPaste());
+        EXPECT_FALSE(session->mouseReporting());
+    }
+}
+
 }  // namespace
