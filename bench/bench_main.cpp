@@ -2,7 +2,8 @@
 // pseudo-terminal and prints one table, then the paste rows against `dialog --inputbox`;
 // `qc_bench soak` drives the program hard instead.
 //
-//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--keyview PATH] [--memo]
+//   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--whiptail PATH]
+//            [--valgrind PATH] [--keyview PATH] [--memo] [--input]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 #include <unistd.h>
 
@@ -13,10 +14,12 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "input_cost_bench.h"
 #include "measure.h"
 #include "memo_reflow_bench.h"
 #include "paste_bench.h"
@@ -127,10 +130,8 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
          [](const Figures& f) { return f.typedFewest; }, "<= 4 B",
          [](const Figures& o, const Figures&) { return o.typedBytes <= 4; }},
         {"next field (Tab; dialog: Down)", "B", [](const Figures& f) { return f.nextFieldBytes; },
-         [](const Figures& f) { return f.nextFieldFewest; }, "<= 0.5 x peer",
-         [](const Figures& o, const Figures& p) {
-             return o.nextFieldBytes <= 0.5 * p.nextFieldBytes;
-         }},
+         [](const Figures& f) { return f.nextFieldFewest; }, "<= 135 B",
+         [](const Figures& o, const Figures&) { return o.nextFieldBytes <= 135; }},
         {"CPU while waiting 5 s", "ticks", [](const Figures& f) { return f.idleTicks; }, nullptr,
          "0 ticks", [](const Figures& o, const Figures&) { return o.idleTicks == 0; }},
         {"output while waiting 5 s", "B", [](const Figures& f) { return f.idleBytes; }, nullptr,
@@ -148,6 +149,9 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
          nullptr, "< 5 ms", [](const Figures& o, const Figures&) { return o.finishExitMs < 5; }},
         {"80 x 25 -> 81 x 26", "B", [](const Figures& f) { return f.growthBytes; }, nullptr,
          "<= 100 B", [](const Figures& o, const Figures&) { return o.growthBytes <= 100; }},
+        {"  that resize -> its last byte", "ms", [](const Figures& f) { return f.growthMs; },
+         nullptr, "<= 1.10 x peer",
+         [](const Figures& o, const Figures& p) { return o.growthMs <= 1.10 * p.growthMs; }},
         {"resize storm (20, 10 ms apart)", "B", [](const Figures& f) { return f.stormBytes; },
          nullptr, "<= 2 first frames",
          [](const Figures& o, const Figures&) { return o.stormBytes <= 2 * o.firstFrameBytes; }},
@@ -197,7 +201,8 @@ void printTable(const std::vector<Figures>& ours, const std::vector<Figures>& pe
         "many runs our figure met the target. Clock ticks: %ld per second.\n"
         "The peer runs with ESCDELAY=25. Resizes: the terminal grows by a column and a row\n"
         "each time from 80 x 25; a frame's time on the slow link is our first frame's bytes\n"
-        "at %d B/s; the keys are typed right after the storm's last resize.\n",
+        "at %d B/s; the keys are typed right after the storm's last resize. The first\n"
+        "resize comes after a quiet spell; its time runs to the last byte it drew.\n",
         sysconf(_SC_CLK_TCK), bench::slowLinkBytesPerSecond);
 }
 
@@ -221,11 +226,12 @@ void printPasteTable(const std::vector<bench::PasteFigures>& ours,
         {"Esc after a lone press, to exit", "ms", &bench::PasteFigures::escAfterPressMs, 1,
          "< 1000 ms", [](const bench::PasteFigures& f) { return f.escAfterPressMs < 1000; }},
     };
-    std::printf("\n%d B pasted in one write into a %d-character field, then Tab; medians of %d "
-                "runs\n",
-                bench::pastedBytes, bench::pasteFieldLength, runs);
-    std::printf("%-38s %5s %10s %18s  %-10s %s\n", "measure", "unit", "qcreview",
-                peerName.c_str(), "target", "met");
+    std::printf(
+        "\n%d B pasted in one write into a %d-character field, then Tab; medians of %d "
+        "runs\n",
+        bench::pastedBytes, bench::pasteFieldLength, runs);
+    std::printf("%-38s %5s %10s %18s  %-10s %s\n", "measure", "unit", "qcreview", peerName.c_str(),
+                "target", "met");
     for (const PasteRow& row : rows) {
         std::vector<double> a, p;
         int met = 0;
@@ -235,11 +241,11 @@ void printPasteTable(const std::vector<bench::PasteFigures>& ours,
             if (peerValue >= 0) p.push_back(peerValue);
             if (row.met && row.met(ours[i])) ++met;
         }
-        std::printf("%-38s %5s %10s %18s  %-10s %s\n", row.measure, row.unit,
-                    number(median(a), row.decimals).c_str(),
-                    number(median(p), row.decimals).c_str(), row.target,
-                    row.met ? (std::to_string(met) + "/" + std::to_string(ours.size())).c_str()
-                            : "");
+        std::printf(
+            "%-38s %5s %10s %18s  %-10s %s\n", row.measure, row.unit,
+            number(median(a), row.decimals).c_str(), number(median(p), row.decimals).c_str(),
+            row.target,
+            row.met ? (std::to_string(met) + "/" + std::to_string(ours.size())).c_str() : "");
     }
     std::printf(
         "Tab acted on: from the paste's write until the screen shows the next field (dialog:\n"
@@ -262,10 +268,11 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
         {"memo: mid-row character pushing down", &bench::MemoFigures::pushDownBytes,
          &bench::MemoFigures::pushDownFewest},
     };
-    std::printf("\nA paragraph typed into the Comments memo, %d Backspaces in its first row "
-                "and a few words\ntyped there, beside nano -S -a in a %d-column terminal; means "
-                "per event, medians of %d runs\n",
-                bench::memoBackspaces, bench::memoLineWidth, runs);
+    std::printf(
+        "\nA paragraph typed into the Comments memo, %d Backspaces in its first row "
+        "and a few words\ntyped there, beside nano -S -a in a %d-column terminal; means "
+        "per event, medians of %d runs\n",
+        bench::memoBackspaces, bench::memoLineWidth, runs);
     std::printf("%-38s %5s %10s %8s %10s %8s %9s  %-17s %s\n", "measure", "unit", "qcreview",
                 "fewest", "nano", "fewest", "ours/peer", "target", "met");
     for (const MemoRow& row : rows) {
@@ -285,11 +292,179 @@ void printMemoTable(const std::vector<bench::MemoFigures>& ours,
                     number(median(ratio), 2).c_str(), "<= peer",
                     (std::to_string(met) + "/" + std::to_string(ours.size())).c_str());
     }
-    std::printf("wraps / pull-ups / push-downs seen in the first run: qcreview %d / %d / %d, "
-                "nano %d / %d / %d\n(the push-downs: \"%s\" typed where the Backspaces "
-                "ended)\n",
-                ours[0].wraps, ours[0].pullUps, ours[0].pushDowns, peers[0].wraps,
-                peers[0].pullUps, peers[0].pushDowns, bench::memoInserted);
+    std::printf(
+        "wraps / pull-ups / push-downs seen in the first run: qcreview %d / %d / %d, "
+        "nano %d / %d / %d\n(the push-downs: \"%s\" typed where the Backspaces "
+        "ended)\n",
+        ours[0].wraps, ours[0].pullUps, ours[0].pushDowns, peers[0].wraps, peers[0].pullUps,
+        peers[0].pushDowns, bench::memoInserted);
+}
+
+// The programs of the input rows.
+struct InputPrograms {
+    std::string ours;
+    std::string dialog;
+    std::string whiptail;
+    std::string nano;
+    std::string valgrind;
+};
+
+bool runnable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+// What a long paste wrote before frames were drawn while it was being handled (the
+// program of commit efe906c, measured with these rows): its bytes may grow by a tenth at
+// most.
+struct PasteBefore {
+    bench::InputTarget target;
+    int bytes;
+    double outputBytes;
+};
+constexpr PasteBefore pasteBytesBefore[] = {
+    {bench::InputTarget::qcreviewMemo, 2048, 228},
+    {bench::InputTarget::qcreviewMemo, 65536, 228},
+    {bench::InputTarget::qcreviewDescription, 2048, 36},
+    {bench::InputTarget::qcreviewDescription, 65536, 38},
+};
+
+double bytesBefore(bench::InputTarget target, int bytes) {
+    for (const PasteBefore& b : pasteBytesBefore) {
+        if (b.target == target && b.bytes == bytes) return b.outputBytes;
+    }
+    return NAN;
+}
+
+// Instructions per key (counted once: callgrind counts the same each time) and the long
+// pastes (each run), ours beside the peer's.
+int inputTable(int runs, const InputPrograms& programs) {
+    using bench::InputSubject;
+    using bench::InputTarget;
+    std::printf("\nInput beside the peers, TERM=xterm-256color, 80 x 25\n");
+    std::printf("%-40s %5s %10s %-18s %10s %9s  %-17s %s\n", "measure", "unit", "qcreview", "peer",
+                "peer's", "ours/peer", "target", "met");
+    const bool counted = runnable(programs.valgrind);
+    if (!counted) std::printf("(valgrind not found: no instruction rows)\n");
+    struct KeyRow {
+        const char* measure;
+        InputSubject ours;
+        InputSubject peer;
+    };
+    const KeyRow keyRows[] = {
+        {"instructions per key, 40-char field",
+         {"qcreview", programs.ours, InputTarget::qcreviewField},
+         {"dialog --inputbox", programs.dialog, InputTarget::dialog}},
+        {"instructions per key, 40-char field",
+         {"qcreview", programs.ours, InputTarget::qcreviewField},
+         {"whiptail --inputbox", programs.whiptail, InputTarget::whiptail}},
+        {"instructions per key, memo",
+         {"qcreview", programs.ours, InputTarget::qcreviewMemo},
+         {"nano", programs.nano, InputTarget::nano}},
+    };
+    std::optional<double> oursField, oursMemo;
+    for (const KeyRow& row : keyRows) {
+        if (!counted || !runnable(row.peer.program)) continue;
+        std::optional<double>& ours =
+            row.ours.target == InputTarget::qcreviewMemo ? oursMemo : oursField;
+        if (!ours) {
+            const bench::InstructionFigures f =
+                bench::measureInstructions(row.ours, programs.valgrind);
+            if (!f.ok) {
+                std::fprintf(stderr, "qcreview, instructions: %s\n", f.failure.c_str());
+                return 1;
+            }
+            ours = f.perKey;
+        }
+        const bench::InstructionFigures p = bench::measureInstructions(row.peer, programs.valgrind);
+        if (!p.ok) {
+            std::fprintf(stderr, "%s, instructions: %s\n", row.peer.name.c_str(),
+                         p.failure.c_str());
+            return 1;
+        }
+        std::printf("%-40s %5s %10s %-18s %10s %9s  %-17s %s\n", row.measure, "k",
+                    number(*ours / 1000, 1).c_str(), row.peer.name.c_str(),
+                    number(p.perKey / 1000, 1).c_str(), number(*ours / p.perKey, 2).c_str(),
+                    "<= 30 k", *ours <= 30000 ? "yes" : "no");
+    }
+
+    struct PasteRow {
+        const char* into;
+        InputSubject ours;
+        InputSubject peer;
+        int bytes;
+    };
+    const PasteRow pasteRows[] = {
+        {"2 KB into the memo",
+         {"qcreview", programs.ours, InputTarget::qcreviewMemo},
+         {"nano", programs.nano, InputTarget::nano},
+         2048},
+        {"64 KB into the memo",
+         {"qcreview", programs.ours, InputTarget::qcreviewMemo},
+         {"nano", programs.nano, InputTarget::nano},
+         65536},
+        {"2 KB into Description",
+         {"qcreview", programs.ours, InputTarget::qcreviewDescription},
+         {"dialog --inputbox", programs.dialog, InputTarget::dialog},
+         2048},
+        {"64 KB into Description",
+         {"qcreview", programs.ours, InputTarget::qcreviewDescription},
+         {"dialog --inputbox", programs.dialog, InputTarget::dialog},
+         65536},
+    };
+    for (const PasteRow& row : pasteRows) {
+        if (!runnable(row.peer.program)) continue;
+        std::vector<bench::LongPasteFigures> ours, peers;
+        for (int run = 1; run <= runs; ++run) {
+            std::fprintf(stderr, "%s: run %d of %d\n", row.into, run, runs);
+            for (auto [subject, into] :
+                 {std::pair{&row.ours, &ours}, std::pair{&row.peer, &peers}}) {
+                bench::LongPasteFigures f = bench::measureLongPaste(*subject, row.bytes);
+                if (!f.ok) {
+                    std::fprintf(stderr, "%s, %s: %s\n", subject->name.c_str(), row.into,
+                                 f.failure.c_str());
+                    return 1;
+                }
+                into->push_back(f);
+            }
+        }
+        const double before = bytesBefore(row.ours.target, row.bytes);
+        struct Measure {
+            const char* what;
+            const char* unit;
+            double bench::LongPasteFigures::*value;
+            int decimals;
+            const char* target;
+            std::function<bool(const bench::LongPasteFigures&)> met;
+        };
+        const Measure measures[] = {
+            {"first byte out", "ms", &bench::LongPasteFigures::firstByteMs, 1, "<= 20 ms",
+             [](const bench::LongPasteFigures& f) { return f.firstByteMs <= 20; }},
+            {"settled", "ms", &bench::LongPasteFigures::settledMs, 1, "", nullptr},
+            {"bytes written", "B", &bench::LongPasteFigures::bytes, 0, "<= 1.10 x before",
+             [before](const bench::LongPasteFigures& f) { return f.bytes <= 1.10 * before; }},
+        };
+        for (const Measure& m : measures) {
+            std::vector<double> a, p, ratio;
+            int met = 0;
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                a.push_back(ours[i].*m.value);
+                p.push_back(peers[i].*m.value);
+                ratio.push_back(ours[i].*m.value / peers[i].*m.value);
+                if (m.met && m.met(ours[i])) ++met;
+            }
+            const std::string measure = std::string(row.into) + ": " + m.what;
+            std::printf(
+                "%-40s %5s %10s %-18s %10s %9s  %-17s %s\n", measure.c_str(), m.unit,
+                number(median(a), m.decimals).c_str(), row.peer.name.c_str(),
+                number(median(p), m.decimals).c_str(), number(median(ratio), 2).c_str(), m.target,
+                m.met ? (std::to_string(met) + "/" + std::to_string(ours.size())).c_str() : "");
+        }
+    }
+    std::printf(
+        "instructions: callgrind's count over %d characters typed one at a time, each shown\n"
+        "before the next, less the count over %d (the start and the end taken out), per key.\n"
+        "pastes: in one write, timed from it; settled: the last byte before %d ms without\n"
+        "output. Bytes before: the program before it drew frames while a paste was handled.\n",
+        bench::instructionKeysMany, bench::instructionKeysFew, 200);
+    return 0;
 }
 
 // Measures each subject once, its figures added to its list; false at the first failure,
@@ -311,7 +486,7 @@ bool measureEach(
 }
 
 int table(int runs, const Subject& us, const Subject& peer, const std::string& inputboxPath,
-          const std::string& nanoPath) {
+          const std::string& nanoPath, const InputPrograms& inputPrograms) {
     std::vector<Figures> ours;
     std::vector<Figures> peers;
     std::vector<bench::PasteFigures> ourPastes;
@@ -354,6 +529,7 @@ int table(int runs, const Subject& us, const Subject& peer, const std::string& i
     printTable(ours, peers, us, peer, runs);
     if (pastes) printPasteTable(ourPastes, peerPastes, peerPaste.name, runs);
     if (memos) printMemoTable(ourMemos, peerMemos, runs);
+    if (pastes) return inputTable(runs, inputPrograms);
     return 0;
 }
 
@@ -377,7 +553,8 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH]\n"
-                 "                [--keyview PATH] [--memo]\n"
+                 "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]\n"
+                 "                [--memo] [--input]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n");
     std::exit(2);
 }
@@ -415,6 +592,9 @@ int main(int argc, char** argv) {
     std::string peerPath = "/usr/bin/dialog";
     std::string nanoPath = "/usr/bin/nano";
     bool memoOnly = false;
+    bool inputOnly = false;
+    std::string whiptailPath = "/usr/bin/whiptail";
+    std::string valgrindPath = "/usr/bin/valgrind";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--runs") {
             runs = std::max(1, std::stoi(valueAfter(i)));
@@ -427,6 +607,12 @@ int main(int argc, char** argv) {
             nanoPath = valueAfter(i);
         } else if (args[i] == "--memo") {
             memoOnly = true;
+        } else if (args[i] == "--input") {
+            inputOnly = true;
+        } else if (args[i] == "--whiptail") {
+            whiptailPath = valueAfter(i);
+        } else if (args[i] == "--valgrind") {
+            valgrindPath = valueAfter(i);
         } else if (args[i] == "--keyview") {
             us = keyviewSubject(valueAfter(i));
         } else {
@@ -434,5 +620,7 @@ int main(int argc, char** argv) {
         }
     }
     if (memoOnly) return memoTable(runs, us, nanoPath);
-    return table(runs, us, peer, peerPath, nanoPath);
+    const InputPrograms inputPrograms{us.program, peerPath, whiptailPath, nanoPath, valgrindPath};
+    if (inputOnly) return inputTable(runs, inputPrograms);
+    return table(runs, us, peer, peerPath, nanoPath, inputPrograms);
 }

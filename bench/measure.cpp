@@ -37,8 +37,9 @@ void show(harness::PtySession& session, const char* phase) {
 void showBytes(harness::PtySession& session, std::size_t from, const char* what) {
     static const bool wanted = std::getenv("QC_BENCH_SHOW") != nullptr;
     if (!wanted) return;
-    std::fprintf(stderr, "--- the bytes of %s:\n%s\n", what,
-                 harness::visibleBytes(std::string_view(session.terminalOutput()).substr(from)).c_str());
+    std::fprintf(
+        stderr, "--- the bytes of %s:\n%s\n", what,
+        harness::visibleBytes(std::string_view(session.terminalOutput()).substr(from)).c_str());
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -231,9 +232,11 @@ bool resizeRun(const Subject& subject, const std::string& directory, Figures& f)
     auto quiet = [&] { return settle(*session, firstFrameQuiet, startLimit, [] { return true; }); };
 
     std::size_t before = session->bytesFromProgram();
+    const auto grown = Clock::now();
     session->resize(81, 26);
-    quiet();
+    const auto grownDrawn = quiet();
     f.growthBytes = static_cast<double>(session->bytesFromProgram() - before);
+    f.growthMs = grownDrawn ? std::max(0.0, millisecondsBetween(grown, *grownDrawn)) : NAN;
     show(*session, "grown to 81 x 26");
     session->resize(80, 25);
     quiet();
@@ -274,14 +277,14 @@ std::string asTheTerminalSends(harness::PtySession& session, std::string keyByte
 }
 
 Figures measure(const Subject& subject) {
-    return measuredInFolder<Figures>(
-        "qc-bench", [&](Figures& figures, const std::string& directory) {
-            figures = run(subject, directory);
-            if (figures.ok) {
-                figures.ok = finishRun(subject, directory, figures) &&
-                             resizeRun(subject, directory, figures);
-            }
-        });
+    return measuredInFolder<Figures>("qc-bench",
+                                     [&](Figures& figures, const std::string& directory) {
+                                         figures = run(subject, directory);
+                                         if (figures.ok) {
+                                             figures.ok = finishRun(subject, directory, figures) &&
+                                                          resizeRun(subject, directory, figures);
+                                         }
+                                     });
 }
 
 }  // namespace bench

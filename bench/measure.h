@@ -48,6 +48,7 @@ struct Figures {
     double escapeExitMs = 0;  // Esc sent -> the program has ended
     double finishExitMs = 0;  // the finishing key sent -> the program has ended
     double growthBytes = 0;   // 80 x 25 -> 81 x 26
+    double growthMs = 0;      // that resize, after a quiet spell -> its last byte of output
     double stormBytes = 0;    // resizeStormSteps resizes resizeStormGapMs apart
     double stormQuietMs = 0;  // the last resize of the storm -> its last byte of output
     double slowKeysMs = 0;    // on the slow link: keys typed after a storm -> shown

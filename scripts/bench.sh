@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures qcreview against `dialog --form` (and its memo against `nano -S -a`) in the same
-# pseudo-terminal and prints the tables,
+# Measures qcreview against `dialog --form` (and its memo against `nano -S -a`, its input
+# against `dialog --inputbox`, `whiptail --inputbox` and nano, the instructions per key
+# counted with callgrind) in the same pseudo-terminal and prints the tables,
 # then runs the fuzz targets longer than the test command does and soaks a sanitizer build
 # of the program with random input. Builds what it needs into build-bench/ (release/, asan/,
 # fuzz/). Not part of the test command: the figures are for reading, not pass/fail, but the
@@ -16,9 +17,10 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 soak_events=${SOAK_EVENTS:-20000}
 out=build-bench
 
-# The peer programs, from Debian's packages: dialog, and nano for the memo's word wrap.
+# The peer programs, from Debian's packages: dialog, nano for the memo's word wrap,
+# whiptail for another input box, and valgrind to count instructions per key.
 peers=()
-for p in dialog nano; do
+for p in dialog nano whiptail valgrind; do
   command -v "$p" >/dev/null || peers+=("$p")
 done
 if ((${#peers[@]})); then
@@ -41,7 +43,8 @@ bench="$out/release/bench/qc_bench"
 program="$out/release/qcreview"
 
 # The table, with nothing else running beside it.
-"$bench" --runs "$runs" --ours "$program" --nano "$(command -v nano)"
+"$bench" --runs "$runs" --ours "$program" --nano "$(command -v nano)" \
+  --whiptail "$(command -v whiptail)" --valgrind "$(command -v valgrind)"
 
 # The fuzz targets, side by side, each with a corpus kept between runs of this command.
 echo

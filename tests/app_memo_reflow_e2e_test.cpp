@@ -20,9 +20,15 @@ constexpr const char* paragraph =
     "with four megabytes; sound works with the SB driver, but setup forgets the port "
     "chosen after a restart.";
 
+// Two cells that look the same: a blank shows its foreground (and bold) only when it is
+// underlined or reversed, so the writer need not resend a blank whose foreground changed.
 bool sameCell(const harness::Cell& a, const harness::Cell& b) {
+    const bool blanks = a.character == U' ' && b.character == U' ' && !a.reverse && !b.reverse &&
+                        !a.underline && !b.underline;
+    if (blanks) return a.background == b.background && a.blink == b.blink;
     return a.character == b.character && a.foreground == b.foreground &&
-           a.background == b.background && a.bold == b.bold && a.reverse == b.reverse;
+           a.background == b.background && a.bold == b.bold && a.reverse == b.reverse &&
+           a.underline == b.underline;
 }
 
 class AppMemoReflowTest : public AppTest {

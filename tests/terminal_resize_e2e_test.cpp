@@ -215,6 +215,56 @@ TEST_F(TerminalResizeTest, OnASlowLinkTheNewestPictureIsWhatTheTerminalShows) {
     expectPicture(shown);
 }
 
+TEST_F(TerminalResizeTest, AResizeAfterAQuietSpellIsDrawnAtOnceAndTheStormAfterItWhenItSettles) {
+    start();
+    const std::vector<Cell> was = picture();
+    // The first resize moves the picture (its top left corner to 10, 4) and is drawn without
+    // waiting for the size to settle: it shows while the resizes after it keep coming, 10 ms
+    // apart, which hold every later picture back until the size has settled.
+    session->resize(90, 31);
+    bool shownDuringTheStorm = false;
+    for (int i = 1; i <= 20; ++i) {
+        session->waitUntil(
+            [&] {
+                shownDuringTheStorm = shownDuringTheStorm || session->cell(10, 4).character == U'╒';
+                return false;
+            },
+            10ms);
+        session->resize(90 + i, 31 + i);
+    }
+    EXPECT_TRUE(shownDuringTheStorm) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    expectPicture(was);
+}
+
+TEST_F(TerminalResizeTest, AShrinkThenAGrowthToANewSizeWithinTheSettlingTimeShowsTheWholeForm) {
+    start();
+    const std::vector<Cell> was = picture();
+    // 80 x 25 -> 60 x 20 -> 100 x 30 within 40 ms: the shrink may have cut the picture, so
+    // the growth after it cannot count on what the terminal kept.
+    session->resize(60, 20);
+    session->waitUntil([] { return false; }, 15ms);
+    session->resize(100, 30);
+    ASSERT_TRUE(session->waitForQuiet());
+    expectPicture(was);
+}
+
+TEST_F(TerminalResizeTest, AGrowthWithoutAnAlternateScreenRedrawsTheForm) {
+    // A terminal without an alternate screen (vt100 has no smcup) may pull lines back from
+    // its scrollback as it grows: the picture it shows is not to be trusted.
+    harness::SessionOptions o = options({"/tmp/dl/game12.zip"});
+    o.term = "vt100";
+    session = std::make_unique<harness::PtySession>(o);
+    ASSERT_TRUE(session->waitForText("- ENTER YOUR VOXA USER HANDLE")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    const std::size_t before = session->bytesFromProgram();
+    session->resize(81, 26);
+    ASSERT_TRUE(session->waitUntil([&] { return session->bytesFromProgram() > before; }));
+    ASSERT_TRUE(session->waitForQuiet());
+    const std::string sent = session->terminalOutput().substr(before);
+    EXPECT_NE(sent.find("User Name"), std::string::npos) << harness::visibleBytes(sent);
+}
+
 TEST_F(TerminalResizeTest, AShrinkAndAGrowthBackBeforeTheRedrawStillRedrawEverything) {
     start(100, 45);
     const std::vector<Cell> was = picture();

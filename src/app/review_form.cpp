@@ -268,6 +268,13 @@ FormOutcome ReviewForm::run() {
     // The focus stays where it is while the box shows, and everything comes back as it was.
     form_->setHelpHook(
         [this](ItemId) { showKeyHelp(keyHelpPlace(*items_, form_->currentItem())); });
+    // A reopened review's numbers were never typed here: finishing checks them all.
+    form_->setFinishCheck([&items = *items_]() -> FormItem* {
+        for (IntegerField* field : {items.numberOfDisks.get(), items.rating.get()}) {
+            if (!field->acceptable()) return field;
+        }
+        return nullptr;
+    });
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
     if (form_->run() != actionFinish) return FormOutcome::aborted;
     collectAnswers(*items_, run_);
@@ -329,7 +336,7 @@ std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup*
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
                     doubleLineStyle);
     auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
-                                                "~FAILED WAREZ REPORT~");
+                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
     for (std::size_t i = 1; i <= failureReasons.size(); ++i) {
         if (failureReasons[i - 1] == chosenBefore) reasons->checkOnly(static_cast<int>(i));

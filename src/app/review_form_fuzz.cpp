@@ -139,6 +139,8 @@ private:
             })) {
             return;
         }
+        // One that happens to be well-formed UTF-8 is read as UTF-8, another state.
+        if (readsAsUtf8(draft)) return;
         LoadedReview loaded;
         ReviewFileError error;
         if (!parseReview(draft, loaded, error)) {

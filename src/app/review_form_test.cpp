@@ -462,7 +462,9 @@ TEST_F(ReviewFormTest, EveryCharacterKeyEndsTheFirstKeyState) {
     platform.keys("b");
     platform.key(keyF10);
     ASSERT_EQ(review(), FormOutcome::finished);
-    EXPECT_EQ(run.record.handle, "\xFF" "b");
+    EXPECT_EQ(run.record.handle,
+              "\xFF"
+              "b");
 }
 
 // ---- F1: the keys
@@ -646,6 +648,83 @@ TEST_F(ReviewFormTest, TheFilledInFormShowsTheState) {
     EXPECT_EQ(row(3, 24, 26), "Zed");
     EXPECT_EQ(row(4, 24, 35), "GAME12  .ZIP");
     EXPECT_EQ(row(6, 24, 25), "12");
+}
+
+// A reopened review's numbers were never checked: every way of finishing checks them all,
+// and the first one out of range takes the focus and refuses to go, as if it were left.
+TEST_F(ReviewFormTest, FinishingChecksEveryNumberOfAFilledInForm) {
+    enum class Finish { f10, altO, clickOk, enterOnOk };
+    struct Case {
+        const char* name;
+        std::string disks;
+        std::string rating;
+        Finish finish;
+        const char* help;  // of the field that takes the focus
+        const char* range;
+        int disksAfter, ratingAfter;  // once "5" is typed over the refused text
+        bool ratingNext = false;      // refused in its turn, then typed over with "10"
+    };
+    const char* disksHelp = "- ENTER THE TOTAL NUMBER OF FILES";
+    const char* ratingHelp = "- RATE THIS RELEASE ON A SCALE OF 0-10";
+    const Case cases[] = {
+        {"rating 12, F10", "3", "12", Finish::f10, ratingHelp, "0 - 10", 3, 5},
+        {"rating -1, Alt-O", "3", "-1", Finish::altO, ratingHelp, "0 - 10", 3, 5},
+        {"no disks, a click on OK", "", "8", Finish::clickOk, disksHelp, "1 - 99", 5, 8},
+        {"disks +-, Enter on OK", "+-", "8", Finish::enterOnOk, disksHelp, "1 - 99", 5, 8},
+        {"disks -5 before rating 12: the first one", "-5", "12", Finish::f10, disksHelp, "1 - 99",
+         5, 10, true},
+        {"0 disks, F10", "0", "8", Finish::f10, disksHelp, "1 - 99", 5, 8},
+    };
+    const auto finish = [&](Finish how) {
+        switch (how) {
+            case Finish::f10: platform.key(keyF10); break;
+            case Finish::altO: alt('O'); break;
+            case Finish::clickOk: platform.click(66, 20); break;
+            case Finish::enterOnOk:
+                platform.key(keyShiftTab);  // Abort
+                platform.key(keyShiftTab);  // OK
+                platform.key(keyEnter);
+                break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewFormState state = filledState();
+        state.passed = true;
+        state.numberOfDisks = c.disks;
+        state.rating = c.rating;
+
+        // Finishing stops at the box, the field focused beneath it.
+        restart();
+        form = std::make_unique<ReviewForm>(std::nullopt);
+        form->fillIn(state);
+        finish(c.finish);
+        EXPECT_THROW(form->run(), ScriptExhausted);
+        ASSERT_TRUE(platform.waiting);
+        std::string picture;
+        for (const std::string& r : platform.picture) picture += r + "\n";
+        EXPECT_NE(picture.find(" Invalid Input! "), std::string::npos) << picture;
+        EXPECT_NE(picture.find(c.range), std::string::npos) << picture;
+        EXPECT_EQ(platform.picture[24].find(c.help), 7u) << picture;
+
+        // The box's OK, a number typed over the refused text, and the form finishes.
+        restart();
+        form = std::make_unique<ReviewForm>(std::nullopt);
+        form->fillIn(state);
+        finish(c.finish);
+        platform.key(keyEnter);
+        platform.keys("5");
+        if (c.ratingNext) {
+            finish(c.finish);
+            platform.key(keyEnter);
+            platform.keys("10");
+        }
+        platform.key(keyF10);
+        ASSERT_EQ(form->run(), FormOutcome::finished);
+        EXPECT_EQ(form->answers().record.numberOfDisks, c.disksAfter);
+        EXPECT_EQ(form->answers().record.rating, c.ratingAfter);
+        EXPECT_TRUE(platform.scriptDone());
+    }
 }
 
 // ---- the failure dialog

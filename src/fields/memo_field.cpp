@@ -7,6 +7,7 @@
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/strings.h"
+#include "windows/sounds.h"
 
 MemoField::MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height,
                      const std::string& title)
@@ -77,6 +78,9 @@ void MemoField::drawChanges() {
     const MemoText::Changes changes = text_.takeChanges();
     for (int i = changes.firstRow; i <= changes.lastRow; ++i) drawRow(i, DrawState::focused);
     if (changes.modeChanged) updateCursorShape(text_.insertMode());
+    // A key refused for want of room, as a full line field refuses one; during a paste the
+    // bell rings once for the batch.
+    if (changes.refused) beep();
 }
 
 // ---- focus ----

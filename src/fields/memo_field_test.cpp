@@ -542,6 +542,42 @@ TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
     EXPECT_TRUE(machine.scriptDone());
 }
 
+TEST_F(MemoFieldTest, APasteFillsWhatFitsWithOneBellAndARefusedKeyRingsIt) {
+    reviewMemo({});
+    memo->enter(0, 0, 0);
+    std::string paste;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    }
+    // All of it waiting at once, as a paste comes: 232 characters fit, 907 are refused.
+    machine.keys(paste);
+    machine.key(keyF10);
+    memo->runAlone();
+    const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",
+                        "iota kappa alpha beta gamma delta epsilon zeta ",
+                        "eta theta iota kappa alpha beta gamma delta ",
+                        "epsilon zeta eta theta iota kappa alpha beta ",
+                        "gamma delta epsilon zeta eta theta iota kappa alph"};
+    EXPECT_EQ(lines->texts(), full);
+    EXPECT_EQ(beepsIn(machine), 1) << "one bell for the batch";
+    EXPECT_TRUE(machine.scriptDone());
+
+    // A key on its own that has no room rings the bell, and the memo stays as it was.
+    machine.sleepMs(200);  // past the paste's quiet spell
+    memo->enter(0, 0, 0);
+    key(keyCtrlPgDn);
+    const std::vector<std::string> screenBefore = machine.rows(10, 19, 58, 22);
+    key(keyEnter);
+    EXPECT_EQ(beepsIn(machine), 2);
+    EXPECT_EQ(machine.rows(10, 19, 58, 22), screenBefore);
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    key(keyDel);  // taken: nothing is refused that has room
+    EXPECT_EQ(beepsIn(machine), 2);
+    memo->leave();
+    EXPECT_EQ(lines->texts(), full);
+}
+
 // The picture of the memo as the text changes under it: a box whose text area is exactly
 // the lines' width, focused.
 class MemoPictureTest : public BlankFormFixture<> {

@@ -140,6 +140,7 @@ FormAction Form::run() {
         FormAction action = actionNone;
         do {
             action = step();
+            if (action == actionFinish && finishRefused()) action = actionNone;
         } while (!isEndCode(action));
         mouse->waitForRelease();
         // Finishing always takes place, even when the current item would refuse to go.
@@ -157,6 +158,23 @@ FormAction Form::step() {
     Event event = readEvent();
     if (dispatch(event)) moveFocus(event);
     return event.action;
+}
+
+bool Form::finishRefused() {
+    FormItem* const refusing = finishCheck ? finishCheck() : nullptr;
+    if (!refusing || !refusing->active()) return false;
+    FormNode* node = first;
+    while (node && node->item != refusing) node = node->next;
+    if (!node) return false;
+    if (node != current) {
+        // The way a click on it would go: the current item is left, this one entered.
+        Event event;
+        event.target = node;
+        moveFocus(event);
+        // The current item refused to go (and said why): the form runs on all the same.
+        if (current != node) return true;
+    }
+    return !current->item->leave();
 }
 
 Form::Event Form::readEvent() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/locale_encoding.h"
 
 namespace {
 
@@ -134,36 +135,14 @@ Match controlOrAscii(unsigned char c) {
 
 // Typed text: one UTF-8 character, strictly formed.
 Match matchUtf8(std::string_view bytes, bool final) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t need = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong forms
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-        return dropBytes(1);  // a stray continuation byte or one that never starts a character
+    const Utf8Character c = decodeUtf8(bytes);
+    switch (c.status) {
+        case Utf8Character::Status::character:
+            return characterMatch(c.length, static_cast<int>(c.codePoint), 0);
+        case Utf8Character::Status::truncated: return final ? dropBytes(c.length) : waitForMore();
+        case Utf8Character::Status::malformed: break;
     }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const unsigned char from = i == 1 ? low : 0x80;
-        const unsigned char to = i == 1 ? high : 0xBF;
-        if (c < from || c > to) return dropBytes(i);  // the next byte starts afresh
-        value = (value << 6) | (c & 0x3F);
-    }
-    return characterMatch(need + 1, static_cast<int>(value), 0);
+    return dropBytes(c.length);  // the next byte starts afresh
 }
 
 // The terminal's own strings, longest first among those that match.
@@ -382,7 +361,17 @@ Match matchControlSequence(std::string_view bytes, bool final) {
         if (i + 1 >= InputDecoder::maxSequenceBytes)
             return {.status = Status::overlong, .length = i + 1};
     }
+    // A parameter byte after an intermediate one (ESC [ < 0 ; - 5 ; - 5 M: a negative cell)
+    // makes no sequence anyone sends on purpose, but the sequence still runs to its final
+    // byte: swallowed whole, none of it is typed.
+    bool malformed = false;
+    for (; i < bytes.size() && byteAt(i) >= 0x20 && byteAt(i) <= 0x3F; ++i) {
+        malformed = true;
+        if (i + 1 >= InputDecoder::maxSequenceBytes)
+            return {.status = Status::overlong, .length = i + 1};
+    }
     if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+    if (malformed && isFinalByte(byteAt(i))) return dropBytes(i + 1);
     if (!isFinalByte(byteAt(i))) {
         // Broken off by a byte that belongs to the next report: drop what came before it.
         if (i == 2) return altBracket();
@@ -452,12 +441,12 @@ Match matchSs3(std::string_view bytes, bool final) {
 // What the decoder was told about the terminal.
 struct Setup {
     const std::vector<TerminalKeyString>& terminalKeys;
-    TextEncoding textEncoding;
+    LocaleEncoding textEncoding;
 };
 
 // Typed text beyond ASCII.
 Match matchText(const Setup& setup, std::string_view bytes, bool final) {
-    if (setup.textEncoding == TextEncoding::utf8) return matchUtf8(bytes, final);
+    if (setup.textEncoding != LocaleEncoding::latin1) return matchUtf8(bytes, final);
     const auto c = static_cast<unsigned char>(bytes[0]);
     if (c < 0xA0) return dropBytes(1);  // control codes of the 8-bit set
     return characterMatch(1, c, 0);

@@ -21,14 +21,9 @@
 #include <vector>
 
 #include "platform/key_strings.h"
+#include "platform/locale_encoding.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-
-// How the terminal sends typed text beyond ASCII.
-enum class TextEncoding {
-    utf8,
-    latin1,  // one byte per character, ISO 8859-1 (a locale that is not UTF-8)
-};
 
 struct InputEvent {
     enum class Kind {
@@ -64,8 +59,9 @@ public:
     // Shift-Tab is ESC Tab). Strings not led by ESC, single bytes and strings longer than
     // maxSequenceBytes are ignored.
     explicit InputDecoder(std::vector<TerminalKeyString> terminalKeys);
-    // UTF-8 unless told otherwise.
-    void setTextEncoding(TextEncoding encoding) { textEncoding = encoding; }
+    // How the terminal sends typed text beyond ASCII: one byte per character in a Latin-1
+    // locale, UTF-8 in any other (the default).
+    void setTextEncoding(LocaleEncoding encoding) { textEncoding = encoding; }
 
     // Bytes read from the terminal at nowMs. Never expires a waiting ESC by itself: bytes
     // that sat in the terminal's buffer still complete the sequence they belong to.
@@ -97,7 +93,7 @@ private:
     void push(const InputEvent& event);
 
     std::vector<TerminalKeyString> terminalKeys;
-    TextEncoding textEncoding = TextEncoding::utf8;
+    LocaleEncoding textEncoding = LocaleEncoding::utf8;
     std::string pending;    // an unfinished sequence, at most maxSequenceBytes + 1
     bool skipping = false;  // inside an overlong control sequence, dropping to its end
     int64_t lastFeedMs = 0;

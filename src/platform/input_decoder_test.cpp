@@ -339,7 +339,7 @@ TEST(InputDecoder, TypedTextInLatin1) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         InputDecoder d;
-        d.setTextEncoding(TextEncoding::latin1);
+        d.setTextEncoding(LocaleEncoding::latin1);
         d.feed(c.bytes, 0);
         d.expire(1000);
         EXPECT_EQ(drain(d), c.expected);
@@ -576,7 +576,10 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
         {"\x1b[1;2;3;4;5;6;7;8;9;10Ax", {"key 120"}},
         {"\x1b[1:2Ax", {"key 120"}},
         {"\x1b[<0;1Mx", {"key 120"}},
-        {"\x1b[12\x1b[A", {"key 328"}},  // broken off by the next report
+        {"\x1b[<0;-5;-5Mx", {"key 120"}},  // parameters after an intermediate: to the final
+        {"\x1b[1 2;3 4~x", {"key 120"}},
+        {"\x1b[<0;-5\x1b[A", {"key 328"}},  // still broken off by the next report
+        {"\x1b[12\x1b[A", {"key 328"}},     // broken off by the next report
         {"\x1b[12\rx", {"key 13", "key 120"}},
         {"\x1bO\x01", {"key 280 A", "key 1 C"}},
         {"\x1bOZ", {"key 271 S"}},

@@ -116,6 +116,15 @@ public:
     virtual std::size_t largestFreeBlock() = 0;
     // Hands the display back (the terminal restored) before the program writes its report.
     virtual void leaveScreen() = 0;
+    // From the end of the form until the report file is in place, SIGHUP, SIGTERM and a lost
+    // terminal no longer end the program: the report's write goes on to its end (a lost
+    // terminal only makes the writes to it fail). Ctrl-C still ends it, at once.
+    virtual void holdEndingSignals() = 0;
+    // The first of those that came since (one pending then included), 0 for none: the
+    // program ends with 128 + it once the report is written, or else the draft saved.
+    virtual int heldSignal() = 0;
+    // Ends the program at once, the display given back: for a fatal interface error and the
+    // signals that end the run. A run that comes to its end returns its status instead.
     [[noreturn]] virtual void endProgram(int status) = 0;
 
     // The program's last act when its terminal is lost or SIGHUP or SIGTERM ends it (not

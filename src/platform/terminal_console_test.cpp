@@ -193,6 +193,10 @@ TEST_F(TerminalConsoleTest, DrainingUntilTheAnswerThrowsAwayEverythingBeforeIt) 
         {"the answer alone", {"\x1b[0n"}, true},
         {"the answer split over two writes", {"\x1b[<0;5;5M\x1b[", "0n"}, true},
         {"bytes after the answer", {"\x1b[<0;5;5M\x1b[0nabc"}, true},
+        // More than one read takes: what the read with the answer left behind goes too.
+        {"5000 bytes after the answer, in the same write",
+         {"\x1b[0n" + std::string(5000, 'x')},
+         true},
         {"a different report only", {"\x1b[<0;5;5M\x1b[3n"}, false},
         {"nothing at all", {}, false},
     };

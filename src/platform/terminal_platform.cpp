@@ -1,19 +1,18 @@
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "platform/local_date.h"
+#include "platform/locale_encoding.h"
 #include "platform/terminal_signals.h"
 
 namespace {
@@ -67,20 +66,6 @@ void restoreAtExit() {
     if (activePlatform != nullptr) activePlatform->leaveScreen();
 }
 
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// A Latin-1 terminal sends one byte per typed character.
-bool localeIsLatin1() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO8859-1") == 0);
-}
-
 WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
     WriterStrings s;
     s.colours = colours;
@@ -99,7 +84,7 @@ WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours)
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
-    const bool utf8 = localeIsUtf8();
+    const LocaleEncoding encoding = currentLocaleEncoding();
     std::optional<TerminalConsole> console = TerminalConsole::open(error);
     if (!console) return nullptr;
     std::optional<TerminalDescription> description = readTerminalDescription(console->fd(), error);
@@ -109,7 +94,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<TerminalPlatform> platform(
-        new TerminalPlatform(std::move(*console), std::move(*description), utf8));
+        new TerminalPlatform(std::move(*console), std::move(*description), encoding));
     platform->takeTerminal();
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
@@ -125,14 +110,14 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
 }
 
 TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription description,
-                                   bool utf8)
+                                   LocaleEncoding encoding)
     : console(std::move(console)),
       description(std::move(description)),
       colours(colourSupportOf(this->description, noColourAsked(std::getenv("NO_COLOR")))),
-      glyphs(utf8, this->description.lineDrawingPairs),
+      glyphs(encoding == LocaleEncoding::utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {
-    if (!utf8 && localeIsLatin1()) decoder.setTextEncoding(TextEncoding::latin1);
+    decoder.setTextEncoding(encoding);
     // The PC starts with a blank screen in light grey on black.
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         cells[i] = ' ';
@@ -242,15 +227,28 @@ void TerminalPlatform::leaveScreen() {
     if (wasActive) {
         // From here on the program is an ordinary command writing its report: Ctrl-C and
         // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
-        terminal_signals::uninstall();
-        // One that came in before still ends the run, with no report.
-        if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+        // Held, SIGHUP and SIGTERM wait for the report file.
+        if (holdingSignals) {
+            terminal_signals::keepForReport();
+        } else {
+            terminal_signals::uninstall();
+        }
+        // One that came in before still ends the run, with no report: Ctrl-C always, the
+        // others unless held.
+        const int signalNumber = terminal_signals::take().terminate;
+        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals)) {
             if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
     }
     flushConsoleText();
+}
+
+int TerminalPlatform::heldSignal() {
+    if (!holdingSignals) return 0;
+    const int signalNumber = terminal_signals::ending();
+    return signalNumber == SIGHUP || signalNumber == SIGTERM ? signalNumber : 0;
 }
 
 void TerminalPlatform::endProgram(int status) {
@@ -274,6 +272,7 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 void TerminalPlatform::present() {
     handleSignals();
     if (active) draw();
+    workSinceMs = milliseconds();
 }
 
 void TerminalPlatform::draw() {
@@ -397,6 +396,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
         static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
     pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
+    workSinceMs = milliseconds();  // time spent waiting is no work on the input
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
@@ -415,6 +415,10 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    if (holdingSignals) {
+        terminal_signals::recordHangUp();
+        return;
+    }
     runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
@@ -431,6 +435,9 @@ KeyStroke TerminalPlatform::readKey() {
         present();
         waitOnce(-1);
     }
+    // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
+    // this much work has gone into it since the last frame or the last wait.
+    if (milliseconds() - workSinceMs >= inputFrameMs) present();
     const KeyStroke key = keys.front();
     keys.pop_front();
     shift_ = key.shift;
@@ -446,7 +453,7 @@ MouseStatus TerminalPlatform::mouseStatus() {
 
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
-    if (pending.terminate != 0) {
+    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals)) {
         // Ctrl-C is the user's own choice to abandon the review; the others are not.
         if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
@@ -471,8 +478,12 @@ void TerminalPlatform::handleSignals() {
         return;
     }
     if (pending.resized && active) {
-        // Drawn once the size has settled: each resize starts the wait again, the last size
-        // read is the one drawn for.
+        // A resize after a quiet spell is drawn at once. Those that follow it within the
+        // settling time are a window being dragged: drawn once the size has settled, each
+        // of them starting the wait again, for the last size read.
+        const int64_t now = milliseconds();
+        const bool afterQuiet = resizeDueMs < 0 && now - lastResizeMs >= resizeSettleMs;
+        lastResizeMs = now;
         console.size(resizedColumns, resizedRows);
         smallestColumns = std::min(smallestColumns, resizedColumns);
         smallestRows = std::min(smallestRows, resizedRows);
@@ -481,7 +492,7 @@ void TerminalPlatform::handleSignals() {
         if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
             smallestColumns = smallestRows = 0;
         }
-        resizeDueMs = milliseconds() + resizeSettleMs;
+        resizeDueMs = afterQuiet ? now : now + resizeSettleMs;
     }
 }
 
@@ -503,7 +514,9 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             if (left <= 0) return;
         }
         waitOnce(left);
-        present();
+        // A key that came is handled before the next frame, which then shows its effect:
+        // drawn now, the frame would show the picture from before the key.
+        if (!inputReady()) present();
     }
 }
 

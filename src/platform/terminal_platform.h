@@ -73,10 +73,13 @@ public:
     void consoleWrite(std::string_view text) override { consoleText += text; }
     std::size_t largestFreeBlock() override { return std::size_t{1} << 30; }
     void leaveScreen() override;
+    void holdEndingSignals() override { holdingSignals = true; }
+    int heldSignal() override;
     [[noreturn]] void endProgram(int status) override;
 
 private:
-    TerminalPlatform(TerminalConsole console, TerminalDescription description, bool utf8);
+    TerminalPlatform(TerminalConsole console, TerminalDescription description,
+                     LocaleEncoding encoding);
 
     void takeTerminal();
     void giveTerminalBack();
@@ -103,8 +106,9 @@ private:
     // no limit); the decoder's ESC deadline cuts the wait short.
     void waitOnce(int timeoutMs);
     bool inputReady() const;
-    // The terminal has gone: give back what can be given and end as a hang-up would.
-    [[noreturn]] void hangUp();
+    // The terminal has gone: give back what can be given and end as a hang-up would (only
+    // recorded while the ending signals are held).
+    void hangUp();
     std::string emergencyRestoreBytes() const;
 
     TerminalConsole console;
@@ -123,11 +127,17 @@ private:
     int cursorTop_ = 13;
     int cursorBottom_ = 14;
     uint8_t shift_ = 0;
-    // A resize is applied once the size has stayed the same this long: a window being
-    // dragged sends a storm of them, and only the last size needs a picture.
+    // A resize within this long of the one before is applied once the size has stayed the
+    // same this long: a window being dragged sends a storm of them, and only the last size
+    // needs a picture. The first one of a storm is drawn at once.
     static constexpr int resizeSettleMs = 40;
     int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
-    int resizedColumns = 80;   // the latest size read
+    int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
+    // While keys keep coming, a frame is drawn after this much work on them (a frame of a
+    // 60 Hz display), then the rest of the queue is handled.
+    static constexpr int inputFrameMs = 16;
+    int64_t workSinceMs = 0;  // the last frame or the end of the last wait
+    int resizedColumns = 80;  // the latest size read
     int resizedRows = 25;
     int smallestColumns = 80;  // the smallest size seen since the picture was drawn
     int smallestRows = 25;
@@ -138,5 +148,6 @@ private:
     bool statusAnswered = false;  // the terminal answered the status request at start
     bool active = false;          // the terminal is set up as ours
     bool soundOn = false;         // one bell per sound: a tone sequence rings once
+    bool holdingSignals = false;  // SIGHUP, SIGTERM and a lost terminal wait for the report
     std::string consoleText;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -48,15 +48,16 @@ Placement placePicture(int terminalColumns, int terminalRows) {
 
 std::string tooSmallNotice(int terminalColumns, bool utf8) {
     const std::string_view notice = utf8 ? noticeUtf8 : noticeAscii;
-    if (terminalColumns <= 0) return {};
-    // The multiplication sign is two bytes but one column.
-    const std::size_t extraBytes = utf8 ? 1 : 0;
-    const std::size_t width = notice.size() - extraBytes;
-    if (static_cast<std::size_t>(terminalColumns) >= width) return std::string(notice);
-    std::string cut(notice.substr(0, static_cast<std::size_t>(terminalColumns)));
-    // Never end on half of the two-byte sign.
-    if (!cut.empty() && static_cast<unsigned char>(cut.back()) == 0xC3) cut.pop_back();
-    return cut;
+    // Cut by columns, not bytes: the multiplication sign is two bytes but one column, and
+    // never half of it.
+    std::size_t end = 0;
+    for (int columns = 0; end < notice.size() && columns < terminalColumns; ++columns) {
+        ++end;
+        while (end < notice.size() && (static_cast<unsigned char>(notice[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+    }
+    return std::string(notice.substr(0, end));
 }
 
 CursorLook cursorLookFor(int top, int bottom) {
@@ -118,7 +119,15 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
     } else if (!shownValid || noticeShown || resized) {
         clearTerminal(out);
     }
-    for (int row = 0; row < screenRows; ++row) sendRow(out, cells, row, place);
+    constexpr std::size_t rowBytes = screenColumns * 2;
+    for (int row = 0; row < screenRows; ++row) {
+        // Most frames change a row or two: the others are passed over whole.
+        const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+        if (shownValid && std::memcmp(shown.data() + first, cells + first, rowBytes) == 0) {
+            continue;
+        }
+        sendRow(out, cells, row, place);
+    }
     std::copy(cells, cells + screenCellBytes, shown.begin());
     shownValid = true;
 
@@ -135,7 +144,7 @@ void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int r
                                    const Placement& place) {
     for (int column = 0; column < screenColumns; ++column) {
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (shownValid && shown[at] == cells[at] && shown[at + 1] == cells[at + 1]) continue;
+        if (shownValid && looksSame(shown.data() + at, cells + at)) continue;
         if (const int run = erasableRun(cells, column, row); run > 0) {
             eraseRun(out, cells, column, row, run, place);
             column += run - 1;
@@ -192,15 +201,18 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
         return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
     };
     // The runs of changed cells: a shift spans from the start of one to the end of another.
-    std::vector<int> starts;
-    std::vector<int> ends;
+    // An unchanged cell parts two runs, so a row holds at most half its width of them.
+    std::array<int, screenColumns / 2 + 1> starts;
+    std::array<int, screenColumns / 2 + 1> ends;
+    std::size_t runs = 0;
     for (int column = 0; column < screenColumns; ++column) {
         if (same(now, column, was, column)) continue;
-        if (ends.empty() || ends.back() != column) {
-            starts.push_back(column);
-            ends.push_back(column + 1);
+        if (runs == 0 || ends[runs - 1] != column) {
+            starts[runs] = column;
+            ends[runs] = column + 1;
+            ++runs;
         } else {
-            ++ends.back();
+            ++ends[runs - 1];
         }
     }
     // Each shift costs a delete, an insert and a move: a few cells must be saved to pay.
@@ -209,15 +221,15 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
     // shifted one. These bound the search on a frame that changes much.
     constexpr int farthest = 32;
     constexpr std::size_t edgeRuns = 6;
-    const std::size_t runs = starts.size();
     // A shift gains at most the changed cells it spans.
-    std::vector<int> changedBefore(runs + 1, 0);
+    std::array<int, screenColumns / 2 + 2> changedBefore;
+    changedBefore[0] = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
     }
     RowShift best;
     int bestGain = leastGain;
-    const int widest = runs == 0 ? 0 : ends.back() - starts.front();
+    const int widest = runs == 0 ? 0 : ends[runs - 1] - starts[0];
     // For each distance, how many cells up to each column would be right after the shift,
     // so that every span is weighed at once.
     std::array<int, screenColumns + 1> matchedBefore{};
@@ -241,8 +253,8 @@ FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) cons
                 // The cells it opens are sent whatever they held.
                 const int keepFrom = by > 0 ? left + by : left;
                 const int keepTo = by > 0 ? right : right + by;
-                const int gain = matchedBefore[keepTo] - matchedBefore[keepFrom] -
-                                 (right - left - changed);
+                const int gain =
+                    matchedBefore[keepTo] - matchedBefore[keepFrom] - (right - left - changed);
                 if (gain > bestGain) {
                     bestGain = gain;
                     best = RowShift{left, right, by};
@@ -284,8 +296,13 @@ void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, cons
             strings.backColourErase && penKnown && !pen.reverse &&
             erasesAsBlank(now[at], now[at + 1]) &&
             penFor(now[at + 1], strings.colours).background == pen.background;
-        moved[at] = now[at];
-        moved[at + 1] = blankAsWanted ? now[at + 1] : static_cast<uint8_t>(now[at + 1] ^ 1);
+        // Otherwise it is taken to hold a character that cannot look like the wanted one.
+        moved[at + 1] = now[at + 1];
+        if (blankAsWanted) {
+            moved[at] = now[at];
+        } else {
+            moved[at] = now[at] == ' ' ? 0 : ' ';
+        }
     }
     std::copy(moved.begin(), moved.end(), was);
 }
@@ -387,18 +404,38 @@ void FrameWriter::eraseRun(std::string& out, const uint8_t* cells, int column, i
     out += csi(run, 'X');  // the cursor stays where it is
 }
 
+Pen FrameWriter::blankShows(const Pen& pen) {
+    // A blank shows its background (and blink, which some terminals show as a bright
+    // background); underlined or in reverse video it shows its foreground too.
+    if (pen.reverse || pen.underline) return pen;
+    Pen shows;
+    shows.background = pen.background;
+    shows.blink = pen.blink;
+    return shows;
+}
+
+bool FrameWriter::looksSame(const uint8_t* a, const uint8_t* b) const {
+    if (a[0] == b[0] && a[1] == b[1]) return true;
+    if (a[0] != ' ' || b[0] != ' ') return false;
+    return blankShows(penFor(a[1], strings.colours)) == blankShows(penFor(b[1], strings.colours));
+}
+
 bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                                 const Placement& place) const {
     // Cells the terminal shows already can be sent again instead of moving over them, when
-    // they need no change of pen or character set.
+    // they need no change of character set and show the same in the pen of the moment (a
+    // blank, only what blankShows says).
     if (!shownValid || !penKnown) return false;
+    const Pen blankInPen = blankShows(pen);
     for (int column = fromColumn - place.left; column < toColumn - place.left; ++column) {
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (shown[at] != cells[at] || shown[at + 1] != cells[at + 1]) return false;
+        if (!looksSame(shown.data() + at, cells + at)) return false;
         const Glyph& glyph = (*glyphs)[cells[at]];
         if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
-        if (!(penFor(cells[at + 1], strings.colours) == pen)) return false;
+        const Pen wanted = penFor(cells[at + 1], strings.colours);
+        if (wanted == pen) continue;
+        if (cells[at] != ' ' || !(blankShows(wanted) == blankInPen)) return false;
     }
     return true;
 }

@@ -82,6 +82,10 @@ private:
     int erasableRun(const uint8_t* cells, int column, int row) const;
     void eraseRun(std::string& out, const uint8_t* cells, int column, int row, int run,
                   const Placement& place);
+    // What a blank drawn with the pen shows: two blanks whose answers are equal look the same.
+    static Pen blankShows(const Pen& pen);
+    // The two cells (character, attribute) look the same on the terminal.
+    bool looksSame(const uint8_t* a, const uint8_t* b) const;
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
 

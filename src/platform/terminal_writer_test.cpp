@@ -270,9 +270,16 @@ TEST(TooSmallNotice, FitsTheTerminalsWidth) {
     EXPECT_EQ(tooSmallNotice(60, true), "Please make the terminal at least 80 \xC3\x97 25");
     EXPECT_EQ(tooSmallNotice(60, false), "Please make the terminal at least 80 x 25");
     EXPECT_EQ(tooSmallNotice(12, true), "Please make ");
-    // Never half of the two-byte sign.
-    EXPECT_EQ(tooSmallNotice(38, true), "Please make the terminal at least 80 ");
+    // Cut by columns: the two-byte sign is one column, and never cut in half.
+    EXPECT_EQ(tooSmallNotice(38, true), "Please make the terminal at least 80 \xC3\x97");
+    EXPECT_EQ(tooSmallNotice(37, true), "Please make the terminal at least 80 ");
     EXPECT_EQ(tooSmallNotice(0, true), "");
+    // At exactly its own width (41 columns either way) it is whole; a column less loses
+    // its last character only.
+    EXPECT_EQ(tooSmallNotice(41, false), "Please make the terminal at least 80 x 25");
+    EXPECT_EQ(tooSmallNotice(41, true), "Please make the terminal at least 80 \xC3\x97 25");
+    EXPECT_EQ(tooSmallNotice(40, false), "Please make the terminal at least 80 x 2");
+    EXPECT_EQ(tooSmallNotice(40, true), "Please make the terminal at least 80 \xC3\x97 2");
 }
 
 TEST(CursorLook, FromScanLines) {
@@ -321,7 +328,11 @@ private:
     }
     Cell blank() const {
         Cell c;
-        c.pen.background = pen.background;  // erased in the pen's background
+        // Erased in the pen's background; reversed too, as some terminals erase under a
+        // reverse pen (a writer must not count on either).
+        c.pen.background = pen.background;
+        c.pen.reverse = pen.reverse;
+        if (pen.reverse) c.pen.foreground = pen.foreground;
         return c;
     }
     std::size_t step(const std::string& b, std::size_t i) {
@@ -437,9 +448,26 @@ private:
     Pen pen;
 };
 
+// What a viewer sees of a blank drawn with the pen: its background, and its foreground
+// where it is underlined (the line) or reversed (the cell's colour); blink is kept, since
+// some terminals show it as a bright background.
+Pen blankLook(const Pen& pen) {
+    Pen look;
+    look.background = pen.background;
+    look.blink = pen.blink;
+    look.reverse = pen.reverse;
+    look.underline = pen.underline;
+    if (pen.reverse || pen.underline) {
+        look.foreground = pen.foreground;
+        look.bold = pen.bold;
+    }
+    return look;
+}
+
 // Where the model shows a cell otherwise than the grid says; empty when it shows the grid.
 std::string firstDifference(const ModelTerminal& model, const uint8_t* cells,
-                            const GlyphTable& glyphs, int columns, int rows) {
+                            const GlyphTable& glyphs, int columns, int rows,
+                            ColourSupport colours = ColourSupport::sixteen) {
     const Placement place = placePicture(columns, rows);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -454,11 +482,10 @@ std::string firstDifference(const ModelTerminal& model, const uint8_t* cells,
                 const auto at =
                     static_cast<std::size_t>((gridRow * screenColumns + gridColumn) * 2);
                 glyph = glyphs[cells[at]].bytes;
-                wanted = penFor(cells[at + 1], ColourSupport::sixteen);
+                wanted = penFor(cells[at + 1], colours);
             }
-            // A blank shows only its background.
             const bool same = glyph == " "
-                                  ? shows.glyph == " " && shows.pen.background == wanted.background
+                                  ? shows.glyph == " " && blankLook(shows.pen) == blankLook(wanted)
                                   : shows.glyph == glyph && shows.pen == wanted;
             if (!same) {
                 return "column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1) +
@@ -546,11 +573,38 @@ TEST_F(RowShiftTest, AShiftedRowIsMovedOnTheTerminalAndShowsTheGrid) {
     }
 }
 
+TEST_F(RowShiftTest, CellsOpenedUnderAReversePenAreSent) {
+    // The shift's blanks take the pen of the moment, which a reverse pen may show reversed:
+    // on a terminal that erases in the background colour, they are still sent.
+    WriterStrings strings = shiftingStrings(true);
+    strings.colours = ColourSupport::monochrome;
+    FrameWriter shifting{glyphs, strings};
+    ModelTerminal model(80, 25);
+    memoRow(8, "and runs well on a plain 386 with four megabytes");
+    model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, 80, 25));
+    put(3, 3, 'R', 0x70);  // the last cell sent leaves the pen in reverse video
+    model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, 80, 25));
+    memoRow(8, "runs well on a plain 386 with four megabytes");
+    const std::string bytes = shifting.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+    model.feed(bytes);
+    EXPECT_NE(bytes.find("\x1b[4P"), std::string::npos) << bytes;
+    EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25, ColourSupport::monochrome), "");
+}
+
 TEST_F(RowShiftTest, RandomEditsOfRowsAlwaysShowTheGrid) {
     // Words deleted, inserted and changed in several rows at once, frame after frame, in an
-    // 80-column terminal and in a wider one that centres the picture.
-    for (const int columns : {80, 97}) {
-        SCOPED_TRACE(columns);
+    // 80-column terminal and in a wider one that centres the picture, in colour and in
+    // monochrome; blanks beside the text take attributes that look alike and that do not.
+    const uint8_t blankAttributes[] = {0x70, 0x7F, 0x71, 0x07, 0x0F, 0x01, 0x09, 0x17, 0x1E};
+    struct Run {
+        int columns;
+        ColourSupport colours;
+    };
+    for (const Run run : {Run{80, ColourSupport::sixteen}, Run{97, ColourSupport::sixteen},
+                          Run{80, ColourSupport::monochrome}, Run{97, ColourSupport::monochrome}}) {
+        const int columns = run.columns;
+        SCOPED_TRACE(std::to_string(columns) +
+                     (run.colours == ColourSupport::monochrome ? " monochrome" : " colour"));
         unsigned seed = 12345;
         auto next = [&seed](unsigned below) {
             seed = seed * 1103515245u + 12345u;
@@ -564,7 +618,9 @@ TEST_F(RowShiftTest, RandomEditsOfRowsAlwaysShowTheGrid) {
         }
         for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
         for (int r = 0; r < 6; ++r) memoRow(10 + r, texts[static_cast<std::size_t>(r)]);
-        FrameWriter shifting{glyphs, shiftingStrings(true)};
+        WriterStrings strings = shiftingStrings(true);
+        strings.colours = run.colours;
+        FrameWriter shifting{glyphs, strings};
         ModelTerminal model(columns, 25);
         model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, columns, 25));
         int shifted = 0;
@@ -583,6 +639,9 @@ TEST_F(RowShiftTest, RandomEditsOfRowsAlwaysShowTheGrid) {
             }
             for (int r = 0; r < 6; ++r) {
                 memoRow(10 + r, texts[static_cast<std::size_t>(r)], next(4) == 0 ? '*' : '#');
+                for (int column = 61 + static_cast<int>(next(4)); column <= 80; column += 3) {
+                    put(column, 10 + r, ' ', blankAttributes[next(std::size(blankAttributes))]);
+                }
             }
             const std::string bytes =
                 shifting.update(cells.data(), 1 + static_cast<int>(next(80)),
@@ -592,9 +651,85 @@ TEST_F(RowShiftTest, RandomEditsOfRowsAlwaysShowTheGrid) {
             }
             model.feed(bytes);
             const std::string difference =
-                firstDifference(model, cells.data(), glyphs, columns, 25);
+                firstDifference(model, cells.data(), glyphs, columns, 25, run.colours);
             ASSERT_EQ(difference, "") << bytes;
         }
         EXPECT_GT(shifted, 50);  // the edits did take the shifting path
+    }
+}
+
+// A blank that changed only in what a blank does not show is left as it is; one that shows
+// the change is sent, in colour and in monochrome (where reverse video and underline are
+// how attributes show).
+TEST_F(FrameWriterTest, ABlankIsSentOnlyWhereItLooksDifferent) {
+    struct Case {
+        const char* name;
+        ColourSupport colours;
+        uint8_t before;
+        uint8_t after;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"colour: another foreground", ColourSupport::sixteen, 0x17, 0x1E, false},
+        {"colour: bright, shown as bold", ColourSupport::eight, 0x17, 0x1F, false},
+        {"colour: another background", ColourSupport::sixteen, 0x17, 0x27, true},
+        {"colour: blinking", ColourSupport::sixteen, 0x17, 0x97, true},
+        {"monochrome: bold", ColourSupport::monochrome, 0x07, 0x0F, false},
+        {"monochrome: into reverse", ColourSupport::monochrome, 0x07, 0x70, true},
+        {"monochrome: out of reverse", ColourSupport::monochrome, 0x70, 0x07, true},
+        {"monochrome: reverse and bold", ColourSupport::monochrome, 0x70, 0x78, true},
+        {"monochrome: underlined", ColourSupport::monochrome, 0x07, 0x01, true},
+        {"monochrome: underlined and bold", ColourSupport::monochrome, 0x01, 0x09, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        for (int column = 10; column < 20; ++column) put(column, 5, ' ', c.before);
+        WriterStrings strings = xtermStrings(c.colours);
+        FrameWriter writing{glyphs, strings};
+        ModelTerminal model(80, 25);
+        model.feed(writing.update(cells.data(), 1, 1, CursorLook::underline, 80, 25));
+        for (int column = 10; column < 20; ++column) put(column, 5, ' ', c.after);
+        const std::string bytes = writing.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+        model.feed(bytes);
+        EXPECT_EQ(!bytes.empty(), c.sent) << bytes;
+        EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25, c.colours), "");
+    }
+}
+
+// Between two changed cells the writer either moves the cursor or writes the unchanged
+// cells again; a blank may be written again with the pen of the moment where it looks the
+// same in it, which is cheaper than a move.
+TEST_F(FrameWriterTest, AGapOfBlanksIsWrittenAgainWhereThePenShowsItTheSame) {
+    struct Case {
+        const char* name;
+        ColourSupport colours;
+        uint8_t letters;       // the attribute of the changed letters, the pen at the gap
+        uint8_t gap;           // the two unchanged blanks between them
+        const char* expected;  // found in the bytes
+    };
+    const Case cases[] = {
+        {"colour: the same background", ColourSupport::sixteen, 0x1E, 0x17, "AB  CD"},
+        {"colour: another background", ColourSupport::sixteen, 0x1E, 0x27, "AB\x1b[2CCD"},
+        {"monochrome: bold letters, plain blanks", ColourSupport::monochrome, 0x0F, 0x07, "AB  CD"},
+        {"monochrome: reversed blanks", ColourSupport::monochrome, 0x07, 0x70, "AB\x1b[2CCD"},
+        {"monochrome: underlined letters", ColourSupport::monochrome, 0x01, 0x07, "AB\x1b[2CCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        const char* before = "ab  cd";
+        for (int i = 0; i < 6; ++i) {
+            put(10 + i, 5, static_cast<uint8_t>(before[i]), i == 2 || i == 3 ? c.gap : c.letters);
+        }
+        FrameWriter writing{glyphs, xtermStrings(c.colours)};
+        ModelTerminal model(80, 25);
+        model.feed(writing.update(cells.data(), 1, 1, CursorLook::underline, 80, 25));
+        const char* after = "AB  CD";
+        for (const int i : {0, 1, 4, 5}) put(10 + i, 5, static_cast<uint8_t>(after[i]), c.letters);
+        const std::string bytes = writing.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+        model.feed(bytes);
+        EXPECT_NE(bytes.find(c.expected), std::string::npos) << bytes;
+        EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25, c.colours), "");
     }
 }

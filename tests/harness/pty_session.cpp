@@ -356,7 +356,14 @@ void PtySession::write(std::string_view bytes) {
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
-            readOutput(100);  // the program is behind: let its output drain meanwhile
+            // The program is behind: its output is read meanwhile, and the rest written as
+            // soon as it takes more, as a terminal passing a paste on does.
+            if (readRate_ > 0) {
+                readOutput(100);
+                continue;
+            }
+            pollfd fd{master_, POLLIN | POLLOUT, 0};
+            if (poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN) != 0) readOutput(0);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -374,8 +381,17 @@ void PtySession::click(int column, int row, int button, bool together) {
     }
 }
 
+std::optional<std::chrono::steady_clock::time_point> PtySession::outputPast(
+    std::size_t bytes) const {
+    for (const auto& [end, when] : readTimes_) {
+        if (end > bytes) return when;
+    }
+    return std::nullopt;
+}
+
 void PtySession::feed(const char* bytes, std::size_t length) {
     received_.append(bytes, length);
+    readTimes_.emplace_back(received_.size(), std::chrono::steady_clock::now());
     if (!emulator_->utf8) {
         vterm_input_write(emulator_->terminal, bytes, length);
     } else {

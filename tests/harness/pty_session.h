@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -220,6 +221,9 @@ public:
     // Raw bytes the program wrote to the terminal so far.
     std::size_t bytesFromProgram() const { return received_.size(); }
     const std::string& terminalOutput() const { return received_; }
+    // When the output grew past `bytes` (read from the pseudo-terminal, so as early as a
+    // write of the caller's allowed); nothing if it has not.
+    std::optional<std::chrono::steady_clock::time_point> outputPast(std::size_t bytes) const;
 
     static constexpr std::chrono::milliseconds defaultTimeout{10000};
 
@@ -246,6 +250,8 @@ private:
     std::string outputPath_;
     std::string errorPath_;
     std::string received_;
+    // Each read's end in received_ and when it came.
+    std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> readTimes_;
     bool answerReports_ = true;
     int readRate_ = 0;  // bytes per second read from the program; 0: as fast as it comes
     double readTokens_ = 0;
