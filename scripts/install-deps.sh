@@ -16,6 +16,7 @@ packages=(
   libvterm-dev
   clang
   libclang-rt-dev
+  libarchive-dev
 )
 
 missing=()

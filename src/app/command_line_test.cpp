@@ -111,7 +111,7 @@ TEST(CommandLineTest, Texts) {
     for (const char* said :
          {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "F1",
           "wheel", "paste", "NO_COLOR", "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28",
-          "qcreview -- ARCHIVE"}) {
+          "qcreview -- ARCHIVE", "F3", "RELEASE", "FILE_ID.DIZ"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/choice_tables.h"
 #include "app/key_help.h"
 #include "app/reason_group.h"
+#include "app/release_window.h"
 #include "fields/integer_field.h"
 #include "fields/memo_field.h"
 #include "fields/picture_field.h"
@@ -276,6 +277,14 @@ FormOutcome ReviewForm::run() {
         return nullptr;
     });
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
+    // F3 belongs to no item: the window opens over whichever has the focus, which keeps it.
+    form_->setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        if (key == keyF1 + 2) {
+            showRelease();
+            key = keyNone;
+        }
+        return actionNone;
+    });
     if (form_->run() != actionFinish) return FormOutcome::aborted;
     collectAnswers(*items_, run_);
     screen->clear(whiteOnBlack, ' ');
@@ -328,6 +337,43 @@ void ReviewForm::fillIn(const ReviewFormState& state) {
     // Attached afresh, the memo takes its working copy of the cursor's line from the new
     // lines: the old copy, empty, would be stored over line 1 when the cursor moves.
     items.comments->attach(run_.record.comments.data(), commentLineCount, commentLineWidth);
+}
+
+namespace {
+
+// What D and N of the RELEASE window put into the form: at once into the fields, drawn
+// once the window is gone.
+class FormAnswers : public ReleaseAnswers {
+public:
+    FormAnswers(ReviewItems& items, const Form& form) : items_(items), form_(form) {}
+
+    void takeDescription(const std::string& text) override {
+        items_.description->setValue(text);
+        description_ = true;
+    }
+    void takeNumberOfDisks(int disks) override {
+        items_.numberOfDisks->setNumber(disks);
+        disks_ = true;
+    }
+    void showTaken() override {
+        if (description_) showTakenValue(*items_.description, isCurrent(*items_.description));
+        if (disks_) showTakenValue(*items_.numberOfDisks, isCurrent(*items_.numberOfDisks));
+    }
+
+private:
+    bool isCurrent(const FormItem& item) const { return form_.currentItem() == &item; }
+
+    ReviewItems& items_;
+    const Form& form_;
+    bool description_ = false;
+    bool disks_ = false;
+};
+
+}  // namespace
+
+void ReviewForm::showRelease() {
+    FormAnswers answers(*items_, *form_);
+    showReleaseWindow(releaseArchive_, answers);
 }
 
 std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup** shown) {

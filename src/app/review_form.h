@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/review_record.h"
 
@@ -71,10 +72,18 @@ public:
     // The running form, for checks from outside; null before run().
     const Form* form() const { return form_.get(); }
 
+    // The first archive of the release that F3 shows beside the running form (in the file
+    // system's encoding); none: F3 says there is no archive.
+    void setReleaseArchive(std::optional<std::string> path) { releaseArchive_ = std::move(path); }
+
 private:
+    // F3: the RELEASE window over the form.
+    void showRelease();
+
     ReviewRun run_;
     std::unique_ptr<ReviewItems> items_;
     std::unique_ptr<Form> form_;
+    std::optional<std::string> releaseArchive_;
 };
 
 class ReasonGroup;

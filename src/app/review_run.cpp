@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/report_output.h"
+#include "app/release_window.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
@@ -140,6 +141,9 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
+        form.setReleaseArchive(releaseArchivePath(
+            argument, reopened ? std::optional(reopened->loaded.draft.zipName) : std::nullopt,
+            encoding));
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
         status = form.run() == FormOutcome::finished
                      ? finishReview(form, standardOutput, encoding, reopened)
