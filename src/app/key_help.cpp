@@ -70,6 +70,7 @@ constexpr KeyLine formKeys[] = {
     {"Alt-P, Alt-F", "check Pass, Fail"},
     {"F10", "finish the review"},
     {"Esc", "abandon the review"},
+    {"F3", "the RELEASE window: the release's archives"},
     {"Ctrl-F5", "move this box: the arrows, then Enter"},
     {"F1 or Esc", "close this box"},
 };

@@ -513,7 +513,8 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
         };
         EXPECT_TRUE(shows(" Keys ")) << "the box's title";
         EXPECT_TRUE(shows(c.itemKey));
-        for (const char* formKey : {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "Ctrl-F5"}) {
+        for (const char* formKey :
+             {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "F3", "Ctrl-F5"}) {
             EXPECT_TRUE(shows(formKey)) << formKey;
         }
         EXPECT_EQ(shown.rows[24], before.rows[24]) << "the help line keeps its text";
@@ -560,7 +561,7 @@ ReviewFormState filledState() {
     s.zipName = "GAME12";
     s.description = "A fine game";
     s.numberOfDisks = "12";
-    s.rating = "8";
+    s.rating = std::string(1, '8');  // not = "8": a GCC 12 -O3 false -Wrestrict alarm
     s.passed = false;
     s.programType = 2;
     s.systems[1] = s.systems[4] = true;
@@ -753,6 +754,33 @@ TEST_F(ReviewFormTest, FailureDialogAnswers) {
         EXPECT_EQ(run.record.reason, c.reason);
         EXPECT_TRUE(platform.scriptDone());
     }
+}
+
+TEST_F(ReviewFormTest, APasteIntoTheFailureDialogOrAMessageBoxIsDropped) {
+    // The dialog: a pasted line break ends nothing and a pasted space checks nothing; the
+    // Down typed after it still moves.
+    platform.key(altLetter('F'));
+    platform.key(keyF10);
+    platform.paste(" \r\n\t ");
+    platform.key(keyDown);
+    platform.key(keyEnter);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.reason, "OLDWAREZ");
+    EXPECT_EQ(platform.bells, 1);
+
+    // The "Invalid Input!" box: a pasted Enter does not close it, the Enter typed does.
+    restart();
+    platform.key(altLetter('R'));
+    platform.keys("99");  // full, the field moves on: the box says why it cannot
+    platform.paste("\r0\r");
+    platform.key(keyEnter);
+    platform.key(keyBackspace);
+    platform.key(keyBackspace);
+    platform.keys("7");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.rating, 7);
+    EXPECT_TRUE(platform.scriptDone());
 }
 
 TEST_F(ReviewFormTest, FailureDialogPicture) {
