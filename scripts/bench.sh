@@ -56,7 +56,8 @@ echo "fuzz targets, ${fuzz_seconds} s each:"
 status=0
 pids=()
 names=()
-for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz; do
+for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz \
+  release_text_fuzz; do
   binary=$(find "$out/fuzz" -name "$target" -type f -perm -u+x | head -1)
   if [ -z "$binary" ]; then
     echo "  $target: not built" >&2

@@ -291,7 +291,7 @@ TEST_F(AppReleaseTest, TTestsEveryVolumeWithTheProgressBar) {
                           }));
 }
 
-TEST_F(AppReleaseTest, EscCancelsTheTest) {
+TEST_F(AppReleaseTest, TheTestKeepsTheTerminalUpAndEscCancelsIt) {
     writeSet();
     // About 4 GB: cancelled long before its end.
     writeZeros(path("GAME3.ZIP"), "DATA.BIN", 16000000);
@@ -299,6 +299,14 @@ TEST_F(AppReleaseTest, EscCancelsTheTest) {
     openWindow();
     session->keys("T");
     ASSERT_TRUE(session->waitForText("Esc cancels")) << session->screenText();
+    // A larger terminal while the test runs: the picture is drawn again in its middle,
+    // the bar still counting (10 columns and 2 rows in).
+    session->resize(100, 29);
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->rowText(3).find("┌─[■]") == 10 &&
+               session->rowText(14).find("│ GAME3.ZIP ") != std::string::npos &&
+               session->rowText(16).find("Esc cancels") != std::string::npos;
+    })) << session->screenText();
     session->key("Esc");
     ASSERT_TRUE(session->waitForText("Test cancelled")) << session->screenText();
     EXPECT_TRUE(session->waitForGone("Esc cancels")) << session->screenText();

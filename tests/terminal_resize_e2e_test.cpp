@@ -238,14 +238,31 @@ TEST_F(TerminalResizeTest, AResizeAfterAQuietSpellIsDrawnAtOnceAndTheStormAfterI
 }
 
 TEST_F(TerminalResizeTest, AShrinkThenAGrowthToANewSizeWithinTheSettlingTimeShowsTheWholeForm) {
+    // The shrink may have cut the picture, so the growth after it cannot count on what the
+    // terminal kept: 80 x 25 -> 60 x 20 -> 100 x 30 within 40 ms.
     start();
     const std::vector<Cell> was = picture();
-    // 80 x 25 -> 60 x 20 -> 100 x 30 within 40 ms: the shrink may have cut the picture, so
-    // the growth after it cannot count on what the terminal kept.
     session->resize(60, 20);
     session->waitUntil([] { return false; }, 15ms);
     session->resize(100, 30);
     ASSERT_TRUE(session->waitForQuiet());
+    expectPicture(was);
+}
+
+TEST_F(TerminalResizeTest, AShrinkWithinTheSettlingTimeRedrawsEvenWhereThePictureStaysInPlace) {
+    // 80 x 26 is drawn at once; a shrink to 60 x 20 and a growth to 81 x 26 right after it
+    // leave the picture's place as it was, but the shrink may have cut the picture: the
+    // whole form is drawn again.
+    start();
+    const std::vector<Cell> was = picture();
+    std::size_t before = session->bytesFromProgram();
+    session->resize(80, 26);
+    ASSERT_TRUE(session->waitUntil([&] { return session->bytesFromProgram() > before; }));
+    before = session->bytesFromProgram();
+    session->resize(60, 20);
+    session->resize(81, 26);
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_NE(session->terminalOutput().find("\x1b[2J", before), std::string::npos);
     expectPicture(was);
 }
 
@@ -262,7 +279,7 @@ TEST_F(TerminalResizeTest, AGrowthWithoutAnAlternateScreenRedrawsTheForm) {
     ASSERT_TRUE(session->waitUntil([&] { return session->bytesFromProgram() > before; }));
     ASSERT_TRUE(session->waitForQuiet());
     const std::string sent = session->terminalOutput().substr(before);
-    EXPECT_NE(sent.find("User Name"), std::string::npos) << harness::visibleBytes(sent);
+    EXPECT_NE(sent.find("\x1b[2J"), std::string::npos) << harness::visibleBytes(sent);
 }
 
 TEST_F(TerminalResizeTest, AShrinkAndAGrowthBackBeforeTheRedrawStillRedrawEverything) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr KeyCode keyF3 = keyF1 + 2;
-
 // The window over the form, frame included: as large as the screen leaves room for with
 // its shadow. The rows below are the interior's.
 constexpr int windowLeft = 1;
@@ -158,6 +156,7 @@ private:
     ReleaseAnswers& answers_;
     WindowedForm form_;
     ControlKeys keys_;
+    release_text::FileRows fileRows_;
     ListView files_;
     ListView volumes_;
 };
@@ -165,6 +164,7 @@ private:
 ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
     : source_(source),
       answers_(answers),
+      fileRows_(source.volumes(), source.entries()),
       files_(1, filesRow, interiorWidth, filesRows, ""),
       volumes_(1, volumesRow, interiorWidth, volumesRows, "") {
     Window& window = form_.window();
@@ -180,12 +180,12 @@ ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
     std::vector<std::string> rows;
     for (const ReleaseVolume& v : source_.volumes()) rows.push_back(release_text::volumeRow(v));
     volumes_.setLines(std::move(rows));
-    files_.setLines(release_text::fileRows(source_.volumes(), source_.entries()));
+    files_.setLines(fileRows_.count(), [this](int i) { return fileRows_.row(i); });
 }
 
 FormAction ReleaseWindow::onKey(KeyCode& key) {
     switch (key) {
-        case keyF3: return actionEscape;
+        case releaseKey: return actionEscape;
         case 't':
         case 'T': test(); break;
         case 'd':
@@ -345,31 +345,43 @@ std::string volumeRow(const ReleaseVolume& volume) {
     return row;
 }
 
-std::vector<std::string> fileRows(const std::vector<ReleaseVolume>& volumes,
-                                  const std::vector<ReleaseEntry>& entries) {
+FileRows::FileRows(const std::vector<ReleaseVolume>& volumes,
+                   const std::vector<ReleaseEntry>& entries)
+    : volumes_(volumes), entries_(entries) {
     // Entries come volume by volume; grouped here all the same, so a file always stands
     // under its own volume.
-    std::vector<std::vector<const ReleaseEntry*>> byVolume(volumes.size());
-    for (const ReleaseEntry& e : entries) {
-        if (e.volume >= 0 && e.volume < static_cast<int>(volumes.size()))
-            byVolume[static_cast<std::size_t>(e.volume)].push_back(&e);
+    std::vector<std::vector<int64_t>> byVolume(volumes.size());
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const int v = entries[e].volume;
+        if (v >= 0 && v < static_cast<int>(volumes.size()))
+            byVolume[static_cast<std::size_t>(v)].push_back(static_cast<int64_t>(e));
     }
-    std::vector<std::string> rows;
-    rows.reserve(entries.size() + volumes.size());
+    rows_.reserve(entries.size() + volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v) {
-        const ReleaseVolume& volume = volumes[v];
-        rows.push_back(volume.missing ? volume.name + " missing" : volume.name);
-        for (const ReleaseEntry* e : byVolume[v]) {
-            std::string name = e->name;
-            // A name too long for its column shows its end, where the file's own name is.
-            if (name.size() > static_cast<std::size_t>(fileNameWidth)) {
-                name = "\xAF" + name.substr(name.size() - (fileNameWidth - 1));
-            }
-            rows.push_back(std::string(fileIndent, ' ') + padded(name, fileNameWidth) +
-                           rightAligned(groupDigits(e->size), sizeWidth) + "  " + dayText(e->day));
-        }
+        rows_.push_back(-1 - static_cast<int64_t>(v));
+        rows_.insert(rows_.end(), byVolume[v].begin(), byVolume[v].end());
     }
-    return rows;
+}
+
+std::string FileRows::row(int i) const {
+    if (i < 1 || i > count()) return std::string();
+    const int64_t at = rows_[static_cast<std::size_t>(i - 1)];
+    if (at < 0) {
+        const ReleaseVolume& volume = volumes_[static_cast<std::size_t>(-1 - at)];
+        return volume.missing ? volume.name + " missing" : volume.name;
+    }
+    const ReleaseEntry& e = entries_[static_cast<std::size_t>(at)];
+    std::string name = e.name;
+    // A name too long for its column shows its end, where the file's own name is.
+    if (name.size() > static_cast<std::size_t>(fileNameWidth)) {
+        name = "\xAF" + name.substr(name.size() - (fileNameWidth - 1));
+    }
+    std::string text(fileIndent, ' ');
+    text += padded(name, fileNameWidth);
+    text += rightAligned(groupDigits(e.size), sizeWidth);
+    text += "  ";
+    text += dayText(e.day);
+    return text;
 }
 
 std::string summaryRow(const ReleaseSource& source) {

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "app/locale_text.h"
+#include "input/key_codes.h"
 #include "release/file_id.h"
 #include "release/release.h"
 
 class LineField;
+
+// F3: free in every key table of the form and its items.
+inline constexpr KeyCode releaseKey = keyF1 + 2;
 
 // What the window reads and drives: the release layer's Release on the disk, or a stand-in
 // in the tests.
@@ -92,9 +96,22 @@ std::string groupDigits(int64_t n);
 std::string dayText(int32_t day);
 // One row of the volumes' list; a missing one as "GAME3.ZIP missing".
 std::string volumeRow(const ReleaseVolume& volume);
-// The files' list: each volume's name, then its files indented beneath it.
-std::vector<std::string> fileRows(const std::vector<ReleaseVolume>& volumes,
-                                  const std::vector<ReleaseEntry>& entries);
+// The files' list: each volume's name, then its files indented beneath it. A row's text is
+// made when it is asked for, so 100 000 files cost an index of rows, not their text. The
+// volumes and entries must outlive it.
+class FileRows {
+public:
+    FileRows(const std::vector<ReleaseVolume>& volumes, const std::vector<ReleaseEntry>& entries);
+    int count() const { return static_cast<int>(rows_.size()); }
+    // Row i, from 1.
+    std::string row(int i) const;
+
+private:
+    const std::vector<ReleaseVolume>& volumes_;
+    const std::vector<ReleaseEntry>& entries_;
+    // Per row: the entry's index, or -1 - the volume's index for a volume's own row.
+    std::vector<int64_t> rows_;
+};
 // Files, total size, oldest and newest date, and the volumes missing.
 std::string summaryRow(const ReleaseSource& source);
 }  // namespace release_text

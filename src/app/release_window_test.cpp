@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/review_draft_run.h"
 #include "app/review_run.h"
+#include "app/test_support.h"
 #include "fields/integer_field.h"
 #include "fields/string_field.h"
 #include "input/key_codes.h"
 #include "platform/code_page.h"
 #include "platform/scripted_platform.h"
+#include "release/test_archives.h"
 #include "screen/screen.h"
 #include "util/dates.h"
 
@@ -431,8 +436,12 @@ TEST(ReleaseTextTest, FilesStandUnderTheirVolumeAndLongNamesShowTheirEnd) {
     const std::string deep = std::string(60, 'd') + "/END.TXT";
     const std::vector<ReleaseEntry> entries = {entry(1, "B.TXT"), entry(0, "A.TXT"),
                                                entry(5, "LOST.TXT"), entry(1, deep)};
-    const std::vector<std::string> rows = release_text::fileRows(volumes, entries);
+    const release_text::FileRows fileRows(volumes, entries);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= fileRows.count(); ++i) rows.push_back(fileRows.row(i));
     ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(fileRows.row(0), "");
+    EXPECT_EQ(fileRows.row(6), "");
     EXPECT_EQ(rows[0], "ONE.ZIP");
     EXPECT_EQ(rows[1].substr(0, 9), "  A.TXT  ");
     EXPECT_EQ(rows[2], "TWO.ZIP");
@@ -481,6 +490,79 @@ TEST_F(TakenValueTest, TheFocusedFieldGoesOnFromItAsThoughTyped) {
     showTakenValue(disks, false);
     EXPECT_EQ(machine.rowText(7, 10, 11), "3\xFA");  // the fill character after it
     EXPECT_EQ(disks.number(), 3);
+}
+
+// ---- through the whole program, on real archives ----
+
+class ReleaseRunTest : public app_test::ProgramRunTest<PicturePlatform> {
+protected:
+    ReleaseRunTest() : ProgramRunTest("qcreview-release") {}
+
+    // GAME1.ZIP with a FILE_ID.DIZ, and GAME2.ZIP beside it.
+    void writeSet() {
+        using release_test::writeArchive;
+        writeArchive((work() / "GAME1.ZIP").string(), release_test::Format::zip,
+                     {{"FILE_ID.DIZ", "  GAME   v1.0 - a shoot-em-up\r\n", 946728000},
+                      {"GAME.EXE", "MZ", 946728000}});
+        writeArchive((work() / "GAME2.ZIP").string(), release_test::Format::zip,
+                     {{"LEVELS.DAT", "levels", 946728000}});
+    }
+    // Each key after a pause, so the picture before it is kept.
+    void keys(std::initializer_list<KeyCode> codes) {
+        for (KeyCode code : codes) {
+            platform.pause(500);
+            platform.key(code);
+        }
+    }
+    static constexpr KeyCode f3 = keyF1 + 2;
+};
+
+TEST_F(ReleaseRunTest, AHangUpWithTheWindowOpenSavesWhatDAndNPutIn) {
+    writeSet();
+    platform.keys("Zed");
+    keys({f3, 'd', 'n'});
+    platform.signalAtEnd(SIGHUP);
+    EXPECT_EQ(runProgram("GAME1.ZIP"), 128 + SIGHUP);
+    EXPECT_NE(platform.lastShowing("Num Disks set to 2"), Rows{});
+    const std::string draft = app_test::readFile(work() / "GAME1.QC.save");
+    EXPECT_NE(draft.find("\r\nReview Completed by:    Zed\r\n"), std::string::npos) << draft;
+    EXPECT_NE(draft.find("\r\nDescription:            GAME v1.0 - a shoot-em-up\r\n"),
+              std::string::npos)
+        << draft;
+    EXPECT_NE(draft.find("\r\nNumber of Disks:        2\r\n"), std::string::npos) << draft;
+}
+
+TEST_F(ReleaseRunTest, WithNoArchiveF3SaysSoAndTheFormGoesOnAsItWas) {
+    platform.keys("Ze");
+    keys({f3, keyEnter, 'd', keyF10});
+    EXPECT_EQ(runProgram(), 0);
+    // Before F3, under the box, and after it: the form the same, the focus still in User
+    // Name, so typing goes on there.
+    const auto& pictures = platform.pictures;
+    const auto box = std::find_if(pictures.begin(), pictures.end(), [](const Rows& p) {
+        return std::any_of(p.begin(), p.end(), [](const std::string& row) {
+            return row.find(" No archive was named on the command line ") != std::string::npos;
+        });
+    });
+    ASSERT_NE(box, pictures.end());
+    ASSERT_NE(box, pictures.begin());
+    ASSERT_NE(box + 1, pictures.end());
+    EXPECT_EQ(*(box - 1), *(box + 1));
+    EXPECT_NE(standardOutput().find("\r\nReview Completed by:    Zed\r\n"), std::string::npos);
+}
+
+TEST_F(ReleaseRunTest, AfterEditTheArchiveIsTheTitlesZipHere) {
+    writeSet();
+    ReopenedReview reopened;
+    reopened.loaded.draft.zipName = "GAME1";
+    reopened.loaded.isDraft = true;
+    reopened.path = "GAME1.QC.save";
+    keys({f3, keyEsc, keyEsc});
+    EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+    const Rows window = platform.lastShowing("RELEASE");
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(window[2].substr(0, 12), "│GAME1.ZIP");
+    EXPECT_EQ(window[3].substr(0, 12), "│GAME2.ZIP");
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ FormOutcome ReviewForm::run() {
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
     // F3 belongs to no item: the window opens over whichever has the focus, which keeps it.
     form_->setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
-        if (key == keyF1 + 2) {
+        if (key == releaseKey) {
             showRelease();
             key = keyNone;
         }

@@ -277,6 +277,19 @@ inline int spareLines(const std::vector<std::string>& lines, int l) {
     return spare + run;
 }
 
+// Lines from line l on that a re-wrap may have to break in two: the whole width, with no space
+// at the end and no cut word going on from it, so its last word has no room for the space
+// that keeps it apart from the line after it. Each may take one more line.
+inline int linesThatMayWiden(const std::vector<std::string>& lines, const CutEnds& cut, int l,
+                             int width) {
+    int count = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(l - 1, 0)); i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (static_cast<int>(line.size()) == width && line.back() != ' ' && !cut[i]) ++count;
+    }
+    return count;
+}
+
 // The text with every run of empty lines taken as one paragraph break.
 inline std::string paragraphsOnly(const std::string& text) {
     std::string out;
@@ -300,8 +313,9 @@ struct Acted {
 // deleted or overtyped, two lines joined as they are by Del at a line's end or on the space
 // that ends it, a line split by Enter, an empty line removed), and the re-wrap after it must
 // keep that text exactly: nothing is ever lost. Opening lines may take up spare empty lines
-// between paragraphs. A key that needs more lines than the memo has spare is refused and
-// must leave everything as it was.
+// between paragraphs. A key that needs more lines than the memo has spare (a line full to
+// the width with no space at its end may need breaking in two) is refused and must leave
+// everything as it was.
 struct Reading {
     std::string text;
     std::size_t cursor;  // offset of the cursor in text
@@ -458,7 +472,8 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         edit.lines[static_cast<std::size_t>(l - 1)] = edited;
         editedInPlace(expected.readings, before, cut, edit, l);
         expected.paragraphsOnly = true;
-        expected.mayBeRefused = spareLines(before, l) < 3;
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     if (key == keyDel) {
@@ -506,7 +521,8 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
         }
         expected.readings.push_back(read(edit));
         expected.paragraphsOnly = true;
-        expected.mayBeRefused = spareLines(before, l) < 3;
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     return std::nullopt;

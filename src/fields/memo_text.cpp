@@ -697,9 +697,16 @@ void MemoText::pullWordsUp(LinePair& pair) {
     // The cursor stays on its character: in the upper line where it moved there, else
     // further left on its own line by what left it.
     if (cursorLineGone || cursorColumn_ <= movedFromCursorLine) {
-        const int column = cursorLineAt + cursorColumn_;
-        lineUp();
-        cursorColumn_ = column;
+        // Only the cursor steps up: the walk stores every line it passes and loads the
+        // cursor's at its end, and the working copy may still be the line as the key left it,
+        // longer than the width.
+        if (cursorRow_ > 1) {
+            --cursorRow_;
+        } else {
+            --topLine_;
+            markAllRows();
+        }
+        cursorColumn_ = cursorLineAt + cursorColumn_;
     } else {
         cursorColumn_ -= movedFromCursorLine;
     }

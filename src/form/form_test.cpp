@@ -189,6 +189,22 @@ TEST_F(FormTest, KeyScripts) {
         {"F10 with a refused value keeps the form running",
          {{keyF10}, {keyEsc}}, actionEscape, {"enter A 0", "leave A refused"}, "A", 0,
          [](StandardForm& f) { f.alpha.refusals = -1; }},
+        {"F10 with a finish check naming another item: it takes the focus and is asked to "
+         "leave; refused, the form runs on, and the next F10 finishes",
+         {{keyF10}, {keyF10}}, actionFinish,
+         {"enter A 0", "leave A", "leave A", "enter C 0", "leave C refused", "leave C", "leave C"},
+         "C", 0,
+         [](StandardForm& f) {
+             f.gamma.refusals = 1;
+             f.form.setFinishCheck([&f]() -> FormItem* {
+                 return f.gamma.refusals != 0 ? &f.gamma : nullptr;
+             });
+         }},
+        {"Alt-A with a finish check: aborting asks nothing",
+         {{altLetter('A')}}, actionEscape, {"enter A 0"}, "A", 0,
+         [](StandardForm& f) {
+             f.form.setFinishCheck([&f]() -> FormItem* { return &f.gamma; });
+         }},
         {"a click on a label focuses its item after the pause",
          {click(14, 6), {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 513"}, "B",
          175},

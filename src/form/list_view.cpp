@@ -1,6 +1,7 @@
 #include "form/list_view.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "form/form_look.h"
@@ -23,7 +24,14 @@ int ListView::textRows() const { return std::max(innerY2 - innerY1 + 1, 0); }
 int ListView::lastTop() const { return std::max(lineCount() - textRows() + 1, 1); }
 
 void ListView::setLines(std::vector<std::string> lines) {
-    lines_ = std::move(lines);
+    auto kept = std::make_shared<const std::vector<std::string>>(std::move(lines));
+    setLines(static_cast<int>(kept->size()),
+             [kept](int i) { return (*kept)[static_cast<std::size_t>(i - 1)]; });
+}
+
+void ListView::setLines(int count, LineSource source) {
+    lineCount_ = std::max(count, 0);
+    source_ = std::move(source);
     topLine_ = 1;
 }
 
@@ -35,7 +43,7 @@ void ListView::drawRows(DrawState state) {
     for (int i = 0; i < textRows(); ++i) {
         const int line = topLine_ + i;
         // A line is shown, never read as markup: "~" in a file name is a "~".
-        std::string text = line <= lineCount() ? lines_[static_cast<std::size_t>(line - 1)] : "";
+        std::string text = line <= lineCount() && source_ ? source_(line) : "";
         text.resize(static_cast<std::size_t>(width), ' ');
         screen->writeAt(innerX1, innerY1 + i, attr, text);
     }

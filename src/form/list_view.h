@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ public:
     // codes, and clicks on the scroll bar scroll the list; every key answers 0.
     FormAction handleEvent(KeyCode key, uint8_t column, uint8_t row) override;
 
+    // Line i (from 1) of the list, made when it is shown: a long list costs no text until
+    // its rows are drawn.
+    using LineSource = std::function<std::string(int i)>;
+
     // The lines shown, from the first; each row shows as much of its line as fits. Shown at
     // the top again.
     void setLines(std::vector<std::string> lines);
-    const std::vector<std::string>& lines() const { return lines_; }
-    int lineCount() const { return static_cast<int>(lines_.size()); }
+    void setLines(int count, LineSource source);
+    int lineCount() const { return lineCount_; }
 
     // The index (from 1) of the line in the first row.
     int topLine() const { return topLine_; }
@@ -52,7 +57,8 @@ private:
     // A click on the scroll bar's column, as the memo's bar takes it.
     void barClick(uint8_t row);
 
-    std::vector<std::string> lines_;
+    LineSource source_;
+    int lineCount_ = 0;
     int topLine_ = 1;
     // The state the list was drawn in last, so a scroll redraws it the same way.
     DrawState drawnState_ = DrawState::normal;

@@ -151,6 +151,7 @@ void TerminalPlatform::takeTerminal() {
     resizedColumns = smallestColumns = terminalColumns;
     resizedRows = smallestRows = terminalRows;
     resizeDueMs = -1;
+    resizeHeld = false;
     writer.invalidate();
     writerBeforePending.reset();
     frameWanted = false;
@@ -308,11 +309,14 @@ void TerminalPlatform::draw() {
 void TerminalPlatform::applyResize() {
     resizeDueMs = -1;
     // Growing keeps the picture in place only where the terminal is known to keep it: on
-    // an alternate screen (a main screen may pull lines back from its scrollback), and when
-    // the terminal did not shrink on the way (a shrink may have cut the picture).
-    const bool kept = !description.enterAltScreen.empty() && smallestColumns >= terminalColumns &&
-                      smallestRows >= terminalRows;
+    // an alternate screen (a main screen may pull lines back from its scrollback), when
+    // the terminal did not shrink on the way (a shrink may have cut the picture), and for a
+    // resize drawn at once: signals that come close together arrive as one, so a resize
+    // held back among others may hide a shrink never seen.
+    const bool kept = !description.enterAltScreen.empty() && !resizeHeld &&
+                      smallestColumns >= terminalColumns && smallestRows >= terminalRows;
     if (!kept) writer.invalidate();
+    resizeHeld = false;
     terminalColumns = smallestColumns = resizedColumns;
     terminalRows = smallestRows = resizedRows;
 }
@@ -493,6 +497,7 @@ void TerminalPlatform::handleSignals() {
             smallestColumns = smallestRows = 0;
         }
         resizeDueMs = afterQuiet ? now : now + resizeSettleMs;
+        if (!afterQuiet) resizeHeld = true;
     }
 }
 

@@ -133,6 +133,7 @@ private:
     static constexpr int resizeSettleMs = 40;
     int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
     int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
+    bool resizeHeld = false;               // the waiting resize followed another closely
     // While keys keep coming, a frame is drawn after this much work on them (a frame of a
     // 60 Hz display), then the rest of the queue is handled.
     static constexpr int inputFrameMs = 16;

@@ -4,12 +4,14 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
@@ -167,10 +169,6 @@ std::string fileProblem(const std::string& path) {
     return {};
 }
 
-}  // namespace
-
-namespace {
-
 // The archives read as one: a volume of its own, or the parts of a split archive in the
 // order the library reads them.
 struct ReadingUnit {
@@ -231,11 +229,20 @@ public:
     }
 
     static void start(const std::shared_ptr<Job>& job) {
+        // The thread is born with every signal blocked, so a hang-up, Ctrl-C or resize is
+        // always taken by the thread that waits on the terminal and acts on it.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             std::thread([job] { job->run(); }).detach();
         } catch (const std::system_error&) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
             job->run();  // no thread to be had: the work is done here, all at once
+            return;
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     std::atomic<bool> cancelled{false};
@@ -477,7 +484,14 @@ void Release::State::findVolumes(const std::string& firstPath) {
             // The first archive is read by the path it was given (a symlink stays one).
             v.path = i == 0 ? firstPath : joinPath(folder, names[i].name);
             struct stat st {};
-            if (stat(v.path.c_str(), &st) == 0) v.size = st.st_size;
+            if (stat(v.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                v.size = st.st_size;
+            } else {
+                // A pipe or a device by a volume's name is not opened: it could block or
+                // never end.
+                v.error = "not a file";
+                v.path.clear();
+            }
         }
         layout->paths.push_back(v.path);
         layout->names.push_back(v.name);
@@ -489,14 +503,15 @@ void Release::State::findVolumes(const std::string& firstPath) {
         layout->units.push_back(std::move(unit));
     };
     const std::vector<int> order = splitReadingOrder(first, names);
+    const auto readable = [&](int i) { return !volumes[i].path.empty(); };
     if (order.empty()) {
         for (int i = 0; i < static_cast<int>(volumes.size()); ++i)
-            if (!volumes[i].missing) addUnit({{i}, {0}});
+            if (readable(i)) addUnit({{i}, {0}});
     } else {
         ReadingUnit joined;
         int64_t offset = 0;
         for (int i : order) {
-            if (volumes[i].missing) continue;
+            if (!readable(i)) continue;
             joined.volumes.push_back(i);
             joined.starts.push_back(offset);
             offset += volumes[i].size;
@@ -525,7 +540,7 @@ void Release::State::take(Findings& found, bool isTest) {
         } else {
             v.files = f.files;
             v.newestDay = f.newestDay;
-            v.error = f.error;
+            if (!f.error.empty()) v.error = f.error;
         }
     }
     if (isTest) {

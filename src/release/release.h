@@ -3,10 +3,14 @@
 // extracted, written or followed; entry names are only shown.
 //
 // The work is done in bounded steps so that a caller with a screen stays responsive: the
-// constructor only finds the volumes and opens the first archive (cheap); then each call of
-// step(budget) lists or tests for about `budget` and returns, and the caller redraws,
-// answers Esc (cancel()) and handles resizes between steps. step() returns false once no
-// work is left. A fixed buffer carries the data, so a zip bomb costs time, never memory.
+// constructor only finds the volumes and opens the first archive (cheap; no thread yet).
+// The listing, and then a test, run on a thread of their own, since a single library call
+// can be long (a zip's whole directory is read at once). Each call of step(budget) waits at
+// most `budget` for that thread (in the kernel, no polling), takes what it has found into
+// this object and returns; the caller redraws, answers Esc (cancel()) and handles resizes
+// between steps. Everything this object shows changes only inside step() and cancel(), on
+// the caller's thread. step() returns false once no work is left. A fixed buffer carries
+// the data, so a zip bomb costs time, never memory.
 //
 //   Release release(path);
 //   if (!release.problem().empty()) { show release.problem(); return; }
@@ -101,9 +105,9 @@ public:
     // What D copies into Description (see fileIdDescription); empty when there is no DIZ.
     std::string description() const;
 
-    // Does about `budget` of the pending work (the listing, then a test that was asked
-    // for) and returns whether any is left. Each step checks the clock between entries and
-    // between buffers of data, so it overruns the budget by at most one buffer's work.
+    // Lets the pending work (the listing, then a test that was asked for) run for at most
+    // `budget`, takes what it found, and returns whether any work is left. It returns as
+    // soon as the work ends; a zero budget only takes what is there.
     bool step(std::chrono::milliseconds budget);
     bool listed() const;
     ListProgress listProgress() const;
@@ -111,8 +115,9 @@ public:
     // Asks for the test of every volume; it runs in the following steps (after the
     // listing, when that is not finished). A second call starts the test afresh.
     void startTest();
-    // Stops the work in hand at once: a listing ends with what was read (listed() turns
-    // true, listCancelled() tells), a test leaves the volumes not yet finished notTested.
+    // Stops the work in hand at once, without waiting for the library: a listing ends with
+    // what was read (listed() turns true, listCancelled() tells), a test leaves the volumes
+    // not yet finished notTested. The thread ends by itself at its next entry or buffer.
     void cancel();
     bool listCancelled() const;
     bool testing() const;

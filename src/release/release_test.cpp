@@ -202,6 +202,15 @@ TEST_F(ReleaseTest, ASetWithAMissingVolume) {
     finish(release);
     EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK", "OK", "", "OK"}));
     EXPECT_EQ(v[2].test, VolumeTest::notTested);
+
+    // A pipe by a volume's name is never opened (it would block the reading for good).
+    ASSERT_EQ(mkfifo((dir / "GAME3.ZIP").c_str(), 0600), 0);
+    Release piped(dir / "GAME1.ZIP");
+    listAndTest(piped);
+    ASSERT_EQ(piped.volumes().size(), 4u);
+    EXPECT_FALSE(piped.volumes()[2].missing);
+    EXPECT_EQ(piped.volumes()[2].error, "not a file");
+    EXPECT_EQ(testTexts(piped), (std::vector<std::string>{"OK", "OK", "", "OK"}));
 }
 
 TEST_F(ReleaseTest, PartsOfASplitArchiveAreReadAsOne) {
