@@ -132,6 +132,7 @@ TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
             EXPECT_NE(after.c_lflag & ICANON, 0u);
             EXPECT_FALSE(session->altScreen());
             EXPECT_FALSE(session->mouseReporting());
+            EXPECT_FALSE(session->bracketedPaste());
             EXPECT_TRUE(session->cursorVisible());
         }
 

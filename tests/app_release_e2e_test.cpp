@@ -244,6 +244,25 @@ TEST_F(AppReleaseTest, F3ShowsTheReleaseAndEscOrF3LeaveTheFormAsItWas) {
     EXPECT_TRUE(session->waitForTextAt(24, 3, "Zed!")) << session->screenText();
 }
 
+TEST_F(AppReleaseTest, TheWheelScrollsTheFilesALineANotch) {
+    writeSet();
+    startWith({"GAME1.ZIP"});
+    openWindow();
+    const std::string volumes = session->rowText(3);
+    session->write("\x1b[<65;20;9M");  // SGR, down, over the files
+    ASSERT_TRUE(session->waitForTextAt(1, 7, "│  FILE_ID.DIZ")) << session->screenText();
+    session->write(std::string("\x1b[M") + static_cast<char>(32 + 64) + static_cast<char>(32 + 20) +
+                   static_cast<char>(32 + 9));  // the older form, up
+    ASSERT_TRUE(session->waitForTextAt(1, 7, "│GAME1.ZIP ")) << session->screenText();
+    // Over the volumes, which all show, and over the rest of the window: nothing moves.
+    session->write("\x1b[<65;20;3M\x1b[<65;60;20M");
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->rowText(3), volumes);
+    EXPECT_EQ(session->rowText(7, 1, 10), "│GAME1.ZIP");
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE")) << session->screenText();
+}
+
 TEST_F(AppReleaseTest, TTestsEveryVolumeWithTheProgressBar) {
     writeSet();
     // GAME3.ZIP becomes a volume long to test.

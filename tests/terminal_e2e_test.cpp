@@ -414,6 +414,7 @@ TEST_F(KeyviewTest, ACrashStillGivesTheTerminalBack) {
     EXPECT_FALSE(session->altScreen());
     EXPECT_TRUE(session->cursorVisible());
     EXPECT_FALSE(session->mouseReporting());
+    EXPECT_FALSE(session->bracketedPaste());
 }
 
 TEST_F(KeyviewTest, AContinueAfterAStopFromOutsideRedrawsEverything) {

@@ -109,8 +109,9 @@ TEST(CommandLineTest, Texts) {
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* said :
-         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab",
-          "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28", "qcreview -- ARCHIVE", "F3", "RELEASE", "FILE_ID.DIZ"}) {
+         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "F1",
+          "wheel", "paste", "NO_COLOR", "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28",
+          "qcreview -- ARCHIVE", "F3", "RELEASE", "FILE_ID.DIZ"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/choice_tables.h"
+#include "app/key_help.h"
 #include "app/reason_group.h"
 #include "app/release_window.h"
 #include "fields/integer_field.h"
@@ -62,7 +63,8 @@ constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::aut
 
 }  // namespace
 
-// The thirteen items in the order they are built; destroyed in the reverse order.
+// The thirteen items in the order they are built, and F1's help key; destroyed in the
+// reverse order.
 struct ReviewItems {
     std::unique_ptr<ControlKeys> controlKeys;
     std::unique_ptr<StringField> userName;
@@ -77,6 +79,8 @@ struct ReviewItems {
     std::unique_ptr<MemoField> comments;
     std::unique_ptr<Button> ok;
     std::unique_ptr<Button> abort;
+    // F1: a help request to the form, which shows the keys of the focused item.
+    std::unique_ptr<HotKeyItem> keyHelp;
     // The failure dialog's reasons while it is shown.
     const ReasonGroup* reasons = nullptr;
 };
@@ -186,6 +190,7 @@ void buildGroups(ReviewItems& items, ReviewRecord& record) {
     items.abort =
         std::make_unique<Button>(originColumn + 60, baseRow + 20, " ~A~bort ", actionEscape);
     items.abort->setHotKey(keyAltA);
+    items.keyHelp = std::make_unique<HotKeyItem>(keyF1, actionHelp);
 }
 
 void drawFrame() {
@@ -202,9 +207,26 @@ void addItems(ReviewItems& items, Form& form) {
              items.controlKeys.get(), items.userName.get(), items.zipName.get(),
              items.description.get(), items.numberOfDisks.get(), items.rating.get(),
              items.passFail.get(), items.programType.get(), items.systems.get(),
-             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get()}) {
+             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get(),
+             items.keyHelp.get()}) {
         form.addItem(item);
     }
+}
+
+KeyHelpPlace keyHelpPlace(const ReviewItems& items, const FormItem* focused) {
+    if (focused == items.zipName.get()) return KeyHelpPlace::zipField;
+    if (focused == items.numberOfDisks.get() || focused == items.rating.get()) {
+        return KeyHelpPlace::numberField;
+    }
+    if (focused == items.passFail.get() || focused == items.programType.get()) {
+        return KeyHelpPlace::radioGroup;
+    }
+    if (focused == items.systems.get() || focused == items.hardware.get()) {
+        return KeyHelpPlace::checkBoxes;
+    }
+    if (focused == items.comments.get()) return KeyHelpPlace::comments;
+    if (focused == items.ok.get() || focused == items.abort.get()) return KeyHelpPlace::button;
+    return KeyHelpPlace::textField;
 }
 
 void collectAnswers(ReviewItems& items, ReviewRun& run) {
@@ -244,6 +266,9 @@ FormOutcome ReviewForm::run() {
     drawFrame();
     form_ = std::make_unique<Form>();
     addItems(*items_, *form_);
+    // The focus stays where it is while the box shows, and everything comes back as it was.
+    form_->setHelpHook(
+        [this](ItemId) { showKeyHelp(keyHelpPlace(*items_, form_->currentItem())); });
     // A reopened review's numbers were never typed here: finishing checks them all.
     form_->setFinishCheck([&items = *items_]() -> FormItem* {
         for (IntegerField* field : {items.numberOfDisks.get(), items.rating.get()}) {

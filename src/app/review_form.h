@@ -39,11 +39,11 @@ struct ReviewFormState {
     bool operator==(const ReviewFormState&) const = default;
 };
 
-// One review form: it owns the record the answers go into, the thirteen items and the form
-// that runs them, and destroys them together, the form first (it points at the items), then
-// the items in the reverse order of their building, then the record (the memo edits the
-// record's comments in place). Only one exists at a time: building one sets the form look's
-// global colours and flags.
+// One review form: it owns the record the answers go into, the thirteen items (and F1's
+// help key) and the form that runs them, and destroys them together, the form first (it
+// points at the items), then the items in the reverse order of their building, then the
+// record (the memo edits the record's comments in place). Only one exists at a time:
+// building one sets the form look's global colours and flags.
 class ReviewForm {
 public:
     // Makes the form look's settings and builds the items; the archive argument's name part,

@@ -128,6 +128,25 @@ void MemoField::barClick(uint8_t row) {
     }
 }
 
+void MemoField::paste(KeyCode key) {
+    if (key == keyTab) key = keySpace;
+    if (key != keyEnter && (key < keySpace || key > 255)) return;
+    handleEvent(key, 0, 0);
+}
+
+void MemoField::turnWheel(int notches, bool focused) {
+    if (!text_.attached()) return;
+    text_.scrollWindow(notches);
+    if (!focused) {
+        // Unfocused, the rows are drawn afresh from the array.
+        if (text_.takeChanges().any()) drawRows(DrawState::normal);
+        return;
+    }
+    drawChanges();
+    placeCursor();
+    drawBarColumn(DrawState::focused);
+}
+
 FormAction MemoField::handleEvent(KeyCode key, uint8_t column, uint8_t row) {
     if (text_.attached()) {
         if (key != keyLeftClick) {

@@ -9,8 +9,11 @@
 
 #include "fields/field_test_support.h"
 #include "fields/memo_test_support.h"
+#include "fields/string_field.h"
+#include "form/form.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
+#include "form/key_items.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -370,6 +373,95 @@ TEST_F(MemoFieldTest, BarTrackJumpsInATallMemo) {
     click(32, 10);
     EXPECT_EQ(memo->topLine(), 11);
     EXPECT_EQ(memo->cursorLine(), 20);
+}
+
+// A paste's line breaks end paragraphs as Enter does and its Tabs are spaces; the focus
+// stays, and what does not fit is refused with one bell at most.
+TEST_F(MemoFieldTest, APasteIsTypedWithItsParagraphs) {
+    struct Case {
+        const char* name;
+        std::string pasted;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"two paragraphs",
+         "Fast and loud.\r\nRuns\tfine.",
+         {"Fast and loud.", "", "Runs fine.", "", ""}},
+        {"a long line wraps",
+         std::string(60, 'a') + " b\nc",
+         {std::string(50, 'a'), "aaaaaaaaaa b", "", "c", ""}},
+        // On the last two lines Enter ends no paragraph, and neither does a line break.
+        {"more than the memo holds", "1\n2\n3\n4\n5\n6", {"1", "", "2", "", "3456"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine = ScriptedPlatform();
+        SetUp();
+        reviewMemo({});
+        StringField next(20, 5, 10, 10);
+        ControlKeys keys;
+        Form form;
+        for (FormItem* item : std::initializer_list<FormItem*>{&keys, memo.get(), &next}) {
+            form.addItem(item);
+        }
+        machine.paste(c.pasted);
+        machine.key(keyEsc);
+        EXPECT_EQ(form.run(), actionEscape);
+        EXPECT_EQ(editedLines(*memo, *lines), c.expected);
+        EXPECT_EQ(form.currentItem(), memo.get());
+        EXPECT_LE(beepsIn(machine), 1);
+    }
+}
+
+// The wheel moves the window a line a notch, as far as the text goes; the cursor keeps its
+// character while it is in view, else goes to the nearest line in view.
+TEST_F(MemoFieldTest, TheWheelScrollsTheWindow) {
+    Lines initial;
+    for (int i = 1; i <= 12; ++i) initial.push_back("line " + std::to_string(i));
+    lines = std::make_unique<GuardedLines>(12, 30, initial);
+    memo = std::make_unique<MemoField>(1, 1, 33, 6, "");  // rows 2-5: four at a time
+    memo->setBorder(true);
+    memo->attach(lines->data(), 12, 30);
+    memo->enter(0, 0, 0);
+    keys({keyDown, keyDown, keyRight, keyRight, keyRight});  // line 3, column 4
+    struct Step {
+        int notches;
+        int top;
+        std::pair<int, int> cursor;  // column, line
+    };
+    const Step steps[] = {
+        {1, 2, {4, 3}},   // still in view: the cursor stays
+        {2, 4, {4, 4}},   // scrolled out at the top: the window's first line
+        {-1, 3, {4, 4}},  // in view again where it is
+        {6, 9, {4, 9}},   // the last window: lines 9-12
+        {1, 9, {4, 9}},   // no further
+        {-9, 1, {4, 4}},  // to the top, the cursor on the window's last line
+        {-1, 1, {4, 4}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.notches);
+        memo->turnWheel(s.notches, true);
+        EXPECT_EQ(memo->topLine(), s.top);
+        EXPECT_EQ(cursor(), s.cursor);
+        EXPECT_EQ(machine.rowText(2, 2, 8), "line " + std::to_string(s.top) + " ");
+        EXPECT_EQ(machine.cursorRow(), 2 + s.cursor.second - s.top);
+        EXPECT_EQ(machine.cursorColumn(), 2 + s.cursor.first - 1);
+    }
+    // What is typed where the wheel left the cursor lands there (overtyping).
+    memo->turnWheel(3, true);
+    key('X');
+    EXPECT_EQ(editedLines(*memo, *lines)[3], "linX 4");
+}
+
+TEST_F(MemoFieldTest, TheWheelOverTheUnfocusedReviewMemo) {
+    reviewMemo(numbered);
+    memo->turnWheel(1, false);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(machine.rowText(19, 10, 58), padded("line 2 is longer", 49));
+    EXPECT_EQ(machine.rowText(22, 10, 58), padded("line 5", 49));
+    EXPECT_EQ(machine.attrAt(10, 19), fieldAttr(DrawState::normal));
+    memo->turnWheel(1, false);  // all of the last four show already
+    EXPECT_EQ(memo->topLine(), 2);
 }
 
 TEST_F(MemoFieldTest, LeftAndRightCrossLineEnds) {

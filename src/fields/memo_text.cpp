@@ -734,3 +734,19 @@ void MemoText::reflow() {
     settleCutEnds();
     markAllRows();
 }
+
+void MemoText::scrollWindow(int lines) {
+    if (!attached_ || rows_ == 0 || lines == 0) return;
+    // Down only as far as the last line reaching the window's last row (or where the window
+    // stands already, past that).
+    const int lowest = std::max<int>(topLine_, lineCount_ - rows_ + 1);
+    const int top = lines < 0 ? std::max(topLine_ + lines, 1) : std::min(topLine_ + lines, lowest);
+    if (top == topLine_) return;
+    const int line = cursorLine();
+    store();
+    topLine_ = static_cast<int16_t>(top);
+    cursorRow_ = std::clamp(line - top + 1, 1, rows_);
+    load();
+    fitCursor();
+    markAllRows();
+}

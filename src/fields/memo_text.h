@@ -74,6 +74,9 @@ public:
     void clickAt(int column, int row);
     // The window to start at line `top` (kept inside the text), the cursor at its start.
     void jumpTo(int top);
+    // The window moved by `lines` (below 0 up), as far as the text goes: the cursor stays
+    // on its character while that is in view, else goes to the nearest line in view.
+    void scrollWindow(int lines);
 
     // Editing, each refused as handleKey says.
     void typeChar(uint8_t ch);

@@ -181,6 +181,7 @@ Form::Event Form::readEvent() {
     keyboard->getKey();
     Event event;
     event.key = keyboard->lastKey();
+    event.pasted = keyboard->paste() != 0;
     event.column = keyboard->lastColumn();
     event.row = keyboard->lastRow();
     mapMouse(event.key, event.column, event.row);
@@ -188,6 +189,18 @@ Form::Event Form::readEvent() {
 }
 
 bool Form::dispatch(Event& event) {
+    // A paste is text for the focused item, never a hot key or a command to the form.
+    if (event.pasted) {
+        takePaste(*current->item, event.key);
+        return false;
+    }
+    // The wheel scrolls what it is turned over, and moves no focus.
+    if (isWheelKey(event.key)) {
+        if (FormNode* node = findByPosition(event.column, event.row)) {
+            takeWheel(*node->item, event.key, node == current);
+        }
+        return false;
+    }
     ItemId id = current->item->id();
     FormAction hookAction = actionEscape;
     if (event.key != keyWindowClosed) {
@@ -369,7 +382,7 @@ void WindowedForm::mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) {
     window_->processKey(key, column, row);
     const int left = window_->left();
     const int top = window_->top();
-    if (key > keyWindowClosed || column < left || row < top) {
+    if (key == keyWindowMoved || column < left || row < top) {
         column = 0;
         row = 0;
         return;

@@ -93,6 +93,7 @@ private:
         KeyCode key = 0;
         uint8_t column = 0;
         uint8_t row = 0;
+        bool pasted = false;  // a key of a paste
         FormAction action = actionNone;
         FormNode* target = nullptr;
     };

@@ -87,6 +87,8 @@ void ListView::scrollTo(int top) {
 
 void ListView::scrollBy(int n) { scrollTo(topLine_ + n); }
 
+void ListView::turnWheel(int notches, bool) { scrollBy(notches); }
+
 void ListView::barClick(uint8_t row) {
     if (row == innerY2) {
         scrollBy(1);

@@ -11,7 +11,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class ListView : public FramedItem {
+class ListView : public FramedItem, public WheelTarget {
 public:
     // The box covers width x height cells from (column, row); see FramedItem.
     ListView(uint8_t column, uint8_t row, uint8_t width, uint8_t height, const std::string& title);
@@ -38,6 +38,8 @@ public:
     // Scrolls by n lines (up for n < 0), kept between the first line and the last page,
     // and redraws what changed: for the mouse wheel and every key of the list.
     void scrollBy(int n);
+    // The mouse wheel over the list, focused or not: a line a notch, as scrollBy.
+    void turnWheel(int notches, bool focused) override;
     // Puts line `top` in the first row, kept as scrollBy keeps it.
     void scrollTo(int top);
 

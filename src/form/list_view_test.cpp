@@ -148,6 +148,29 @@ TEST_F(ListViewTest, ScrollByIsKeptWithinTheLinesAndRedraws) {
     EXPECT_EQ(list.topLine(), 1);
 }
 
+TEST_F(ListViewTest, InAFormTheWheelScrollsTheListUnderThePointer) {
+    show(10);
+    ListView other(30, 2, 20, 8, "");
+    other.setBorder(true);
+    other.setLines(numberedLines(10));
+    Form form;
+    ControlKeys keys;
+    form.addItem(&keys);
+    form.addItem(&list);
+    form.addItem(&other);
+    machine.wheel(10, 6, 3);   // down three notches over the focused list
+    machine.wheel(10, 6, -1);  // and one back
+    machine.wheel(35, 5, 2);   // over the other list, not focused
+    machine.wheel(60, 5, 4);   // over nothing
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(list.topLine(), 3);
+    EXPECT_EQ(machine.rowText(4, 4, 10), "line 3 ");
+    EXPECT_EQ(other.topLine(), 3);
+    EXPECT_EQ(machine.rowText(3, 31, 37), "line 3 ");  // no title: its box starts on row 2
+    EXPECT_EQ(form.currentItem(), &list) << "the wheel moves no focus";
+}
+
 TEST_F(ListViewTest, InAFormTheArrowOfTheBarRepeatsWhileHeld) {
     show(10);
     Form form;

@@ -170,6 +170,21 @@ TEST_F(KeyboardTest, ClickRecordsItsCell) {
     EXPECT_EQ(next(), keyMiddleClick);
 }
 
+TEST_F(KeyboardTest, WheelNotchesComeWithTheirCellAndAreNoClicks) {
+    p.click(10, 5);
+    p.wheel(10, 5, 2);
+    p.wheel(11, 6, -1);
+    p.click(10, 5);  // soon after the first click, but a notch came between
+    EXPECT_EQ(next(), keyLeftClick);
+    EXPECT_EQ(next(), keyWheelDown);
+    EXPECT_EQ(keyboard->lastColumn(), 10);
+    EXPECT_EQ(next(), keyWheelDown);
+    EXPECT_EQ(next(), keyWheelUp);
+    EXPECT_EQ(keyboard->lastColumn(), 11);
+    EXPECT_EQ(keyboard->lastRow(), 6);
+    EXPECT_EQ(next(), keyLeftClick);
+}
+
 TEST_F(KeyboardTest, ReleasesWithinTheIntervalGiveTheCombinedCode) {
     // Left and right pressed together and let go, then a press elsewhere within the
     // interval: the code names both released buttons.

@@ -14,11 +14,14 @@ inline constexpr int screenRows = 25;
 inline constexpr int screenCellBytes = screenColumns * screenRows * 2;
 
 // One keystroke as the PC keyboard service reports it, with the modifier keys that were
-// held while it was typed (the BIOS shift-state bits below).
+// held while it was typed (the BIOS shift-state bits below). A terminal also brackets
+// pasted text: `paste` numbers the paste a keystroke came in (from 1, wrapping past 0), and
+// is 0 for a key typed.
 struct KeyStroke {
     uint8_t character = 0;
     uint8_t scan = 0;
     uint8_t shift = 0;
+    uint16_t paste = 0;
 };
 
 // Bits of the shift-state byte.
@@ -33,7 +36,8 @@ inline constexpr int buttonRight = 1;
 inline constexpr int buttonMiddle = 2;
 
 // What the mouse driver's status call reports. `fresh` is true when this very poll applied
-// a new press, release or motion, so a caller can tell a held button from a new event.
+// a new press, release or motion, so a caller can tell a held button from a new event;
+// `wheel` is the notch of the wheel this poll applied: -1 up (away from the user), 1 down.
 struct MouseStatus {
     bool left = false;
     bool right = false;
@@ -41,6 +45,7 @@ struct MouseStatus {
     uint8_t column = 1;
     uint8_t row = 1;
     bool fresh = false;
+    int8_t wheel = 0;
 };
 
 // Press or release count of one button since the last such call, and where the last one was.

@@ -39,10 +39,16 @@ public:
     void key(uint16_t keyCode);
     void keys(std::string_view text);  // one keystroke per character
     void stroke(KeyStroke keyStroke);
+    // Text pasted as the terminal's decoder gives it: one keystroke per character marked
+    // with a new paste number, each line break (CR, LF, CR LF) as Enter and each Tab as Tab;
+    // other control characters are left out.
+    void paste(std::string_view text);
     void press(int column, int row, int button = buttonLeft);
     void release(int column, int row, int button = buttonLeft);
     void moveTo(int column, int row);
     void click(int column, int row, int button = buttonLeft);  // press and release together
+    // The wheel turned over the cell: notches below 0 up, above 0 down.
+    void wheel(int column, int row, int notches);
     bool scriptDone() const;
     // When the program waits for input past the end of the script, this signal ends it as
     // the terminal does: the hang-up hook (not for SIGINT), the screen left, then
@@ -147,6 +153,7 @@ private:
     std::size_t freeBlock = std::size_t{1} << 30;
     CalendarDate date_{1997, 12, 25};
     uint8_t shift_ = 0;
+    uint16_t pasteNumber_ = 0;
     int signalAtEnd_ = 0;
     int signalWhileHeld_ = 0;
     int cursorColumn_ = 1;

@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Pasted text comes bracketed, so that its line breaks and Tabs are not taken as keys; on
+// and off with the mouse.
+constexpr std::string_view bracketedPasteOn = "\x1b[?2004h";
+constexpr std::string_view bracketedPasteOff = "\x1b[?2004l";
 // xterm sends Alt-letter as one 8-bit character unless asked for ESC + letter; its own
 // setting is saved first and put back on the way out. Terminals without the mode ignore it.
 constexpr std::string_view altAsEscapeOn = "\x1b[?1036s\x1b[?1036h";
@@ -109,7 +113,7 @@ TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription 
                                    LocaleEncoding encoding)
     : console(std::move(console)),
       description(std::move(description)),
-      colours(colourSupportOf(this->description)),
+      colours(colourSupportOf(this->description, noColourAsked(std::getenv("NO_COLOR")))),
       glyphs(encoding == LocaleEncoding::utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {
@@ -137,6 +141,7 @@ void TerminalPlatform::takeTerminal() {
     if (!glyphs.utf8()) setup += description.enableLineDrawing;
     setup += description.keypadOn;
     setup += mouseOn;
+    setup += bracketedPasteOn;
     setup += altAsEscapeOn;
     // A terminal its description does not vouch for is asked once: if it answers, the exit
     // can wait for its answer instead of a fixed quiet time.
@@ -170,6 +175,7 @@ std::string TerminalPlatform::emergencyRestoreBytes() const {
     std::string bytes = "\x1b[m";
     bytes += description.leaveLineDrawing;
     bytes += mouseOff;
+    bytes += bracketedPasteOff;
     bytes += altAsEscapeOff;
     bytes += description.cursorReset;
     bytes += description.showCursor;
@@ -363,10 +369,12 @@ void TerminalPlatform::takeEvents() {
                 const int row = event->row - place.top;
                 const bool inside = place.fits && column >= 1 && column <= screenColumns &&
                                     row >= 1 && row <= screenRows;
-                // A press beside the picture (or while only the notice shows) touches
-                // nothing; a release always lets go.
-                if (!inside && transition.kind == MouseTransition::Kind::press) {
-                    if (!place.fits) ring = true;
+                // A press or a wheel turn beside the picture (or while only the notice
+                // shows) touches nothing; a release always lets go.
+                const bool wheel = transition.kind == MouseTransition::Kind::wheelUp ||
+                                   transition.kind == MouseTransition::Kind::wheelDown;
+                if (!inside && (wheel || transition.kind == MouseTransition::Kind::press)) {
+                    if (!place.fits && !wheel) ring = true;
                     break;
                 }
                 transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
