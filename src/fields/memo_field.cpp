@@ -4,6 +4,7 @@
 
 #include "fields/cursor_shape.h"
 #include "form/form_look.h"
+#include "input/keyboard.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/strings.h"
@@ -80,6 +81,7 @@ void MemoField::drawChanges() {
     if (changes.modeChanged) updateCursorShape(text_.insertMode());
     // A key refused for want of room, as a full line field refuses one; during a paste the
     // bell rings once for the batch.
+    lastKeyRefused_ = changes.refused;
     if (changes.refused) beep();
 }
 
@@ -129,9 +131,16 @@ void MemoField::barClick(uint8_t row) {
 }
 
 void MemoField::paste(KeyCode key) {
+    const uint16_t pasteNumber = keyboard->paste();
     if (key == keyTab) key = keySpace;
     if (key != keyEnter && (key < keySpace || key > 255)) return;
+    if (pasteNumber != 0 && pasteNumber == refusedPaste_) {
+        beep();  // the paste rings once, however much of it is refused
+        return;
+    }
+    lastKeyRefused_ = false;
     handleEvent(key, 0, 0);
+    if (key == keyEnter && lastKeyRefused_) refusedPaste_ = pasteNumber;
 }
 
 void MemoField::turnWheel(int notches, bool focused) {

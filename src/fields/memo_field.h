@@ -86,4 +86,8 @@ private:
     MemoText text_;
     bool showScrollBar_ = false;
     KeyCode endKey_ = keyF10;
+    bool lastKeyRefused_ = false;
+    // The paste whose line break found no room: the rest of it would run into the line
+    // above, gluing its words, so it is refused too.
+    uint16_t refusedPaste_ = 0;
 };

@@ -382,16 +382,20 @@ TEST_F(MemoFieldTest, APasteIsTypedWithItsParagraphs) {
         const char* name;
         std::string pasted;
         Lines expected;
+        int bells;
     };
     const Case cases[] = {
         {"two paragraphs",
          "Fast and loud.\r\nRuns\tfine.",
-         {"Fast and loud.", "", "Runs fine.", "", ""}},
+         {"Fast and loud.", "", "Runs fine.", "", ""},
+         0},
         {"a long line wraps",
          std::string(60, 'a') + " b\nc",
-         {std::string(50, 'a'), "aaaaaaaaaa b", "", "c", ""}},
-        // On the last two lines Enter ends no paragraph, and neither does a line break.
-        {"more than the memo holds", "1\n2\n3\n4\n5\n6", {"1", "", "2", "", "3456"}},
+         {std::string(50, 'a'), "aaaaaaaaaa b", "", "c", ""},
+         0},
+        // A line break with no room for its paragraph is refused, and so is the rest of the
+        // paste: typed on, "4", "5" and "6" would run into "3" as one word.
+        {"more than the memo holds", "1\n2\n3\n4\n5\n6", {"1", "", "2", "", "3"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +413,7 @@ TEST_F(MemoFieldTest, APasteIsTypedWithItsParagraphs) {
         EXPECT_EQ(form.run(), actionEscape);
         EXPECT_EQ(editedLines(*memo, *lines), c.expected);
         EXPECT_EQ(form.currentItem(), memo.get());
-        EXPECT_LE(beepsIn(machine), 1);
+        EXPECT_EQ(beepsIn(machine), c.bells);
     }
 }
 
