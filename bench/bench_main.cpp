@@ -5,6 +5,7 @@
 //   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--whiptail PATH]
 //            [--valgrind PATH] [--keyview PATH] [--memo] [--input]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
+//   qc_bench release --driver PATH [--runs N]   (the release layer beside bsdtar and unzip)
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "measure.h"
 #include "memo_reflow_bench.h"
 #include "paste_bench.h"
+#include "release_bench.h"
 #include "screen_cost.h"
 #include "soak.h"
 
@@ -555,7 +557,8 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
                  "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH]\n"
                  "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]\n"
                  "                [--memo] [--input]\n"
-                 "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n");
+                 "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n"
+                 "       qc_bench release --driver PATH [--runs N]\n");
     std::exit(2);
 }
 
@@ -567,6 +570,8 @@ int main(int argc, char** argv) {
         if (i + 1 >= args.size()) usage();
         return args[++i];
     };
+    if (!args.empty() && args[0] == "release")
+        return bench::releaseTable({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "soak") {
         bench::SoakOptions options;
         for (std::size_t i = 1; i < args.size(); ++i) {

@@ -18,10 +18,11 @@ soak_events=${SOAK_EVENTS:-20000}
 out=build-bench
 
 # The peer programs, from Debian's packages: dialog, nano for the memo's word wrap,
-# whiptail for another input box, and valgrind to count instructions per key.
+# whiptail for another input box, valgrind to count instructions per key, and bsdtar
+# (libarchive-tools) and unzip for the release's archives.
 peers=()
-for p in dialog nano whiptail valgrind; do
-  command -v "$p" >/dev/null || peers+=("$p")
+for p in dialog nano whiptail valgrind bsdtar:libarchive-tools unzip; do
+  command -v "${p%%:*}" >/dev/null || peers+=("${p##*:}")
 done
 if ((${#peers[@]})); then
   as_root=()
@@ -45,6 +46,9 @@ program="$out/release/qcreview"
 # The table, with nothing else running beside it.
 "$bench" --runs "$runs" --ours "$program" --nano "$(command -v nano)" \
   --whiptail "$(command -v whiptail)" --valgrind "$(command -v valgrind)"
+# The release rows: the release layer through its driver, beside bsdtar and unzip.
+"$bench" release --runs "$runs" --driver "$out/release/bench/qc_release_driver" \
+  --bsdtar "$(command -v bsdtar)" --unzip "$(command -v unzip)"
 
 # The fuzz targets, side by side, each with a corpus kept between runs of this command.
 echo
@@ -52,7 +56,8 @@ echo "fuzz targets, ${fuzz_seconds} s each:"
 status=0
 pids=()
 names=()
-for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz; do
+for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz \
+  release_text_fuzz; do
   binary=$(find "$out/fuzz" -name "$target" -type f -perm -u+x | head -1)
   if [ -z "$binary" ]; then
     echo "  $target: not built" >&2

@@ -3,6 +3,7 @@
 // draft up again and finishes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -131,6 +132,7 @@ TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
             EXPECT_NE(after.c_lflag & ICANON, 0u);
             EXPECT_FALSE(session->altScreen());
             EXPECT_FALSE(session->mouseReporting());
+            EXPECT_FALSE(session->bracketedPaste());
             EXPECT_TRUE(session->cursorVisible());
         }
 
@@ -165,6 +167,20 @@ TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
         EXPECT_EQ(readFile((directory / "GAME12.QC").string()), expectedReport(date, "FAKE"));
         EXPECT_EQ(session->standardOutput(), expectedReport(date, "FAKE"));
         EXPECT_FALSE(fs::exists(draftPath()));  // finished: the draft has done its work
+    }
+}
+
+// A Ctrl-C right behind a hang-up does not take its place: the hang-up is acted on.
+TEST_F(AppDraftTest, AHangUpFollowedAtOnceByCtrlCStillSavesTheDraft) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove(draftPath());
+        typePartialReview();
+        session->signal(SIGHUP);
+        session->signal(SIGINT);
+        EXPECT_EQ(session->waitForExit(), 128 + SIGHUP) << session->screenText();
+        EXPECT_EQ(readFile(draftPath()), expectedDraft(todayText()));
+        EXPECT_EQ(session->standardError(), savedLine);
     }
 }
 
@@ -214,10 +230,9 @@ TEST_F(AppDraftTest, NothingIsSavedOnEscAbortOrCtrlC) {
 
 TEST_F(AppDraftTest, AReportIsReopenedAndWrittenAgain) {
     // A report with a typo in the description, written earlier.
-    const std::string old =
-        zedsPassedReport("12/22/26", "A shoot-em-pu",
-                         "          Fast. \r\n"
-                         "          Runs fine.\r\n");
+    const std::string old = zedsPassedReport("12/22/26", "A shoot-em-pu",
+                                             "          Fast. \r\n"
+                                             "          Runs fine.\r\n");
     const std::string report = (directory / "GAME12.QC").string();
     {
         std::FILE* f = std::fopen(report.c_str(), "wb");
@@ -243,6 +258,55 @@ TEST_F(AppDraftTest, AReportIsReopenedAndWrittenAgain) {
     EXPECT_EQ(session->standardOutput(), fixed);
 }
 
+// The same report after a UTF-8 editor: a byte-order mark in front, the accents in UTF-8,
+// the trailing spaces trimmed. It is read as the report it was, and written in code page 437.
+TEST_F(AppDraftTest, AReportEditedInUtf8IsReadAsUtf8) {
+    const std::string edited =
+        "\xEF\xBB\xBF-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   12/22/26\r\n"
+        "Title:                  GAME12.ZIP\r\n"
+        "Description:            Un jeu tr\xC3\xA8s rapide\r\n"
+        "Number of Disks:        3\r\n"
+        "Type of Program:        GAME\r\n"
+        "Status:                 PASSED\r\n"
+        "Rating:                 [********--] (8 of 10)\r\n"
+        "Operating Systems:      DOS  ANY\r\n"
+        "Hardware Requirements:\r\n"
+        "Comments:\r\n"
+        "          Rapide, \xC3\xA7"
+        "a marche.\r\n";
+    const std::string report = (directory / "GAME12.QC").string();
+    {
+        std::FILE* f = std::fopen(report.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(edited.data(), 1, edited.size(), f);
+        std::fclose(f);
+    }
+    start({"--edit", report});
+    ASSERT_TRUE(session->waitForTextAt(24, 5, "Un jeu très rapide")) << session->screenText();
+    EXPECT_EQ(session->rowText(11, 45, 51), "[X] DOS");
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    const std::string expected =
+        "-----Quorvandel Quality Control Review form-----\r\n"
+        "Review Completed by:    Zed\r\n"
+        "Date:                   12/22/26\r\n"
+        "Title:                  GAME12.ZIP\r\n"
+        "Description:            Un jeu tr\x8As rapide\r\n"
+        "Number of Disks:        3\r\n"
+        "Type of Program:        GAME\r\n"
+        "Status:                 PASSED\r\n"
+        "Rating:                 [********--] (8 of 10)\r\n"
+        "Operating Systems:      DOS  ANY  \r\n"
+        "Hardware Requirements:  \r\n"
+        "Comments:            \r\n"
+        "          Rapide, \x87"
+        "a marche.\r\n";
+    EXPECT_EQ(readFile(report), expected);
+    EXPECT_EQ(session->standardOutput(), expected);
+}
+
 TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     const std::string draft = expectedDraft("12/22/26");
     {
@@ -258,6 +322,86 @@ TEST_F(AppDraftTest, EscLeavesTheReopenedFileAsItWas) {
     EXPECT_EQ(session->waitForExit(), 0);
     EXPECT_EQ(readFile(draftPath()), draft);
     EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+}
+
+// A draft saved with a rating out of range: F10 stops at the rating's Invalid Input box, as
+// leaving the field would, and nothing is written until the rating is put right.
+TEST_F(AppDraftTest, AReopenedNumberOutOfRangeIsCheckedOnFinishing) {
+    std::string draft = expectedDraft("12/22/26");
+    const std::string bar = "[********--] (8 of 10)";
+    draft.replace(draft.find(bar), bar.size(), "12");
+    {
+        std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(draft.data(), 1, draft.size(), f);
+        std::fclose(f);
+    }
+    start({"--edit", draftPath()});
+    session->key("F10");
+    ASSERT_TRUE(session->waitForText("Invalid Input!")) << session->screenText();
+    ASSERT_TRUE(session->waitForText("0 - 10")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(8, 25, "- RATE THIS RELEASE ON A SCALE OF 0-10"))
+        << session->screenText();
+    EXPECT_FALSE(fs::exists(directory / "GAME12.QC"));
+    EXPECT_EQ(readFile(draftPath()), draft);  // the draft stays
+
+    session->key("Enter");  // the box's OK
+    ASSERT_TRUE(session->waitForGone("Invalid Input!")) << session->screenText();
+    session->keys("8");  // typed over the refused text
+    ASSERT_TRUE(session->waitForTextAt(24, 7, "8 ")) << session->screenText();
+    session->key("F10");
+    ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+    session->key("Enter");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_NE(
+        readFile((directory / "GAME12.QC").string()).find("Description:            A shoot-em-up"),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists(draftPath()));
+}
+
+// Finishing removes the draft that was read and nothing else: not /dev/stdin that a draft
+// was read through, not a link to a draft, not what the link points to.
+TEST_F(AppDraftTest, OnlyTheDraftReadIsRemoved) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string standardInput;
+        const char* link;  // made to point at the draft, when given
+        bool draftRemoved;
+    };
+    const std::string link = (directory / "LINK.save").string();
+    const Case cases[] = {
+        {"the draft itself", {"--edit", draftPath()}, "", nullptr, true},
+        {"the draft through /dev/stdin", {"--edit", "/dev/stdin"}, draftPath(), nullptr, false},
+        {"a link to the draft", {"--edit", link}, "", "LINK.save", false},
+    };
+    const std::string draft = expectedDraft("12/22/26");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(directory / "GAME12.QC");
+        fs::remove(link);
+        {
+            std::FILE* f = std::fopen(draftPath().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(draft.data(), 1, draft.size(), f);
+            std::fclose(f);
+        }
+        if (c.link != nullptr) fs::create_symlink("GAME12.QC.save", link);
+        harness::SessionOptions o = options(c.arguments);
+        o.standardInputPath = c.standardInput;
+        session = std::make_unique<PtySession>(o);
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->key("F10");
+        ASSERT_TRUE(session->waitForTextAt(10, 5, "FAILED WAREZ REPORT")) << session->screenText();
+        session->key("Enter");
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_TRUE(fs::exists(directory / "GAME12.QC"));
+        EXPECT_EQ(fs::exists(draftPath()), !c.draftRemoved);
+        if (c.link != nullptr) {
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        EXPECT_TRUE(fs::exists("/dev/stdin"));
+    }
 }
 
 // A good report with line `index` (0 the heading) replaced, or cut after `keep` lines.
@@ -313,6 +457,9 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
          ":18: more comment lines than the memo holds (5)"},
         {"an escape sequence", reportWith(4, "Description:            \x1b]2;owned\x07"),
          ":5: a control character (1Bh) in the line"},
+        {"a UTF-8 character the PC character set lacks",
+         reportWith(4, "Description:            \xE6\x97\xA5\xE6\x9C\xAC"),
+         ":5: the character U+65E5 is not in the PC character set (code page 437)"},
         {"cut short", reportWith(0, "-----Quorvandel Quality Control Review form-----", 5),
          ":6: the file ends where the \"Number of Disks:\" line should be"},
     };
@@ -344,14 +491,89 @@ TEST_F(AppDraftTest, ABadFileEndsTheRunBeforeTheTerminalIsTouched) {
 }
 
 TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--edit"},
-          std::vector<std::string>{"--edit", "A.QC", "B.ZIP"}}) {
-        session = std::make_unique<PtySession>(options(arguments));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--edit"}, "qcreview: --edit needs the FILE to open, a report or a draft\n"},
+        {{"--edit", "A.QC", "B.ZIP"},
+         "qcreview: --edit takes one FILE and nothing after it (the form takes its archive "
+         "name from the file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        session = std::make_unique<PtySession>(options(c.arguments));
         EXPECT_EQ(session->waitForExit(), 2);
-        EXPECT_EQ(session->standardError().rfind("Usage: qcreview", 0), 0u)
-            << session->standardError();
+        // One line of reason, then the usage text.
+        const std::string said = session->standardError();
+        EXPECT_EQ(said.substr(0, c.reason.size()), c.reason);
+        EXPECT_EQ(said.find("Usage: qcreview", 0), c.reason.size()) << said;
         EXPECT_EQ(session->terminalOutput(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A signal while the report file is being flushed to a slow disk (the preloaded shim makes
+// fsync take its time): a hang-up or a kill lets the write finish and then ends the run with
+// its status; Ctrl-C or another deadly signal ends it at once, the unfinished file taken
+// with it. Never is a temporary file left.
+TEST_F(AppDraftTest, ASignalWhileTheReportIsFlushed) {
+    struct Case {
+        const char* name;
+        int signalNumber;  // 0: the terminal closed
+        int status;
+        int endingSignal;  // the signal the program died of, 0 when it exited
+        bool reportWritten;
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, 129, 0, true},
+        {"SIGTERM", SIGTERM, 143, 0, true},
+        {"the terminal closed", 0, 129, 0, true},
+        {"Ctrl-C", SIGINT, 130, SIGINT, false},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1, SIGUSR1, false},
+    };
+    harness::TemporaryFolder marks("qc-mark");
+    const fs::path mark = marks.path / "in-fsync";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
+        fs::remove(mark);
+        {
+            std::FILE* f = std::fopen((directory / "GAME12.QC").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("the earlier review", f);
+            std::fclose(f);
+        }
+        session = std::make_unique<PtySession>(withFileShim(
+            options({"game12.zip"}),
+            {{"QC_SHIM_SLOW_FSYNC_MS", "700"}, {"QC_SHIM_FSYNC_MARK", mark.string()}}));
+        ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+        session->keys("Zed");
+        ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
+        session->key("F10");
+        ASSERT_TRUE(session->waitUntil([&] { return fs::exists(mark); }, PtySession::defaultTimeout,
+                                       std::chrono::milliseconds(5)));
+        if (c.signalNumber != 0) {
+            session->signal(c.signalNumber);
+        } else {
+            session->closeTerminal();
+        }
+        EXPECT_EQ(session->waitForExit(), c.status) << session->standardError();
+        EXPECT_EQ(session->endingSignal(), c.endingSignal);
+        const std::string report = readFile((directory / "GAME12.QC").string());
+        if (c.reportWritten) {
+            EXPECT_EQ(report, session->standardOutput());
+            EXPECT_NE(report.find("Review Completed by:    Zed\r\n"), std::string::npos);
+            EXPECT_EQ(report.substr(report.size() - 23), "Comments:            \r\n");
+        } else {
+            EXPECT_EQ(report, "the earlier review");
+        }
+        // The report file alone: no temporary file, no draft.
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -98,6 +99,20 @@ protected:
         o.program = QCREVIEW_PATH;
         o.arguments = std::move(arguments);
         o.workingDirectory = directory.string();
+        return o;
+    }
+
+    // The options with tests/harness/file_shim.cpp preloaded into the program, set up as
+    // its settings say (a slow fsync, a full disk).
+    static harness::SessionOptions withFileShim(
+        harness::SessionOptions o,
+        const std::vector<std::pair<std::string, std::string>>& settings) {
+        o.environment.emplace_back("LD_PRELOAD", QC_FILE_SHIM_PATH);
+        // A sanitized build wants its runtime first; the shim only wraps two calls.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+        o.environment.emplace_back("ASAN_OPTIONS", asanOptions + "verify_asan_link_order=0");
+        for (const auto& setting : settings) o.environment.push_back(setting);
         return o;
     }
 

@@ -141,7 +141,24 @@ TEST_F(AppInputTest, AlphaIsTypedAndCtrlJIsNoEnter) {
                                         std::string(80 - 7 - std::string(handleHelp).size(), ' '));
     session->key("F10");
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
-    EXPECT_EQ(reportLine("Review Completed by:"), "Review Completed by:    \xE0" "b");
+    EXPECT_EQ(reportLine("Review Completed by:"),
+              "Review Completed by:    \xE0"
+              "b");
+}
+
+}  // namespace
+
+namespace {
+
+// A mouse report with negative cells is no report, but none of it is typed either.
+TEST_F(AppInputTest, AMalformedMouseReportTypesNothing) {
+    start();
+    session->write("\x1b[<0;-5;-5M");
+    session->keys("Zed");
+    ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed ")) << session->screenText();
+    session->key("F10");
+    EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+    EXPECT_EQ(reportLine("Review Completed by:"), "Review Completed by:    Zed");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(AppProcessTest, ReportFileThatCannotBeCreated) {
     const std::string output = session->standardOutput();
     EXPECT_EQ(output.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u)
         << output;
-    EXPECT_EQ(session->standardError(), "Error Opening File .QC.\n");
+    EXPECT_EQ(session->standardError(), "Error Opening File .QC.\nqcreview: .QC: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(directory / ".QC"));
 }
 

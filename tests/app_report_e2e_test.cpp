@@ -102,7 +102,9 @@ TEST_F(AppReportTest, ErrorOpeningFileCarriesNoControlByte) {
     EXPECT_EQ(finishedRun(options({"a\x1b]2;X\x07"
                                    "b.zip"})),
               1);
-    EXPECT_EQ(session->standardError(), "Error Opening File A_]2;X_B.QC.\n");
+    EXPECT_EQ(session->standardError(),
+              "Error Opening File A_]2;X_B.QC.\n"
+              "qcreview: A_]2;X_B.QC: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(directory / "A_]2;X_B.QC"));
 }
 
@@ -202,6 +204,27 @@ TEST_F(AppReportTest, DoubleDashEndsTheOptions) {
         EXPECT_EQ(session->waitForExit(), 0);
         EXPECT_EQ(session->standardOutput(), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk: the report is on standard output, the reason on standard error, the earlier
+// report file stays as it was and nothing else is left in the folder.
+TEST_F(AppReportTest, AFullDiskIsSaid) {
+    {
+        std::ofstream old(directory / "GAME12.QC", std::ios::binary);
+        old << "the earlier review";
+    }
+    EXPECT_EQ(
+        finishedRun(withFileShim(options({"game12.zip"}), {{"QC_SHIM_FULL_DISK", ".GAME12.QC."}})),
+        ENOSPC);
+    EXPECT_EQ(session->standardError(), "qcreview: GAME12.QC: No space left on device\n");
+    EXPECT_NE(session->standardOutput().find("Title:                  GAME12.ZIP\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile((directory / "GAME12.QC").string()), "the earlier review");
+    EXPECT_EQ(entriesInFolder(), 1u);
 }
 
 }  // namespace

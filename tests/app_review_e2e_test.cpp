@@ -237,7 +237,8 @@ TEST_F(AppReviewTest, ReportFileImpossibleToCreate) {
     EXPECT_EQ(session->waitForExit(), 1);
     EXPECT_NE(session->standardOutput().find("Title:                  GAME.ZIP\r\n"),
               std::string::npos);
-    EXPECT_EQ(session->standardError(), "Error Opening File GAME.QC.\n");
+    EXPECT_EQ(session->standardError(),
+              "Error Opening File GAME.QC.\nqcreview: GAME.QC: Is a directory\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 //
 // Ctrl-B sounds the beep, Ctrl-N the two-tone bleep. At the end the number of events goes to
 // the console, which shows on standard error once the terminal is given back.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 #include "util/strings.h"
 #include "windows/sounds.h"
 #include "windows/window_look.h"
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
     const bool echoOnly = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
     const bool abortKey = argc > 1 && std::strcmp(argv[1], "--abort-key") == 0;
     const bool messageBox = argc > 1 && std::strcmp(argv[1], "--message-box") == 0;
+    // The terminal's encoding is the locale's, as in the program.
+    std::setlocale(LC_CTYPE, "");
     std::string error;
     std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
     if (!terminal) {

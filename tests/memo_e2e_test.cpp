@@ -34,6 +34,16 @@ protected:
         session->click(67, 20);  // OK
         ASSERT_EQ(session->waitForExit(), 0) << session->screenText();
     }
+    // Waits until the memo's text row (19-22) reads exactly this, padded to its 49 columns.
+    void waitForRow(int row, const std::string& text) {
+        std::string shown = text.substr(0, 49);
+        shown.resize(49, ' ');
+        ASSERT_TRUE(session->waitForTextAt(10, row, shown)) << session->screenText();
+    }
+    void finish() {
+        session->click(67, 20);  // OK
+        ASSERT_EQ(session->waitForExit(), 0) << session->screenText();
+    }
     // The report's comments, from its label to its end.
     std::string comments() {
         const std::string output = session->standardOutput();
@@ -54,8 +64,10 @@ TEST_F(MemoReviewTest, DelAfterAPullUpDeletesTheCharactersTheCursorIsOn) {
     finishWhenShown(eightWords + "abfghijk");
     EXPECT_EQ(comments(),
               "Comments:            \r\n"
-              "          " + eightWords + "abfghijk \r\n"
-              "          rest\r\n");
+              "          " +
+                  eightWords +
+                  "abfghijk \r\n"
+                  "          rest\r\n");
 }
 
 TEST_F(MemoReviewTest, BackspaceAfterAPullUpDeletesTheCharactersBeforeTheCursor) {
@@ -66,8 +78,10 @@ TEST_F(MemoReviewTest, BackspaceAfterAPullUpDeletesTheCharactersBeforeTheCursor)
     finishWhenShown(eightWords + "defghijk");
     EXPECT_EQ(comments(),
               "Comments:            \r\n"
-              "          " + eightWords + "defghijk \r\n"
-              "          rest\r\n");
+              "          " +
+                  eightWords +
+                  "defghijk \r\n"
+                  "          rest\r\n");
 }
 
 TEST_F(MemoReviewTest, AnOvertypedSpaceThatPullsItsWordUpLeavesTheCursorAfterIt) {
@@ -80,7 +94,8 @@ TEST_F(MemoReviewTest, AnOvertypedSpaceThatPullsItsWordUpLeavesTheCursorAfterIt)
     EXPECT_EQ(comments(),
               "Comments:            \r\n"
               "          hello ww Z\r\n"
-              "          " + std::string(43, 'w') + "\r\n");
+              "          " +
+                  std::string(43, 'w') + "\r\n");
 }
 
 TEST_F(MemoReviewTest, LinesTypedOneUnderAnotherKeepTheirWordsApart) {
@@ -96,6 +111,101 @@ TEST_F(MemoReviewTest, LinesTypedOneUnderAnotherKeepTheirWordsApart) {
     EXPECT_EQ(comments(),
               "Comments:            \r\n"
               "          first second third\r\n");
+}
+
+const std::string x42(42, 'x');
+const std::string x49(49, 'x');
+const std::string x50(50, 'x');
+
+// A word longer than the line is cut at the width and goes on in the next line; editing
+// either part of it keeps it one word, on the screen and in the report.
+TEST_F(MemoReviewTest, DelInTheFirstPartOfACutWordKeepsItOneWord) {
+    startInComments(false);
+    session->keys(std::string(52, 'x'));
+    waitForRow(20, "xx");
+    keys({"Up", "Home", "Del", "Del", "Del"});
+    waitForRow(20, "");
+    finish();
+    EXPECT_EQ(comments(),
+              "Comments:            \r\n"
+              "          " +
+                  x49 + "\r\n");
+}
+
+TEST_F(MemoReviewTest, DelInALongWordOfLettersAndDigitsKeepsItOneWord) {
+    startInComments(false);
+    session->keys("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    waitForRow(20, "YZ0123456789");
+    keys({"Up", "Home"});
+    for (int i = 0; i < 13; ++i) session->key("Del");
+    waitForRow(20, "");
+    finish();
+    EXPECT_EQ(comments(),
+              "Comments:            \r\n"
+              "          nopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\r\n");
+}
+
+TEST_F(MemoReviewTest, ASpaceInACutWordPartsItThereAndNowhereElse) {
+    startInComments(true);
+    session->keys(std::string(52, 'x'));
+    waitForRow(20, "xx");
+    keys({"Up", "Home"});
+    for (int i = 0; i < 10; ++i) session->key("Right");
+    session->keys(" ");
+    waitForRow(20, x42);
+    finish();
+    EXPECT_EQ(comments(),
+              "Comments:            \r\n"
+              "          xxxxxxxxxx \r\n"
+              "          " +
+                  x42 + "\r\n");
+}
+
+TEST_F(MemoReviewTest, ALineTypedUpToTheWidthStaysAWordOfItsOwn) {
+    startInComments(false);
+    session->keys(x49);
+    keys({"Down", "Home"});
+    session->keys("data");
+    waitForRow(20, "data");
+    keys({"Up", "End"});
+    session->keys("x");
+    ASSERT_TRUE(session->waitUntil([&] { return session->cursorColumn() == 60; }))
+        << session->screenText();
+    finish();
+    EXPECT_EQ(comments(),
+              "Comments:            \r\n"
+              "          " +
+                  x50 +
+                  "\r\n"
+                  "          data\r\n");
+}
+
+// The memo has five lines: a paste fills what fits, character by character, and what does
+// not fit is refused with one bell; nothing that was taken is pushed out again.
+TEST_F(MemoReviewTest, APasteOf200WordsFillsTheFiveLinesWithOneBell) {
+    startInComments(false);
+    std::string paste;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    }
+    const std::vector<std::string> full = {"alpha beta gamma delta epsilon zeta eta theta ",
+                                           "iota kappa alpha beta gamma delta epsilon zeta ",
+                                           "eta theta iota kappa alpha beta gamma delta ",
+                                           "epsilon zeta eta theta iota kappa alpha beta ",
+                                           "gamma delta epsilon zeta eta theta iota kappa alph"};
+    ASSERT_TRUE(session->waitForQuiet());
+    const int bellsBefore = session->bells();
+    session->write(paste);  // one write, as a terminal hands on a paste
+    // The window follows the cursor to the fifth line.
+    waitForRow(22, full[4]);
+    ASSERT_TRUE(session->waitForQuiet());
+    for (int row = 19; row <= 22; ++row) waitForRow(row, full[static_cast<std::size_t>(row - 18)]);
+    EXPECT_EQ(session->bells() - bellsBefore, 1);
+    finish();
+    std::string report = "Comments:            \r\n";
+    for (const std::string& line : full) report += "          " + line + "\r\n";
+    EXPECT_EQ(comments(), report);
 }
 
 }  // namespace

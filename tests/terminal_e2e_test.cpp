@@ -244,6 +244,33 @@ TEST_F(KeyviewTest, TheZeroCellOfALargerTerminalIsWhereThePictureIsCentred) {
     EXPECT_TRUE(session->waitForText("Event 1: key 513 at 10,12 ")) << session->screenText();
 }
 
+TEST_F(KeyviewTest, APressInThePicturesLastColumnReachesTheMouseDriver) {
+    // Column 80 is the picture's own, filling the terminal or centred in a larger one; the
+    // cell right of it is beside the picture, and a press there touches nothing.
+    struct Case {
+        const char* name;
+        int columns, rows;
+        int left, top;  // the margin before the picture
+    };
+    const Case cases[] = {
+        {"the picture fills the terminal", 80, 25, 0, 0},
+        {"centred in 100 x 31", 100, 31, 10, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionOptions options = keyview();
+        options.columns = c.columns;
+        options.rows = c.rows;
+        start(options);
+        if (c.left + 81 <= c.columns) session->click(c.left + 81, c.top + 12, 0, true);
+        session->click(c.left + 80, c.top + 12, 0, true);
+        EXPECT_TRUE(session->waitForText("Event 1: key 513 at 80,12 ")) << session->screenText();
+        ASSERT_TRUE(session->waitForQuiet());
+        EXPECT_EQ(session->screenText().find("Event 2:"), std::string::npos)
+            << "one press only: " << session->screenText();
+    }
+}
+
 TEST_F(KeyviewTest, SigtermLeavesTheAlternateScreenWithTheCursorShown) {
     start();
     EXPECT_TRUE(session->altScreen());
@@ -387,6 +414,7 @@ TEST_F(KeyviewTest, ACrashStillGivesTheTerminalBack) {
     EXPECT_FALSE(session->altScreen());
     EXPECT_TRUE(session->cursorVisible());
     EXPECT_FALSE(session->mouseReporting());
+    EXPECT_FALSE(session->bracketedPaste());
 }
 
 TEST_F(KeyviewTest, AContinueAfterAStopFromOutsideRedrawsEverything) {

@@ -93,6 +93,7 @@ TEST(TerminalRobustness, ACrashPutsTheTerminalModesBackAsTheyWere) {
     EXPECT_FALSE(session.altScreen());
     EXPECT_TRUE(session.cursorVisible());
     EXPECT_FALSE(session.mouseReporting());
+    EXPECT_FALSE(session.bracketedPaste());
 }
 
 TEST(TerminalRobustness, AClosedTerminalEndsAProgramThatIgnoresSighup) {

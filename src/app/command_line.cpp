@@ -21,18 +21,30 @@ std::string usageText() {
            "extension, upper-cased, control characters as \"_\".\n"
            "\n"
            "--edit FILE opens the form filled in from FILE, a finished report or a draft\n"
-           "(NAME.QC.save). A review cut off by a lost terminal, SIGHUP or SIGTERM is saved\n"
-           "as such a draft; a report written from a draft removes it.\n"
+           "(NAME.QC.save), in code page 437 or, after an editor, in UTF-8. A review cut\n"
+           "off by a lost terminal, SIGHUP or SIGTERM is saved as such a draft; a finished\n"
+           "review is written to the end first, and saved as a draft only if NAME.QC\n"
+           "cannot be. A report written from a draft removes it.\n"
            "\n"
            "Keys: Tab / Shift-Tab next / previous item, Alt + highlighted letter jumps to\n"
-           "an item, F10 or OK finishes, Esc or Abort abandons the review. The mouse\n"
-           "clicks items, entries and buttons.\n"
+           "an item, F10 or OK finishes, Esc or Abort abandons the review, F1 lists the\n"
+           "keys of the focused item. The mouse clicks items, entries and buttons; its\n"
+           "wheel scrolls the comments. A paste goes into the focused field as text (line\n"
+           "breaks and Tabs as spaces; in the comments a line break ends a paragraph) and\n"
+           "never moves the focus. NO_COLOR set and not empty: no colours.\n"
+           "\n"
+           "F3 opens the RELEASE window over the form: the volumes of the release that\n"
+           "ARCHIVE starts (the files beside it: GAME.Z01 ..., .R00, .A01, .001 ...;\n"
+           "GAME1.ZIP GAME2.ZIP ..., GAMEA.ZIP GAMEB.ZIP ...), their files, the summary\n"
+           "and the FILE_ID.DIZ. T tests every volume, D copies the DIZ's first line into\n"
+           "Description, N the number of volumes into Num Disks, Esc or F3 closes it.\n"
+           "After --edit the archive is the report's NAME.ZIP in the current directory.\n"
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
            "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
-           "failed report write (28 for a full disk), NAME.QC still written when only\n"
-           "standard output failed; 128 + the signal when a signal ends it (129 also for\n"
-           "a lost terminal).\n"
+           "failed report write (28 for a full disk; the reason on standard error),\n"
+           "NAME.QC still written when only standard output failed; 128 + the signal\n"
+           "when a signal ends it (129 also for a lost terminal).\n"
            "\n"
            "See qcreview(1) for every key and the report format; before it is installed,\n"
            "man -l src/app/qcreview.1 in the source folder shows it.\n";
@@ -48,6 +60,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.text = usageText();
     } else if (first == "--version") {
         line.text = versionText();
+    } else if (first == "--edit") {
+        // The form takes its archive name from the file: an archive argument has no place.
+        if (argc < 3 || argv[2] == nullptr) {
+            line.refusal = "--edit needs the FILE to open, a report or a draft";
+        } else if (argc > 3) {
+            line.refusal =
+                "--edit takes one FILE and nothing after it (the form takes its "
+                "archive name from the file)";
+        } else {
+            line.editFile = argv[2];
+        }
     } else if (first == "--") {
         if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
     } else {

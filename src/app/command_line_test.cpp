@@ -58,6 +58,49 @@ TEST(CommandLineTest, TheArchiveAndTheEndOfOptions) {
     }
 }
 
+TEST(CommandLineTest, OnlyEditWithOneFileOpensAFile) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        std::optional<std::string> editFile;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {"no argument", {"qcreview"}, std::nullopt, std::nullopt},
+        {"an archive", {"qcreview", "game12.zip"}, std::nullopt, std::nullopt},
+        {"help", {"qcreview", "--help"}, std::nullopt, std::nullopt},
+        {"an archive named --edit after --",
+         {"qcreview", "--", "--edit"},
+         std::nullopt,
+         std::nullopt},
+        {"a file", {"qcreview", "--edit", "GAME12.QC.save"}, "GAME12.QC.save", std::nullopt},
+        {"a file that looks like an option",
+         {"qcreview", "--edit", "--help"},
+         "--help",
+         std::nullopt},
+        {"no file",
+         {"qcreview", "--edit"},
+         std::nullopt,
+         "--edit needs the FILE to open, a report or a draft"},
+        {"an archive after the file",
+         {"qcreview", "--edit", "GAME12.QC", "game12.zip"},
+         std::nullopt,
+         "--edit takes one FILE and nothing after it (the form takes its archive name from the "
+         "file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.editFile, c.editFile);
+        EXPECT_EQ(line.refusal, c.refusal);
+        // Reopened, the form takes its archive name from the file: there is none to review.
+        if (c.editFile || c.refusal) {
+            EXPECT_EQ(line.archive, std::nullopt);
+            EXPECT_EQ(line.text, std::nullopt);
+        }
+    }
+}
+
 TEST(CommandLineTest, Texts) {
     EXPECT_EQ(versionText(), "qcreview " QCREVIEW_VERSION "\n");
     const std::string usage = usageText();
@@ -66,8 +109,9 @@ TEST(CommandLineTest, Texts) {
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* said :
-         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab",
-          "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28", "qcreview -- ARCHIVE"}) {
+         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "F1",
+          "wheel", "paste", "NO_COLOR", "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28",
+          "qcreview -- ARCHIVE", "F3", "RELEASE", "FILE_ID.DIZ"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

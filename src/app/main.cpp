@@ -5,19 +5,16 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/command_line.h"
-#include "app/edit_option.h"
 #include "app/review_draft_run.h"
 #include "app/review_run.h"
 #include "platform/terminal_platform.h"
 
 namespace {
-
-// Ended with by exit(), never destroyed: the platform's exit hook gives the terminal back.
-TerminalPlatform* terminal = nullptr;
 
 constexpr int noTerminalStatus = 2;
 constexpr int badArgumentsStatus = 2;
@@ -53,39 +50,41 @@ int main(int argc, char** argv) {
     // A file-size limit likewise ends a write with EFBIG, not the program unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
     holdStandardDescriptors();
-    // The archive argument and the report file's name are in the locale's encoding.
+    // The archive argument, the report file's name and the terminal's text are in the
+    // locale's encoding; set before the terminal is opened, which reads it.
     std::setlocale(LC_CTYPE, "");
     // A file to reopen is read before the terminal is touched: a bad one ends the run with
     // nothing on the screen to clean up.
     std::optional<ReopenedReview> reopened;
-    std::string editFile;
-    switch (editRequest(argc, argv, editFile)) {
-        case EditRequest::none: break;
-        case EditRequest::refused: {
-            const std::string usage = usageText();
-            std::fwrite(usage.data(), 1, usage.size(), stderr);
+    if (const std::optional<std::string>& refusal = commandLine.refusal) {
+        std::fprintf(stderr, "qcreview: %s\n", refusal->c_str());
+        const std::string usage = usageText();
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
+        return badArgumentsStatus;
+    }
+    if (const std::optional<std::string>& editFile = commandLine.editFile) {
+        reopened.emplace();
+        reopened->path = *editFile;
+        std::string message;
+        if (!loadReview(*editFile, reopened->loaded, message, currentLocaleEncoding())) {
+            std::fprintf(stderr, "qcreview: %s\n", message.c_str());
             return badArgumentsStatus;
-        }
-        case EditRequest::edit: {
-            reopened.emplace();
-            reopened->path = editFile;
-            std::string message;
-            if (!loadReview(editFile, reopened->loaded, message, currentLocaleEncoding())) {
-                std::fprintf(stderr, "qcreview: %s\n", message.c_str());
-                return badArgumentsStatus;
-            }
-            break;
         }
     }
     std::string error;
-    terminal = TerminalPlatform::open(error).release();
+    // Destroyed on the way out, after the review: that gives the terminal back (a signal or
+    // a fatal interface error ends the program through the platform instead).
+    const std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "qcreview: %s\n", error.c_str());
         return noTerminalStatus;
     }
-    installPlatform(terminal);
+    installPlatform(terminal.get());
     // Reopened, the form takes its archive name from the file.
     const std::optional<std::string> argument =
         reopened ? std::optional<std::string>() : commandLine.archive;
-    runReview(argument, STDOUT_FILENO, currentLocaleEncoding(), reopened ? &*reopened : nullptr);
+    const int status = runReview(argument, STDOUT_FILENO, currentLocaleEncoding(),
+                                 reopened ? &*reopened : nullptr);
+    installPlatform(nullptr);
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "app/review_draft.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,13 +47,29 @@ std::string ratingValue(const std::string& text) {
 
 // ---- reading
 
-// One line of the file and what is wrong with its end, found before the line is looked at.
+// One line of the file and what is wrong with it, found before the line is looked at: its
+// end, or in a UTF-8 file a character the PC character set lacks.
 struct FileLine {
     std::string text;
-    std::string endFault;  // empty: it ends in CR LF
+    std::string fault;  // empty: it ends in CR LF and every character has its byte
 };
 
-std::vector<FileLine> splitLines(std::string_view bytes) {
+// What an editor working in UTF-8 puts in front of a file it saves.
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A UTF-8 line in the PC character set; the first character it lacks is the line's fault.
+void intoCodePage(FileLine& line) {
+    CodePageText converted = codePageOfUtf8(line.text);
+    line.text = std::move(converted.text);
+    if (line.fault.empty() && !converted.lacking.empty()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(converted.lacking[0]));
+        line.fault = std::string("the character ") + code +
+                     " is not in the PC character set (code page 437)";
+    }
+}
+
+std::vector<FileLine> splitLines(std::string_view bytes, bool utf8) {
     std::vector<FileLine> lines;
     while (!bytes.empty()) {
         FileLine line;
@@ -60,16 +77,17 @@ std::vector<FileLine> splitLines(std::string_view bytes) {
         const std::size_t cr = bytes.find('\r');
         if (cr != std::string_view::npos && cr < lf && cr + 1 != lf) {
             line.text = std::string(bytes.substr(0, cr));
-            line.endFault = "a CR inside the line (every line ends in CR LF)";
+            line.fault = "a CR inside the line (every line ends in CR LF)";
         } else if (lf == std::string_view::npos) {
             line.text = std::string(bytes);
-            line.endFault = "the last line has no line end (every line ends in CR LF)";
+            line.fault = "the last line has no line end (every line ends in CR LF)";
         } else if (lf == 0 || bytes[lf - 1] != '\r') {
             line.text = std::string(bytes.substr(0, lf));
-            line.endFault = "the line ends in LF alone (every line ends in CR LF)";
+            line.fault = "the line ends in LF alone (every line ends in CR LF)";
         } else {
             line.text = std::string(bytes.substr(0, lf - 1));
         }
+        if (utf8) intoCodePage(line);
         lines.push_back(std::move(line));
         if (lf == std::string_view::npos) break;
         bytes.remove_prefix(lf + 1);
@@ -85,8 +103,8 @@ std::string trimmedLabel(std::string_view label) {
 // Walks the lines of one file, stopping at the first fault.
 class Reader {
 public:
-    Reader(std::string_view bytes, ReviewFileError& error, LocaleEncoding encoding)
-        : lines_(splitLines(bytes)), error_(error), encoding_(encoding) {}
+    Reader(std::string_view bytes, bool utf8, ReviewFileError& error, LocaleEncoding encoding)
+        : lines_(splitLines(bytes, utf8)), error_(error), encoding_(encoding) {}
 
     bool atEnd() const { return next_ >= lines_.size(); }
     int lineNumber() const { return static_cast<int>(next_); }  // of the line taken last
@@ -99,7 +117,7 @@ public:
             return std::nullopt;
         }
         const FileLine& line = lines_[next_++];
-        if (!line.endFault.empty()) return fail(line.endFault);
+        if (!line.fault.empty()) return fail(line.fault);
         for (const char c : line.text) {
             const auto byte = static_cast<uint8_t>(c);
             if (byte < 0x20) {
@@ -120,6 +138,10 @@ public:
         std::optional<std::string> line = take(name);
         if (!line) return std::nullopt;
         if (line->compare(0, label.size(), label) != 0) {
+            // An editor that trims trailing spaces leaves an empty value's label short.
+            if (label.starts_with(*line) && line->size() >= trimmedLabel(label).size()) {
+                return std::string();
+            }
             return fail("expected the " + name + " line, its label and spaces up to column " +
                         std::to_string(label.size() + 1));
         }
@@ -343,6 +365,11 @@ bool readComments(Reader& reader, ReviewFormState& d) {
             return reader.refuse("more comment lines than the memo holds (" +
                                  std::to_string(d.comments.size()) + ")");
         }
+        // An empty memo line is its indent alone, or less where an editor trimmed it.
+        if (commentIndent.starts_with(*line)) {
+            d.comments[count++].clear();
+            continue;
+        }
         if (line->compare(0, commentIndent.size(), commentIndent) != 0) {
             return reader.refuse("the comment line does not start with " +
                                  std::to_string(commentIndent.size()) + " spaces");
@@ -360,11 +387,16 @@ bool readComments(Reader& reader, ReviewFormState& d) {
 // A report is under 2 KB; anything far longer (or endless, as /dev/zero) is not one.
 constexpr std::size_t longestFile = 64 * 1024;
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& fault) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& fault,
+                   ReadFile& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fault = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        file = {S_ISREG(status.st_mode), status.st_dev, status.st_ino};
     }
     char buffer[4096];
     for (;;) {
@@ -387,6 +419,13 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& fau
 }
 
 }  // namespace
+
+bool readsAsUtf8(std::string_view bytes) {
+    if (bytes.starts_with(utf8ByteOrderMark)) bytes.remove_prefix(utf8ByteOrderMark.size());
+    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                         [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    return beyondAscii && isUtf8(bytes);
+}
 
 std::string draftText(const ReviewFormState& d) {
     std::string text;
@@ -412,11 +451,12 @@ std::string draftText(const ReviewFormState& d) {
 bool parseReview(std::string_view bytes, LoadedReview& loaded, ReviewFileError& error,
                  LocaleEncoding encoding) {
     error = ReviewFileError{};
+    if (bytes.starts_with(utf8ByteOrderMark)) bytes.remove_prefix(utf8ByteOrderMark.size());
     if (bytes.empty()) {
         error = {1, "the file is empty, not a review report or draft of qcreview"};
         return false;
     }
-    Reader reader(bytes, error, encoding);
+    Reader reader(bytes, readsAsUtf8(bytes), error, encoding);
     LoadedReview result;
     if (!readHeading(reader, result.isDraft) || !readTop(reader, result.draft) ||
         !readChoices(reader, result.isDraft, result.draft) || !readComments(reader, result.draft)) {
@@ -430,12 +470,16 @@ bool loadReview(const std::string& path, LoadedReview& loaded, std::string& mess
                 LocaleEncoding encoding) {
     std::string bytes;
     std::string fault;
-    if (!readWholeFile(path, bytes, fault)) {
+    ReadFile file;
+    if (!readWholeFile(path, bytes, fault, file)) {
         message = path + ": " + fault;
         return false;
     }
     ReviewFileError error;
-    if (parseReview(bytes, loaded, error, encoding)) return true;
+    if (parseReview(bytes, loaded, error, encoding)) {
+        loaded.file = file;
+        return true;
+    }
     message = path + ":" + std::to_string(error.line) + ": " + error.what;
     return false;
 }

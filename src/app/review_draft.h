@@ -14,6 +14,8 @@
 // The same reader takes a finished report, as this program writes it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -38,10 +40,19 @@ inline constexpr std::string_view draftExtension = ".save";
 // The draft's bytes: code page 437, every line ending in CR LF.
 std::string draftText(const ReviewFormState& draft);
 
+// The file a review was read from, as it was while open: only that very file is ever
+// removed as a finished draft.
+struct ReadFile {
+    bool regular = false;  // false: nothing read, or not a regular file (a device, a fifo)
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // What was read from a report or a draft.
 struct LoadedReview {
     ReviewFormState draft;
     bool isDraft = false;
+    ReadFile file;  // set by loadReview
 };
 
 // Where and why a file is not a report or draft of this program. Line 0: the file as a
@@ -54,8 +65,20 @@ struct ReviewFileError {
 // Reads a report or a draft, byte for byte: code page 437, every line ending in CR LF. A
 // report's comment lines become memo lines 1, 2, ... in order. False, and the first fault
 // in error, when the bytes are neither.
+//
+// A file as an editor may leave it is taken too: a leading UTF-8 byte-order mark is
+// skipped; a file that is well-formed UTF-8 with at least one character beyond ASCII is
+// read as UTF-8 into code page 437 (a character the code page lacks is its line's fault);
+// a label whose empty value's trailing spaces were trimmed, and an empty comment line
+// trimmed of its indent, still count.
 bool parseReview(std::string_view bytes, LoadedReview& loaded, ReviewFileError& error,
                  LocaleEncoding encoding = LocaleEncoding::utf8);
+
+// Whether parseReview takes the bytes for UTF-8: every byte beyond ASCII is part of a
+// well-formed UTF-8 character, and there is one. The program's own code page 437 files
+// almost never are (an accented letter is one byte there, a stray byte in UTF-8); one that
+// is (a box-drawing character just before an accented letter, say) reads back differently.
+bool readsAsUtf8(std::string_view bytes);
 
 // Reads the file. False, with one line for standard error in message (no line end): the
 // file's name, the line and what is wrong.

@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     checkLimits(loaded.draft);
+    // A draft that happens to be well-formed UTF-8 is read as UTF-8, another state.
+    if (readsAsUtf8(draftText(loaded.draft))) return 0;
     LoadedReview again;
     if (!parseReview(draftText(loaded.draft), again, error)) {
         fault("the draft of a state read does not read back: " + error.what);

@@ -1,13 +1,16 @@
 #include "app/review_draft_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "app/review_run.h"
+#include "app/report_output.h"
 #include "fields/memo_field.h"
 #include "platform/platform.h"
 
@@ -22,6 +25,30 @@ bool memoWouldJoin(const std::string& first, const std::string& second) {
     memo.setLine(2, second);
     memo.reflow();
     return memo.getLine(1) != first || memo.getLine(2) != second;
+}
+
+// Whether the file's first line is still a draft's heading (after a UTF-8 byte-order mark
+// an editor may have put in front).
+bool startsAsDraft(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::string start(byteOrderMark.size() + draftHeadingLine.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const ssize_t n = ::read(fd, start.data() + got, start.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    std::string_view line(start.data(), got);
+    if (line.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        line.remove_prefix(byteOrderMark.size());
+    }
+    return line.size() > draftHeadingLine.size() &&
+           line.substr(0, draftHeadingLine.size()) == draftHeadingLine &&
+           (line[draftHeadingLine.size()] == '\r' || line[draftHeadingLine.size()] == '\n');
 }
 
 }  // namespace
@@ -47,13 +74,15 @@ void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding) {
     platform().consoleWrite(saveDraft(state, path));
 }
 
-void removeFinishedDraft(const std::string& draftPath, const std::string& reportPath) {
-    struct stat draft {};
-    struct stat report {};
-    if (::stat(draftPath.c_str(), &draft) != 0) return;
-    if (::stat(reportPath.c_str(), &report) == 0 && draft.st_dev == report.st_dev &&
-        draft.st_ino == report.st_ino) {
+void removeFinishedDraft(const ReopenedReview& reopened) {
+    const ReadFile& read = reopened.loaded.file;
+    if (!reopened.loaded.isDraft || !read.regular) return;
+    const char* path = reopened.path.c_str();
+    struct stat now {};
+    if (::lstat(path, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != read.device ||
+        now.st_ino != read.inode) {
         return;
     }
-    ::unlink(draftPath.c_str());
+    if (!startsAsDraft(path)) return;
+    ::unlink(path);
 }

@@ -23,6 +23,9 @@ void fillInReopened(ReviewForm& form, const LoadedReview& loaded);
 // that says where it went or why it could not be saved.
 void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding);
 
-// After the report file is written from a draft: the draft has done its work. Left alone
-// when it is the report file itself (a draft renamed to NAME.QC and finished).
-void removeFinishedDraft(const std::string& draftPath, const std::string& reportPath);
+// After the report file is written from a draft: the draft has done its work, and is
+// removed when the path still names the very file that was read (the same device and
+// inode, reached without a link), a regular file that still starts as a draft. Anything
+// else is left alone: a link (/dev/stdin), a device, a file put in its place, a draft
+// renamed to NAME.QC and finished (the report has replaced it), a report.
+void removeFinishedDraft(const ReopenedReview& reopened);

@@ -166,6 +166,85 @@ TEST_F(DraftRunTest, ADraftFinishedUnderItsOwnNameIsNotRemoved) {
     EXPECT_EQ(readFile(work() / "GAME12.QC"), standardOutput());
 }
 
+// Only the draft that was read goes once its report is written: the path must still name
+// that very regular file, reached without a link, and it must still start as a draft.
+TEST_F(DraftRunTest, OnlyTheDraftThatWasReadIsRemoved) {
+    struct Case {
+        const char* name;
+        // Makes the file given to --edit (named "GIVEN"); answers the path given.
+        std::string (*make)(const fs::path& folder);
+        // What happens to it between reading and the end of the review.
+        void (*meanwhile)(const fs::path& folder);
+        bool removed;
+    };
+    static const std::string draft = draftText(someAnswers());
+    const Case cases[] = {
+        {"the draft read",
+         [](const fs::path& f) {
+             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
+             return (f / "GIVEN").string();
+         },
+         [](const fs::path&) {}, true},
+        {"a link to a draft",
+         [](const fs::path& f) {
+             std::ofstream(f / "REAL", std::ios::binary) << draft;
+             fs::create_symlink("REAL", f / "GIVEN");
+             return (f / "GIVEN").string();
+         },
+         [](const fs::path&) {}, false},
+        {"a draft replaced by a copy of itself",
+         [](const fs::path& f) {
+             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
+             return (f / "GIVEN").string();
+         },
+         [](const fs::path& f) {
+             std::ofstream(f / "COPY", std::ios::binary) << draft;
+             fs::rename(f / "COPY", f / "GIVEN");
+         },
+         false},
+        {"a draft rewritten in place as something else",
+         [](const fs::path& f) {
+             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
+             return (f / "GIVEN").string();
+         },
+         [](const fs::path& f) {
+             std::fstream(f / "GIVEN", std::ios::binary | std::ios::in | std::ios::out)
+                 << "not a draft any more";
+         },
+         false},
+        {"a draft that became a link to itself",
+         [](const fs::path& f) {
+             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
+             return (f / "GIVEN").string();
+         },
+         [](const fs::path& f) {
+             fs::rename(f / "GIVEN", f / "REAL");
+             fs::create_symlink("REAL", f / "GIVEN");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (const auto& entry : fs::directory_iterator(work())) fs::remove(entry.path());
+        ReopenedReview reopened;
+        reopened.path = c.make(work());
+        std::string message;
+        ASSERT_TRUE(loadReview(reopened.path, reopened.loaded, message, LocaleEncoding::utf8))
+            << message;
+        c.meanwhile(work());
+        platform.key(altLetter('R'));
+        platform.keys("7");
+        platform.key(keyF10);
+        EXPECT_EQ(runProgram(std::nullopt, LocaleEncoding::utf8, &reopened), 0);
+        EXPECT_TRUE(fs::exists(work() / "GAME12.QC"));
+        EXPECT_EQ(fs::exists(fs::symlink_status(work() / "GIVEN")), !c.removed);
+        if (fs::exists(fs::symlink_status(work() / "REAL"))) {
+            EXPECT_EQ(readFile(work() / "REAL"), draft);  // what a link points to stays
+        }
+    }
+}
+
 // ---- round trips through the real form
 
 class Answers : public app_test::RandomAnswers {
@@ -232,6 +311,8 @@ TEST_F(DraftRunTest, AReportTakenUpAgainAndFinishedIsTheSameReport) {
         run.statusText = statusText(r.passed);
         StringReportStream original;
         writeReport(run, original);
+        // Text that happens to be well-formed UTF-8 is read as UTF-8: rows of its own.
+        if (readsAsUtf8(original.text)) continue;
         SCOPED_TRACE(original.text);
 
         ReopenedReview reopened;
@@ -262,6 +343,8 @@ TEST_F(DraftRunTest, AFormFilledInFromADraftHoldsItsStateExactly) {
         for (int i = 1; i <= hardwareCount; ++i) state.hardware[i] = answers.coin();
         if (answers.coin()) state.failureReason = choiceName(failureReasons, answers.between(1, 6));
         for (std::string& line : state.comments) line = answers.commentLine();
+        // Text that happens to be well-formed UTF-8 is read as UTF-8: rows of its own.
+        if (readsAsUtf8(draftText(state))) continue;
         SCOPED_TRACE(draftText(state));
 
         LoadedReview loaded;

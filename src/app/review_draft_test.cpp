@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/choice_tables.h"
+#include "app/report_layout.h"
 #include "app/review_report.h"
 #include "app/test_support.h"
 #include "util/strings.h"
@@ -114,6 +116,8 @@ TEST(ReviewFormStateTest, AReportLoadsAsTheSameRecord) {
     for (int round = 0; round < 3000; ++round) {
         const ReviewRun run = answers.run();
         const std::string report = reportOf(run);
+        // Text that happens to be well-formed UTF-8 is read as UTF-8: rows of its own.
+        if (readsAsUtf8(report)) continue;
         SCOPED_TRACE(report);
         LoadedReview loaded;
         ReviewFileError error;
@@ -151,6 +155,8 @@ TEST(ReviewFormStateTest, ADraftLoadsAsTheSameFormState) {
     for (int round = 0; round < 3000; ++round) {
         const ReviewFormState draft = answers.draft();
         const std::string text = draftText(draft);
+        // Text that happens to be well-formed UTF-8 is read as UTF-8: rows of its own.
+        if (readsAsUtf8(text)) continue;
         SCOPED_TRACE(text);
         LoadedReview loaded;
         ReviewFileError error;
@@ -198,6 +204,68 @@ TEST(ReviewFormStateTest, ADraftReadsLikeTheReport) {
               std::string::npos);
 }
 
+// The rating line holds the report's bar for exactly the ratings the report can print, and
+// the field's text for anything else, so the draft reads back as typed.
+TEST(ReviewFormStateTest, TheDraftsRatingLine) {
+    struct Case {
+        std::string rating;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"0", "Rating:                 [----------] (0 of 10)"},
+        {"7", "Rating:                 [*******---] (7 of 10)"},
+        {"10", "Rating:                 [**********] (10 of 10)"},
+        {"11", "Rating:                 11"},
+        {"-1", "Rating:                 -1"},
+        {"+5", "Rating:                 +5"},
+        {"05", "Rating:                 05"},
+        {"", "Rating:                 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rating);
+        ReviewFormState d;
+        d.date = "01/02/03";
+        d.rating = c.rating;
+        const std::string text = draftText(d);
+        EXPECT_NE(text.find("\r\n" + c.line + "\r\n"), std::string::npos) << text;
+        LoadedReview loaded;
+        ReviewFileError error;
+        ASSERT_TRUE(parseReview(text, loaded, error)) << error.what;
+        EXPECT_EQ(loaded.draft.rating, c.rating);
+    }
+}
+
+// The comment lines go up to the last that holds text, empty ones before it as the indent
+// alone; with no text at all the draft ends at the Comments: line.
+TEST(ReviewFormStateTest, TheDraftsCommentLines) {
+    struct Case {
+        const char* name;
+        std::array<std::string, commentLineCount> comments;
+        std::string tail;
+    };
+    const std::string label = std::string(commentsLabel) + "\r\n";
+    const Case cases[] = {
+        {"none", {"", "", "", "", ""}, label},
+        {"the first", {"a", "", "", "", ""}, label + "          a\r\n"},
+        {"an empty one between",
+         {"a", "", "b", "", ""},
+         label + "          a\r\n          \r\n          b\r\n"},
+        {"the last alone",
+         {"", "", "", "", "e"},
+         label + "          \r\n          \r\n          \r\n          \r\n          e\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewFormState d;
+        d.date = "01/02/03";
+        d.comments = c.comments;
+        const std::string text = draftText(d);
+        ASSERT_GE(text.size(), c.tail.size());
+        EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+        EXPECT_EQ(text.find(label), text.size() - c.tail.size());  // nothing more after it
+    }
+}
+
 TEST(ReviewFormStateTest, TheZipNameIsUpperCasedAsTheFieldDoes) {
     ReviewFormState d;
     d.date = "01/02/03";
@@ -231,6 +299,12 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 std::string withLine(std::size_t index, const std::string& line) {
     std::vector<std::string> lines = goodReport;
     lines[index] = line;
@@ -260,6 +334,65 @@ TEST(ReviewFormStateTest, TheGoodReportLoads) {
     ASSERT_TRUE(parseReview(withComments(5), loaded, error)) << error.what;
 }
 
+// What an editor may do to a report or draft: save it in UTF-8, put a byte-order mark in
+// front, trim trailing spaces. Each is read as the form would hold it, in code page 437.
+TEST(ReviewFormStateTest, AFileAsAnEditorLeavesIt) {
+    const auto draftWith = [](std::size_t index, const std::string& line) {
+        std::vector<std::string> lines = goodReport;
+        lines[0] = std::string(draftHeadingLine);
+        lines[index] = line;
+        return joined(lines);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<void(const ReviewFormState&)> check;
+    };
+    const Case cases[] = {
+        {"an accented name in UTF-8", withLine(1, "Review Completed by:    Jos\xC3\xA9"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.userName, "Jos\x82"); }},
+        {"box drawing in UTF-8", withLine(12, "          \xE2\x95\x90 \xE2\x96\x91 ok"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.comments[0], "\xCD \xB0 ok"); }},
+        {"a field counts characters, not bytes",
+         withLine(1, "Review Completed by:    " + repeated("\xC3\xA9", 40)),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.userName, std::string(40, '\x82')); }},
+        {"code page 437 stays code page 437", withLine(1, "Review Completed by:    Jos\x82"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.userName, "Jos\x82"); }},
+        {"a byte-order mark", "\xEF\xBB\xBF" + joined(goodReport),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.userName, "Zed"); }},
+        {"a byte-order mark and UTF-8",
+         "\xEF\xBB\xBF" + withLine(1, "Review Completed by:    Jos\xC3\xA9"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.userName, "Jos\x82"); }},
+        {"trimmed labels of empty values", draftWith(5, "Number of Disks:"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.numberOfDisks, ""); }},
+        {"a trimmed empty list", withLine(9, "Operating Systems:"),
+         [](const ReviewFormState& d) {
+             for (const bool system : d.systems) EXPECT_FALSE(system);
+         }},
+        {"a trimmed Comments: line", withLine(11, "Comments:"),
+         [](const ReviewFormState& d) { EXPECT_EQ(d.comments[0], "Plays well."); }},
+        {"a trimmed empty comment line",
+         joined({goodReport.begin(), goodReport.end()}) + "\r\n     \r\n          End.\r\n",
+         [](const ReviewFormState& d) {
+             EXPECT_EQ(d.comments[0], "Plays well.");
+             EXPECT_EQ(d.comments[1], "");
+             EXPECT_EQ(d.comments[2], "");
+             EXPECT_EQ(d.comments[3], "End.");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedReview loaded;
+        ReviewFileError error;
+        ASSERT_TRUE(parseReview(c.bytes, loaded, error)) << error.line << ": " << error.what;
+        c.check(loaded.draft);
+        // Written again, it is code page 437, whatever it was read from.
+        LoadedReview again;
+        ASSERT_TRUE(parseReview(draftText(loaded.draft), again, error)) << error.what;
+        EXPECT_EQ(again.draft, loaded.draft);
+    }
+}
+
 TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
     struct Case {
         const char* name;
@@ -282,6 +415,13 @@ TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
          "the last line has no line end (every line ends in CR LF)"},
         {"a control character", withLine(4, "Description:            A\x1b[2Jgame"), 5,
          "a control character (1Bh) in the line"},
+        {"the highest control character",
+         withLine(1,
+                  "Review Completed by:    Z\x1f"
+                  "ed"),
+         2, "a control character (1Fh) in the line"},
+        {"a zero byte", withLine(12, std::string("          Plays\0well.", 21)), 13,
+         "a control character (00h) in the line"},
         {"a label missing", withLine(2, "Dated:                  12/25/97"), 3,
          "expected the \"Date:\" line, its label and spaces up to column 25"},
         {"user name too long", withLine(1, "Review Completed by:    " + std::string(41, 'x')), 2,
@@ -319,6 +459,27 @@ TEST(ReviewFormStateTest, MalformedFilesNameTheLineAndTheFault) {
         {"more comment lines than the memo holds", withComments(6), 18,
          "more comment lines than the memo holds (5)"},
         {"cut short", withoutLinesFrom(7), 8, "the file ends where the \"Status:\" line should be"},
+        {"a UTF-8 character the code page lacks",
+         withLine(4, "Description:            Jos\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), 5,
+         "the character U+65E5 is not in the PC character set (code page 437)"},
+        {"a UTF-8 name too long",
+         withLine(1, "Review Completed by:    " + repeated("\xC3\xA9", 41)), 2,
+         "the user name is longer than its field (41 characters, at most 40)"},
+        {"a UTF-8 smiley is a control byte of the code page",
+         withLine(4, "Description:            \xE2\x98\xBA \xC3\xA9"), 5,
+         "a control character (01h) in the line"},
+        // The rule has its price: code page 437 bytes that happen to form UTF-8 (a double
+        // line just before a shade, CDh B0h, is U+0370) are read as UTF-8.
+        {"code page 437 that is also UTF-8", withLine(12, "          \xCD\xB0"), 13,
+         "the character U+0370 is not in the PC character set (code page 437)"},
+        {"a byte-order mark before another file", "\xEF\xBB\xBFHello\r\n", 1,
+         "not a review report or draft of qcreview (its first line reads \"-----Quorvandel "
+         "Quality Control Review form-----\" or \"-----Quorvandel Quality Control Review "
+         "draft-----\")"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", 1,
+         "the file is empty, not a review report or draft of qcreview"},
+        {"a label trimmed into another", withLine(5, "Number of Di"), 6,
+         "expected the \"Number of Disks:\" line, its label and spaces up to column 25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/choice_tables.h"
+#include "app/key_help.h"
 #include "app/reason_group.h"
+#include "app/release_window.h"
 #include "fields/integer_field.h"
 #include "fields/memo_field.h"
 #include "fields/picture_field.h"
@@ -61,7 +63,8 @@ constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::aut
 
 }  // namespace
 
-// The thirteen items in the order they are built; destroyed in the reverse order.
+// The thirteen items in the order they are built, and F1's help key; destroyed in the
+// reverse order.
 struct ReviewItems {
     std::unique_ptr<ControlKeys> controlKeys;
     std::unique_ptr<StringField> userName;
@@ -76,6 +79,8 @@ struct ReviewItems {
     std::unique_ptr<MemoField> comments;
     std::unique_ptr<Button> ok;
     std::unique_ptr<Button> abort;
+    // F1: a help request to the form, which shows the keys of the focused item.
+    std::unique_ptr<HotKeyItem> keyHelp;
     // The failure dialog's reasons while it is shown.
     const ReasonGroup* reasons = nullptr;
 };
@@ -185,6 +190,7 @@ void buildGroups(ReviewItems& items, ReviewRecord& record) {
     items.abort =
         std::make_unique<Button>(originColumn + 60, baseRow + 20, " ~A~bort ", actionEscape);
     items.abort->setHotKey(keyAltA);
+    items.keyHelp = std::make_unique<HotKeyItem>(keyF1, actionHelp);
 }
 
 void drawFrame() {
@@ -201,9 +207,26 @@ void addItems(ReviewItems& items, Form& form) {
              items.controlKeys.get(), items.userName.get(), items.zipName.get(),
              items.description.get(), items.numberOfDisks.get(), items.rating.get(),
              items.passFail.get(), items.programType.get(), items.systems.get(),
-             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get()}) {
+             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get(),
+             items.keyHelp.get()}) {
         form.addItem(item);
     }
+}
+
+KeyHelpPlace keyHelpPlace(const ReviewItems& items, const FormItem* focused) {
+    if (focused == items.zipName.get()) return KeyHelpPlace::zipField;
+    if (focused == items.numberOfDisks.get() || focused == items.rating.get()) {
+        return KeyHelpPlace::numberField;
+    }
+    if (focused == items.passFail.get() || focused == items.programType.get()) {
+        return KeyHelpPlace::radioGroup;
+    }
+    if (focused == items.systems.get() || focused == items.hardware.get()) {
+        return KeyHelpPlace::checkBoxes;
+    }
+    if (focused == items.comments.get()) return KeyHelpPlace::comments;
+    if (focused == items.ok.get() || focused == items.abort.get()) return KeyHelpPlace::button;
+    return KeyHelpPlace::textField;
 }
 
 void collectAnswers(ReviewItems& items, ReviewRun& run) {
@@ -243,7 +266,25 @@ FormOutcome ReviewForm::run() {
     drawFrame();
     form_ = std::make_unique<Form>();
     addItems(*items_, *form_);
+    // The focus stays where it is while the box shows, and everything comes back as it was.
+    form_->setHelpHook(
+        [this](ItemId) { showKeyHelp(keyHelpPlace(*items_, form_->currentItem())); });
+    // A reopened review's numbers were never typed here: finishing checks them all.
+    form_->setFinishCheck([&items = *items_]() -> FormItem* {
+        for (IntegerField* field : {items.numberOfDisks.get(), items.rating.get()}) {
+            if (!field->acceptable()) return field;
+        }
+        return nullptr;
+    });
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
+    // F3 belongs to no item: the window opens over whichever has the focus, which keeps it.
+    form_->setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        if (key == releaseKey) {
+            showRelease();
+            key = keyNone;
+        }
+        return actionNone;
+    });
     if (form_->run() != actionFinish) return FormOutcome::aborted;
     collectAnswers(*items_, run_);
     screen->clear(whiteOnBlack, ' ');
@@ -298,13 +339,50 @@ void ReviewForm::fillIn(const ReviewFormState& state) {
     items.comments->attach(run_.record.comments.data(), commentLineCount, commentLineWidth);
 }
 
+namespace {
+
+// What D and N of the RELEASE window put into the form: at once into the fields, drawn
+// once the window is gone.
+class FormAnswers : public ReleaseAnswers {
+public:
+    FormAnswers(ReviewItems& items, const Form& form) : items_(items), form_(form) {}
+
+    void takeDescription(const std::string& text) override {
+        items_.description->setValue(text);
+        description_ = true;
+    }
+    void takeNumberOfDisks(int disks) override {
+        items_.numberOfDisks->setNumber(disks);
+        disks_ = true;
+    }
+    void showTaken() override {
+        if (description_) showTakenValue(*items_.description, isCurrent(*items_.description));
+        if (disks_) showTakenValue(*items_.numberOfDisks, isCurrent(*items_.numberOfDisks));
+    }
+
+private:
+    bool isCurrent(const FormItem& item) const { return form_.currentItem() == &item; }
+
+    ReviewItems& items_;
+    const Form& form_;
+    bool description_ = false;
+    bool disks_ = false;
+};
+
+}  // namespace
+
+void ReviewForm::showRelease() {
+    FormAnswers answers(*items_, *form_);
+    showReleaseWindow(releaseArchive_, answers);
+}
+
 std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup** shown) {
     formLook->setLabelColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     formLook->setEntryColours(blackOnGrey, redOnGrey, whiteOnGrey, redOnGrey);
     drawShadowedBox(originColumn + 3, originRow + 4, originColumn + 25, originRow + 11, redOnGrey,
                     doubleLineStyle);
     auto reasons = std::make_unique<ReasonGroup>(originColumn + 5, originRow + 4, 15, 8,
-                                                "~FAILED WAREZ REPORT~");
+                                                 "~FAILED WAREZ REPORT~");
     addNames(*reasons, failureReasons);
     for (std::size_t i = 1; i <= failureReasons.size(); ++i) {
         if (failureReasons[i - 1] == chosenBefore) reasons->checkOnly(static_cast<int>(i));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/review_record.h"
 
@@ -38,11 +39,11 @@ struct ReviewFormState {
     bool operator==(const ReviewFormState&) const = default;
 };
 
-// One review form: it owns the record the answers go into, the thirteen items and the form
-// that runs them, and destroys them together, the form first (it points at the items), then
-// the items in the reverse order of their building, then the record (the memo edits the
-// record's comments in place). Only one exists at a time: building one sets the form look's
-// global colours and flags.
+// One review form: it owns the record the answers go into, the thirteen items (and F1's
+// help key) and the form that runs them, and destroys them together, the form first (it
+// points at the items), then the items in the reverse order of their building, then the
+// record (the memo edits the record's comments in place). Only one exists at a time:
+// building one sets the form look's global colours and flags.
 class ReviewForm {
 public:
     // Makes the form look's settings and builds the items; the archive argument's name part,
@@ -71,10 +72,18 @@ public:
     // The running form, for checks from outside; null before run().
     const Form* form() const { return form_.get(); }
 
+    // The first archive of the release that F3 shows beside the running form (in the file
+    // system's encoding); none: F3 says there is no archive.
+    void setReleaseArchive(std::optional<std::string> path) { releaseArchive_ = std::move(path); }
+
 private:
+    // F3: the RELEASE window over the form.
+    void showRelease();
+
     ReviewRun run_;
     std::unique_ptr<ReviewItems> items_;
     std::unique_ptr<Form> form_;
+    std::optional<std::string> releaseArchive_;
 };
 
 class ReasonGroup;

@@ -1,10 +1,10 @@
-// Feeds the whole review form random keystrokes, clicks and drags on the scripted platform
-// and stops at the first broken invariant, checked whenever the form is about to read the
-// next event: the focus on an item that cannot take it, a field holding more than its
-// maximum, a help line that belongs to no item, a comment line longer than its record, the cursor
-// or the screen's window off the grid, the display no longer 25 rows; and, when the form finishes,
-// an answer longer than its field allows or a number outside its field's range. And at every
-// event, a draft of the form's state reads back as that state.
+// Feeds the whole review form random keystrokes, pastes, clicks, drags and wheel turns on the
+// scripted platform and stops at the first broken invariant, checked whenever the form is
+// about to read the next event: the focus on an item that cannot take it, a field holding
+// more than its maximum, a help line that belongs to no item, a comment line longer than its
+// record, the cursor or the screen's window off the grid, the display no longer 25 rows;
+// and, when the form finishes, an answer longer than its field allows or a number outside
+// its field's range. And at every event, a draft of the form's state reads back as that state.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +139,8 @@ private:
             })) {
             return;
         }
+        // One that happens to be well-formed UTF-8 is read as UTF-8, another state.
+        if (readsAsUtf8(draft)) return;
         LoadedReview loaded;
         ReviewFileError error;
         if (!parseReview(draft, loaded, error)) {
@@ -199,6 +201,15 @@ void writeScript(FuzzInput& in, FuzzPlatform& p) {
             p.key(static_cast<KeyCode>(' ' + (kind + column) % 95));  // printable
         } else if (kind < 150) {
             p.key(formKeys[(kind + column) % std::size(formKeys)]);
+        } else if (kind < 160 && kind % 4 == 0) {
+            // A paste of a few bytes, line breaks, Tabs and control bytes among them.
+            std::string text;
+            for (int n = in.next() % 24; n > 0 && !in.empty(); --n) {
+                text.push_back(static_cast<char>(in.next()));
+            }
+            p.paste(text);
+        } else if (kind < 160 && kind % 4 == 1) {
+            p.wheel(column, row, kind % 8 == 1 ? -1 - row % 3 : 1 + row % 3);
         } else if (kind < 160) {
             // Any keystroke at all: a character of the upper half, a control character,
             // an extended key with any scan code and shift state.

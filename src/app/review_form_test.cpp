@@ -462,7 +462,83 @@ TEST_F(ReviewFormTest, EveryCharacterKeyEndsTheFirstKeyState) {
     platform.keys("b");
     platform.key(keyF10);
     ASSERT_EQ(review(), FormOutcome::finished);
-    EXPECT_EQ(run.record.handle, "\xFF" "b");
+    EXPECT_EQ(run.record.handle,
+              "\xFF"
+              "b");
+}
+
+// ---- F1: the keys
+
+// The screen and the cursor where the script ran out, after the keys given.
+struct Picture {
+    std::array<std::string, screenRows> rows;
+    int cursorColumn, cursorRow, cursorTop, cursorBottom;
+    bool operator==(const Picture&) const = default;
+};
+
+TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> toItem;
+        const char* itemKey;  // a text only this item's list has
+    };
+    const Case cases[] = {
+        {"User Name", {}, "the first replaces the text"},
+        {"Zip Name", {altLetter('Z')}, "in capitals"},
+        {"Rating", {altLetter('R')}, "a full field moves on"},
+        {"PROGRAM TYPE", {altLetter('P'), keyTab}, "move the check"},
+        {"SYSTEM", {altLetter('P'), keyTab, keyTab}, "check or uncheck"},
+        {"Comments", {altLetter('C')}, "end the paragraph"},
+        {"OK", {altLetter('C'), keyTab}, "press the button"},
+    };
+    const auto pictureAfter = [&](const std::vector<KeyCode>& keys) {
+        restart();
+        for (KeyCode key : keys) platform.key(key);
+        EXPECT_THROW(review(), ScriptExhausted);
+        return Picture{platform.picture, platform.cursorColumn(), platform.cursorRow(),
+                       platform.cursorTop(), platform.cursorBottom()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KeyCode> keys = c.toItem;
+        for (KeyCode key : {KeyCode{'Z'}, KeyCode{'e'}}) keys.push_back(key);
+        const Picture before = pictureAfter(keys);
+
+        keys.push_back(keyF1);
+        const Picture shown = pictureAfter(keys);
+        const auto shows = [&](const std::string& text) {
+            return std::any_of(shown.rows.begin(), shown.rows.end(), [&](const std::string& r) {
+                return r.find(text) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(shows(" Keys ")) << "the box's title";
+        EXPECT_TRUE(shows(c.itemKey));
+        for (const char* formKey :
+             {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "F3", "Ctrl-F5"}) {
+            EXPECT_TRUE(shows(formKey)) << formKey;
+        }
+        EXPECT_EQ(shown.rows[24], before.rows[24]) << "the help line keeps its text";
+
+        // Esc closes the box, and so does F1 again: the screen, the cursor and its shape
+        // are as they were.
+        for (KeyCode close : {keyEsc, keyF1}) {
+            std::vector<KeyCode> closed = keys;
+            closed.push_back(close);
+            EXPECT_EQ(pictureAfter(closed), before) << "closed with " << close;
+        }
+    }
+}
+
+TEST_F(ReviewFormTest, AfterF1TheFieldGoesOnWhereItWas) {
+    // Not entered again: the first key state is over, so "d" is typed after "Ze".
+    platform.keys("Ze");
+    platform.key(keyF1);
+    platform.key(keyEsc);
+    platform.keys("d");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.handle, "Zed");
+    EXPECT_EQ(platform.bells, 0);
 }
 
 TEST_F(ReviewFormTest, CommentsAreRewrappedIntoTheRecord) {
@@ -485,7 +561,7 @@ ReviewFormState filledState() {
     s.zipName = "GAME12";
     s.description = "A fine game";
     s.numberOfDisks = "12";
-    s.rating = "8";
+    s.rating = std::string(1, '8');  // not = "8": a GCC 12 -O3 false -Wrestrict alarm
     s.passed = false;
     s.programType = 2;
     s.systems[1] = s.systems[4] = true;
@@ -575,6 +651,83 @@ TEST_F(ReviewFormTest, TheFilledInFormShowsTheState) {
     EXPECT_EQ(row(6, 24, 25), "12");
 }
 
+// A reopened review's numbers were never checked: every way of finishing checks them all,
+// and the first one out of range takes the focus and refuses to go, as if it were left.
+TEST_F(ReviewFormTest, FinishingChecksEveryNumberOfAFilledInForm) {
+    enum class Finish { f10, altO, clickOk, enterOnOk };
+    struct Case {
+        const char* name;
+        std::string disks;
+        std::string rating;
+        Finish finish;
+        const char* help;  // of the field that takes the focus
+        const char* range;
+        int disksAfter, ratingAfter;  // once "5" is typed over the refused text
+        bool ratingNext = false;      // refused in its turn, then typed over with "10"
+    };
+    const char* disksHelp = "- ENTER THE TOTAL NUMBER OF FILES";
+    const char* ratingHelp = "- RATE THIS RELEASE ON A SCALE OF 0-10";
+    const Case cases[] = {
+        {"rating 12, F10", "3", "12", Finish::f10, ratingHelp, "0 - 10", 3, 5},
+        {"rating -1, Alt-O", "3", "-1", Finish::altO, ratingHelp, "0 - 10", 3, 5},
+        {"no disks, a click on OK", "", "8", Finish::clickOk, disksHelp, "1 - 99", 5, 8},
+        {"disks +-, Enter on OK", "+-", "8", Finish::enterOnOk, disksHelp, "1 - 99", 5, 8},
+        {"disks -5 before rating 12: the first one", "-5", "12", Finish::f10, disksHelp, "1 - 99",
+         5, 10, true},
+        {"0 disks, F10", "0", "8", Finish::f10, disksHelp, "1 - 99", 5, 8},
+    };
+    const auto finish = [&](Finish how) {
+        switch (how) {
+            case Finish::f10: platform.key(keyF10); break;
+            case Finish::altO: alt('O'); break;
+            case Finish::clickOk: platform.click(66, 20); break;
+            case Finish::enterOnOk:
+                platform.key(keyShiftTab);  // Abort
+                platform.key(keyShiftTab);  // OK
+                platform.key(keyEnter);
+                break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewFormState state = filledState();
+        state.passed = true;
+        state.numberOfDisks = c.disks;
+        state.rating = c.rating;
+
+        // Finishing stops at the box, the field focused beneath it.
+        restart();
+        form = std::make_unique<ReviewForm>(std::nullopt);
+        form->fillIn(state);
+        finish(c.finish);
+        EXPECT_THROW(form->run(), ScriptExhausted);
+        ASSERT_TRUE(platform.waiting);
+        std::string picture;
+        for (const std::string& r : platform.picture) picture += r + "\n";
+        EXPECT_NE(picture.find(" Invalid Input! "), std::string::npos) << picture;
+        EXPECT_NE(picture.find(c.range), std::string::npos) << picture;
+        EXPECT_EQ(platform.picture[24].find(c.help), 7u) << picture;
+
+        // The box's OK, a number typed over the refused text, and the form finishes.
+        restart();
+        form = std::make_unique<ReviewForm>(std::nullopt);
+        form->fillIn(state);
+        finish(c.finish);
+        platform.key(keyEnter);
+        platform.keys("5");
+        if (c.ratingNext) {
+            finish(c.finish);
+            platform.key(keyEnter);
+            platform.keys("10");
+        }
+        platform.key(keyF10);
+        ASSERT_EQ(form->run(), FormOutcome::finished);
+        EXPECT_EQ(form->answers().record.numberOfDisks, c.disksAfter);
+        EXPECT_EQ(form->answers().record.rating, c.ratingAfter);
+        EXPECT_TRUE(platform.scriptDone());
+    }
+}
+
 // ---- the failure dialog
 
 TEST_F(ReviewFormTest, FailureDialogAnswers) {
@@ -601,6 +754,33 @@ TEST_F(ReviewFormTest, FailureDialogAnswers) {
         EXPECT_EQ(run.record.reason, c.reason);
         EXPECT_TRUE(platform.scriptDone());
     }
+}
+
+TEST_F(ReviewFormTest, APasteIntoTheFailureDialogOrAMessageBoxIsDropped) {
+    // The dialog: a pasted line break ends nothing and a pasted space checks nothing; the
+    // Down typed after it still moves.
+    platform.key(altLetter('F'));
+    platform.key(keyF10);
+    platform.paste(" \r\n\t ");
+    platform.key(keyDown);
+    platform.key(keyEnter);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.reason, "OLDWAREZ");
+    EXPECT_EQ(platform.bells, 1);
+
+    // The "Invalid Input!" box: a pasted Enter does not close it, the Enter typed does.
+    restart();
+    platform.key(altLetter('R'));
+    platform.keys("99");  // full, the field moves on: the box says why it cannot
+    platform.paste("\r0\r");
+    platform.key(keyEnter);
+    platform.key(keyBackspace);
+    platform.key(keyBackspace);
+    platform.keys("7");
+    platform.key(keyF10);
+    ASSERT_EQ(review(), FormOutcome::finished);
+    EXPECT_EQ(run.record.rating, 7);
+    EXPECT_TRUE(platform.scriptDone());
 }
 
 TEST_F(ReviewFormTest, FailureDialogPicture) {

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "app/choice_tables.h"
 #include "app/report_layout.h"
 #include "input/text_limit.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -39,11 +37,6 @@ void writeList(ReportStream& stream, std::string_view label, const std::array<bo
 }
 
 }  // namespace
-
-void endWith(int status) {
-    platform().endProgram(status);
-    std::abort();
-}
 
 void FdReportStream::write(std::string_view bytes) {
     while (error_ == 0 && !bytes.empty()) {

@@ -66,10 +66,6 @@ public:
 
 inline constexpr std::string_view reportLineEnd = "\r\n";
 
-// Ends the program through the platform with the status. The platform never returns from
-// that; the compiler cannot see so through the virtual call.
-[[noreturn]] void endWith(int status);
-
 // "[", n asterisks, 10 - n hyphens, "] (n of 10)"; n is taken into 0 .. 10.
 std::string ratingBar(int n);
 // Writes the whole report for the run's record and status text.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/report_output.h"
+#include "app/release_window.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
@@ -15,6 +17,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 #include "util/dates.h"
 #include "util/strings.h"
 #include "windows/window_look.h"
@@ -36,27 +39,35 @@ int writeToStandardOutput(const ReviewRun& run, int standardOutput, LocaleEncodi
 }
 
 // The report file replaces an earlier one only once it is complete; answers the run's
-// status for it.
+// status for it. Every failure is said on standard error with its reason, so a full disk is
+// never taken for a saved review.
 int writeReportFile(const ReviewRun& run, LocaleEncoding encoding) {
     const std::string name = fileSystemName(run.reportFileName, encoding);
+    const auto reportFailure = [&name](int error) {
+        platform().consoleWrite("qcreview: " + name + ": " + std::strerror(error) + "\n");
+    };
     // Spelled as the file system saw it, the way the user finds it with ls.
     const std::string cannotCreate = "Error Opening File " + name + ".\n";
     FileReplacement file(name);
     if (file.error() != 0) {
         platform().consoleWrite(cannotCreate);
+        reportFailure(file.error());
         return 1;
     }
-    FdReportStream stream(file.fd());
+    FdReportStream stream(file.fd(), fileSystemCalls().write);
     writeReport(run, stream);
     if (stream.error() != 0) {
         file.abandon();
+        reportFailure(stream.error());
         return stream.error();
     }
     const int error = file.commit();
     if (error != 0 && file.renameFailed()) {
         platform().consoleWrite(cannotCreate);
+        reportFailure(error);
         return 1;
     }
+    if (error != 0) reportFailure(error);
     return error;
 }
 
@@ -82,6 +93,24 @@ int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleE
     return outputError != 0 ? outputError : fileStatus;
 }
 
+// The finished review on standard output and in the report file; answers the run's status.
+// A hang-up or a kill from here on does not cut the write short: it waits until the report
+// file is in place (or has failed, and then the draft keeps the review), then ends the run
+// with its status.
+int finishReview(const ReviewForm& form, int standardOutput, LocaleEncoding encoding,
+                 const ReopenedReview* reopened) {
+    platform().holdEndingSignals();
+    bool fileWritten = false;
+    int status = writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten);
+    // The review is safe in the report file: the draft has done its work.
+    if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
+    if (const int signalNumber = platform().heldSignal(); signalNumber != 0) {
+        if (!fileWritten) saveDraftOfForm(form, encoding);
+        status = 128 + signalNumber;
+    }
+    return status;
+}
+
 // Says so below the form, which stays on the screen.
 int announceAborted() {
     platform().setCursorPosition(1, screenRows);
@@ -101,44 +130,29 @@ void startUp() {
     startNumberFormat();
 }
 
-void runReview(const std::optional<std::string>& argument, int standardOutput,
-               LocaleEncoding encoding, const ReopenedReview* reopened) {
+int runReview(const std::optional<std::string>& argument, int standardOutput,
+              LocaleEncoding encoding, const ReopenedReview* reopened) {
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
     if (argument) archive = withoutControlBytes(codePageOfLocaleText(*argument, encoding));
     int status = 0;
     {
-        // Destroyed, items and record together, before the program ends: ending runs no
-        // destructor of this frame.
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
+        form.setReleaseArchive(releaseArchivePath(
+            argument, reopened ? std::optional(reopened->loaded.draft.zipName) : std::nullopt,
+            encoding));
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
-        bool fileWritten = false;
-        status =
-            form.run() == FormOutcome::finished
-                ? writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten)
-                : announceAborted();
+        status = form.run() == FormOutcome::finished
+                     ? finishReview(form, standardOutput, encoding, reopened)
+                     : announceAborted();
         platform().setHangUpHook(nullptr);  // the form goes now
-        // The review is safe in the report file: the draft has done its work.
-        if (fileWritten && reopened != nullptr && reopened->loaded.isDraft) {
-            removeFinishedDraft(reopened->path,
-                                fileSystemName(form.answers().reportFileName, encoding));
-        }
     }
-    endWith(status);
+    return status;
 }
 
-void runReview(const std::optional<std::string>& argument, int standardOutput) {
-    runReview(argument, standardOutput, currentLocaleEncoding());
-}
-
-bool reportShowsOnTerminal(int fd) { return ::isatty(fd) == 1; }
-
-std::string fileSystemName(const std::string& name, LocaleEncoding encoding) {
-    std::string converted = localeTextOfCodePage(name, encoding);
-    // A C file name ends at the first zero byte.
-    std::replace(converted.begin(), converted.end(), '\0', '_');
-    return converted;
+int runReview(const std::optional<std::string>& argument, int standardOutput) {
+    return runReview(argument, standardOutput, currentLocaleEncoding());
 }

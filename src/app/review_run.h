@@ -15,22 +15,15 @@ void startUp();
 
 // The whole review, the archive argument in the locale's encoding (its control bytes shown
 // as "_"). The report goes to the file descriptor standardOutput and to the report file in
-// the current directory, which it replaces only once complete. Ends the program through
-// the platform with the run's status: 0 after a written report or an aborted review, 1
-// when the report file cannot be created, the error number of a failed report write (of
-// standard output when that failed, the file still written). With a reopened review the
+// the current directory, which it replaces only once complete. Answers the run's status,
+// for the program to end with: 0 after a written report or an aborted review, 1 when the
+// report file cannot be created, the error number of a failed report write (of standard
+// output when that failed, the file still written); nothing more is done after a failed
+// write of the file. With a reopened review the
 // form starts filled in from it, and a draft is removed once its report file is written.
 // SIGHUP, SIGTERM and a lost terminal save the form's state as NAME.QC.save before the
 // program ends.
-[[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput,
-                            LocaleEncoding encoding, const ReopenedReview* reopened = nullptr);
+int runReview(const std::optional<std::string>& argument, int standardOutput,
+              LocaleEncoding encoding, const ReopenedReview* reopened = nullptr);
 // The same in the encoding of the locale in force.
-[[noreturn]] void runReview(const std::optional<std::string>& argument, int standardOutput);
-
-// Whether the report written to fd shows on a terminal, and so goes in the locale's
-// encoding; a file or a pipe gets the code page bytes that readers of reports expect.
-bool reportShowsOnTerminal(int fd);
-
-// Answers the report file's name in the form the file system expects: the locale's
-// encoding, so an accented letter typed in the zip field shows as that letter.
-std::string fileSystemName(const std::string& name, LocaleEncoding encoding);
+int runReview(const std::optional<std::string>& argument, int standardOutput);

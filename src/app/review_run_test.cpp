@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/review_form.h"
+#include "app/safe_file.h"
 #include "app/test_support.h"
 #include "form/form_look.h"
 #include "input/character_classes.h"
@@ -45,6 +49,8 @@ public:
         ScriptedPlatform::leaveScreen();
         shownWhenLeft = presented;
     }
+    // As a backend does when the terminal goes or SIGHUP comes in.
+    void hangUpNow() { runHangUpHook(); }
     std::vector<uint8_t> presented;
     std::vector<uint8_t> shownWhenLeft;
 };
@@ -150,7 +156,8 @@ TEST_F(ReviewRunTest, ReportFileThatCannotBeCreated) {
     platform.key(keyF10);
     EXPECT_EQ(runProgram("game.zip"), 1);
     EXPECT_NE(standardOutput().find("Title:                  GAME.ZIP\r\n"), std::string::npos);
-    EXPECT_EQ(platform.consoleText, "Error Opening File GAME.QC.\n");
+    EXPECT_EQ(platform.consoleText,
+              "Error Opening File GAME.QC.\nqcreview: GAME.QC: Is a directory\n");
 }
 
 TEST_F(ReviewRunTest, TheTerminalKeepsTheClearedScreenNotTheForm) {
@@ -206,7 +213,8 @@ TEST_F(ReviewRunTest, ErrorOpeningFileNamesTheFileAsTheFileSystemHasIt) {
     fs::create_directory(work() / "CAF\xC3\xA9.QC");
     platform.key(keyF10);
     EXPECT_EQ(runProgram("caf\xC3\xA9.zip"), 1);
-    EXPECT_EQ(platform.consoleText, "Error Opening File CAF\xC3\xA9.QC.\n");
+    EXPECT_EQ(platform.consoleText,
+              "Error Opening File CAF\xC3\xA9.QC.\nqcreview: CAF\xC3\xA9.QC: Is a directory\n");
 }
 
 TEST_F(ReviewRunTest, ASlashTypedInTheNameStaysInThisDirectory) {
@@ -325,7 +333,7 @@ TEST_F(ReviewRunTest, AFailedStandardOutputStillWritesTheFile) {
         platform.key(keyF10);
         int status = -1;
         try {
-            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+            status = runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }
@@ -335,6 +343,153 @@ TEST_F(ReviewRunTest, AFailedStandardOutputStillWritesTheFile) {
         const std::string report = readFile(work() / "GAME.QC");
         EXPECT_EQ(report.rfind("-----Quorvandel Quality Control Review form-----\r\n", 0), 0u);
         EXPECT_EQ(report.substr(report.size() - 23), "Comments:            \r\n");
+        fs::remove(work() / "GAME.QC");
+    }
+}
+
+// The report file's calls failing one by one, as a full disk, a bad disk, a quota or another
+// user's file in a sticky directory make them: each failure is said with its reason, the
+// status is as before, the earlier report stays and no temporary file is left.
+ssize_t fullDiskWrite(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+int badDiskFsync(int) {
+    errno = EIO;
+    return -1;
+}
+int overQuotaClose(int fd) {
+    ::close(fd);
+    errno = EDQUOT;
+    return -1;
+}
+int refusedRename(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(ReviewRunTest, EveryFailedStepOfTheReportFileIsSaid) {
+    struct Case {
+        const char* name;
+        FileSystemCalls calls;
+        int status;
+        const char* said;
+    };
+    const FileSystemCalls system = fileSystemCalls();
+    const auto with = [&system](auto change) {
+        FileSystemCalls calls = system;
+        change(calls);
+        return calls;
+    };
+    const Case cases[] = {
+        {"write", with([](FileSystemCalls& c) { c.write = fullDiskWrite; }), ENOSPC,
+         "qcreview: GAME.QC: No space left on device\n"},
+        {"fsync", with([](FileSystemCalls& c) { c.fsync = badDiskFsync; }), EIO,
+         "qcreview: GAME.QC: Input/output error\n"},
+        {"close", with([](FileSystemCalls& c) { c.close = overQuotaClose; }), EDQUOT,
+         "qcreview: GAME.QC: Disk quota exceeded\n"},
+        {"rename", with([](FileSystemCalls& c) { c.rename = refusedRename; }), 1,
+         "Error Opening File GAME.QC.\nqcreview: GAME.QC: Operation not permitted\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        app_test::writeFile(work() / "GAME.QC", "the earlier review");
+        platform.key(keyF10);
+        useFileSystemCalls(&c.calls);
+        const int status = runProgram("game.zip");
+        useFileSystemCalls();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(platform.consoleText, c.said);
+        EXPECT_NE(standardOutput().find("Title:                  GAME.ZIP\r\n"), std::string::npos);
+        EXPECT_EQ(readFile(work() / "GAME.QC"), "the earlier review");
+        EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+    }
+}
+
+// A hang-up or a kill once the form is finished waits for the report file: the report is
+// written, and the run ends with the signal's status. Only when the report file cannot be
+// put in place does the draft keep the review.
+TEST_F(ReviewRunTest, AHangUpOrKillWhileTheReportIsWrittenWaitsForTheFile) {
+    enum class Disk { fine, full, failsOnce };
+    struct Case {
+        const char* name;
+        int signalNumber;
+        bool fileInTheWay;  // a directory where the report file goes
+        Disk disk;
+        int status;
+        bool reportWritten;
+        bool draftSaved;
+        const char* said;  // part of what standard error says
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, false, Disk::fine, 129, true, false, ""},
+        {"SIGTERM (also one pending when the screen is left)", SIGTERM, false, Disk::fine, 143,
+         true, false, ""},
+        {"SIGTERM, the report file cannot be created", SIGTERM, true, Disk::fine, 143, false, true,
+         "Review saved in GAME.QC.save"},
+        {"SIGHUP, the report file's fsync fails", SIGHUP, false, Disk::failsOnce, 129, false, true,
+         "Review saved in GAME.QC.save"},
+        {"SIGHUP on a full disk: the draft cannot be saved either", SIGHUP, false, Disk::full, 129,
+         false, false, "Review not saved: GAME.QC.save: No space left on device."},
+        {"no signal on a full disk", 0, false, Disk::full, ENOSPC, false, false,
+         "qcreview: GAME.QC: No space left on device"},
+    };
+    FileSystemCalls fullDisk = fileSystemCalls();
+    fullDisk.write = fullDiskWrite;
+    FileSystemCalls failsOnce = fileSystemCalls();
+    failsOnce.fsync = [](int fd) {
+        static bool failed = false;
+        if (std::exchange(failed, true)) return ::fsync(fd);
+        errno = EIO;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (const auto& entry : fs::directory_iterator(work())) fs::remove_all(entry.path());
+        if (c.fileInTheWay) fs::create_directory(work() / "GAME.QC");
+        platform.keys("Zed");
+        platform.key(keyF10);
+        platform.signalWhileHeld(c.signalNumber);
+        if (c.disk == Disk::full) useFileSystemCalls(&fullDisk);
+        if (c.disk == Disk::failsOnce) useFileSystemCalls(&failsOnce);
+        const int status = runProgram("game.zip");
+        useFileSystemCalls();
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(platform.holdingSignals);
+        EXPECT_TRUE(platform.screenLeft);
+        const std::string report = standardOutput();
+        EXPECT_NE(report.find("Review Completed by:    Zed\r\n"), std::string::npos) << report;
+        if (!c.fileInTheWay) {
+            EXPECT_EQ(readFile(work() / "GAME.QC"), c.reportWritten ? report : "");
+        }
+        const std::string draft = readFile(work() / "GAME.QC.save");
+        EXPECT_EQ(!draft.empty(), c.draftSaved);
+        if (c.draftSaved) {
+            EXPECT_NE(draft.find("Review Completed by:    Zed\r\n"), std::string::npos);
+        }
+        EXPECT_NE(platform.consoleText.find(c.said), std::string::npos) << platform.consoleText;
+        // Nothing else in the folder: no temporary file.
+        const auto entries = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(work()), fs::directory_iterator()));
+        EXPECT_EQ(entries,
+                  (c.reportWritten || c.fileInTheWay ? 1u : 0u) + (c.draftSaved ? 1u : 0u));
+    }
+}
+
+// Once runReview is back, the form is gone, and so is the hook that would save it.
+TEST_F(ReviewRunTest, TheHangUpHookIsClearedWhenTheRunIsOver) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished" : "aborted");
+        restart();
+        platform.keys("Zed");
+        platform.key(finished ? keyF10 : keyEsc);
+        EXPECT_EQ(runProgram("game.zip"), 0);
+        const std::string said = platform.consoleText;
+        platform.hangUpNow();
+        EXPECT_EQ(platform.consoleText, said);
+        EXPECT_FALSE(fs::exists(work() / "GAME.QC.save"));
         fs::remove(work() / "GAME.QC");
     }
 }
@@ -355,7 +510,7 @@ TEST_F(ReviewRunTest, AFileSizeLimitKeepsTheEarlierReport) {
         const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         int status = 254;
         try {
-            runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
+            status = runReview(std::string("game.zip"), output, LocaleEncoding::utf8);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }
@@ -369,40 +524,6 @@ TEST_F(ReviewRunTest, AFileSizeLimitKeepsTheEarlierReport) {
     EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
 }
 
-TEST(ReportShowsOnTerminalTest, OnlyATerminalCounts) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(terminal, 0);
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const std::string filePath = (fs::temp_directory_path() / "qcreview-tty-check").string();
-    const int file = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(file, 0);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(null, 0);
-    struct Case {
-        const char* name;
-        int fd;
-        bool shows;
-    };
-    const Case cases[] = {
-        {"a terminal", terminal, true},
-        {"a pipe", pipeEnds[1], false},
-        {"a file", file, false},
-        {"/dev/null, a device", null, false},
-        {"a closed descriptor", -1, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(reportShowsOnTerminal(c.fd), c.shows);
-    }
-    for (const int fd : {terminal, master, pipeEnds[0], pipeEnds[1], file, null}) ::close(fd);
-    fs::remove(filePath);
-}
-
 TEST_F(ReviewRunTest, StartUpMakesEveryGlobalObjectAfresh) {
     startUp();
     const void* before[] = {display,  windowLook,   characterClasses, mouse,
@@ -414,15 +535,6 @@ TEST_F(ReviewRunTest, StartUpMakesEveryGlobalObjectAfresh) {
     startUp();
     EXPECT_EQ(formLook->fillChar(), 250);
     EXPECT_EQ(dateSettings->separator(), '/');
-}
-
-TEST(FileSystemNameTest, InTheLocalesEncoding) {
-    EXPECT_EQ(fileSystemName("GAME.QC", LocaleEncoding::utf8), "GAME.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::utf8), "CAFÉ.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::latin1), "CAF\xC9.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90\xB0.QC", LocaleEncoding::latin1), "CAF\xC9_.QC");
-    EXPECT_EQ(fileSystemName("CAF\x90.QC", LocaleEncoding::ascii), "CAF_.QC");
-    EXPECT_EQ(fileSystemName(std::string("A\0B.QC", 6), LocaleEncoding::utf8), "A_B.QC");
 }
 
 }  // namespace

@@ -7,10 +7,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
+#include "platform/file_on_signal.h"
+
 namespace {
+
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr FileSystemCalls systemCalls{systemOpen, ::write, ::fsync, ::close, ::rename};
+FileSystemCalls callsInUse = systemCalls;
 
 // Names taken by another process (or a leftover of a killed run) are skipped; this many
 // clashes in a row mean something else is wrong.
@@ -67,6 +75,12 @@ void flushDirectory(const std::string& directory) {
 
 }  // namespace
 
+const FileSystemCalls& fileSystemCalls() { return callsInUse; }
+
+void useFileSystemCalls(const FileSystemCalls* calls) {
+    callsInUse = calls != nullptr ? *calls : systemCalls;
+}
+
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
     ignoreFileSizeSignal();
     if (target_.empty() || target_.back() == '/') {
@@ -82,11 +96,13 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string candidate = directory + "." + base + "." + nameSuffix();
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = callsInUse.open(candidate.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = std::move(candidate);
+            // A signal that ends the program now takes the unfinished file with it.
+            file_on_signal::remember(temporary_);
             return;
         }
         if (errno != EEXIST) {
@@ -106,7 +122,7 @@ void FileReplacement::fail(int error) {
 int FileReplacement::write(std::string_view bytes) {
     if (error_ != 0) return error_;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = callsInUse.write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             fail(errno);
@@ -123,13 +139,13 @@ int FileReplacement::write(std::string_view bytes) {
 
 int FileReplacement::commit() {
     if (error_ == 0 && fd_ < 0) error_ = EBADF;  // committed already, or abandoned
-    if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
+    if (error_ == 0 && callsInUse.fsync(fd_) != 0) fail(errno);
     if (fd_ >= 0) {
         // A close that fails may mean the data never reached the disk (NFS, quotas).
-        if (::close(fd_) != 0) fail(errno);
+        if (callsInUse.close(fd_) != 0) fail(errno);
         fd_ = -1;
     }
-    if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (error_ == 0 && callsInUse.rename(temporary_.c_str(), target_.c_str()) != 0) {
         fail(errno);
         renameFailed_ = true;
     }
@@ -138,6 +154,7 @@ int FileReplacement::commit() {
         return error_;
     }
     temporary_.clear();
+    file_on_signal::forget();
     const std::size_t slash = target_.rfind('/');
     flushDirectory(slash == std::string::npos ? "" : target_.substr(0, slash + 1));
     return 0;
@@ -149,6 +166,7 @@ void FileReplacement::abandon() {
         fd_ = -1;
     }
     if (!temporary_.empty()) {
+        file_on_signal::forget();
         ::unlink(temporary_.c_str());
         temporary_.clear();
         if (error_ == 0) error_ = ECANCELED;

@@ -14,6 +14,9 @@
 // (a directory, a fifo, a device) is refused at creation with EISDIR or EEXIST: nothing is
 // ever written into it, and nothing takes its place.
 //
+// While the new file exists it is the file a signal ending the program removes on its way
+// (platform/file_on_signal.h), so no signal the program catches leaves it behind.
+//
 // Creating a FileReplacement ignores SIGXFSZ for the whole process, once: a file-size limit
 // (RLIMIT_FSIZE) then ends a write with EFBIG, which is reported like any other error,
 // instead of killing the program with the review unsaved.
@@ -25,12 +28,28 @@
 //     if (file.error() != 0) ... the new file could not be created (nothing was made)
 //     file.write(piece) / ::write(file.fd(), ...) as often as needed
 //     if (const int error = file.commit()) ... nothing replaced, the new file removed
-// A FileReplacement destroyed without a successful commit() removes its new file. A program
-// that ends through exit() runs no destructor: call abandon() before ending.
+// A FileReplacement destroyed without a successful commit() removes its new file.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The system calls a replacement makes for its new file. Tests put in calls that
+// fail the way a full disk, a quota or a network file system may; the program never does.
+struct FileSystemCalls {
+    int (*open)(const char* path, int flags, mode_t mode);  // the new file's
+    ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+// The calls in use: the system's own unless a test has put others in.
+const FileSystemCalls& fileSystemCalls();
+// Puts in other calls (tests only); the system's own with no argument.
+void useFileSystemCalls(const FileSystemCalls* calls = nullptr);
 
 class FileReplacement {
 public:

@@ -221,4 +221,100 @@ TEST_F(FileReplacementTest, ARenameThatFailsIsSaidAsSuch) {
     EXPECT_FALSE(other.renameFailed());
 }
 
+// ---- the edges, with the file system's calls made to fail
+
+// Puts the calls in for the test's scope, the system's own back afterwards.
+class CallsInUse {
+public:
+    explicit CallsInUse(const FileSystemCalls& calls) : calls_(calls) {
+        useFileSystemCalls(&calls_);
+    }
+    ~CallsInUse() { useFileSystemCalls(); }
+    CallsInUse(const CallsInUse&) = delete;
+    CallsInUse& operator=(const CallsInUse&) = delete;
+
+private:
+    FileSystemCalls calls_;
+};
+
+// Another process takes each name first: the file it made there stays as it was.
+std::set<std::string> namesTakenFirst;
+int openAfterAnotherTookTheName(const char* path, int flags, mode_t mode) {
+    if (namesTakenFirst.size() < 3) {
+        namesTakenFirst.insert(path);
+        writeFile(path, "someone else's");
+    }
+    return ::open(path, flags, mode);
+}
+
+TEST_F(FileReplacementTest, AFileAlreadyAtTheNewFilesNameStaysUntouched) {
+    FileSystemCalls calls = fileSystemCalls();
+    calls.open = openAfterAnotherTookTheName;
+    const CallsInUse inUse(calls);
+    namesTakenFirst.clear();
+    writeFile(target(), "old");
+    EXPECT_EQ(replaceFile(target(), "new"), 0);
+    EXPECT_EQ(readFile(target()), "new");
+    ASSERT_EQ(namesTakenFirst.size(), 3u);
+    for (const std::string& taken : namesTakenFirst) {
+        EXPECT_EQ(readFile(taken), "someone else's") << taken;
+    }
+    EXPECT_EQ(namesIn(here()).size(), 4u);  // the target and the three others' files
+}
+
+int fsyncOfABadDisk(int) {
+    errno = EIO;
+    return -1;
+}
+int closeOverQuota(int fd) {
+    ::close(fd);
+    errno = EDQUOT;
+    return -1;
+}
+
+TEST_F(FileReplacementTest, AFailedFsyncOrCloseIsSaidAndReplacesNothing) {
+    struct Case {
+        const char* name;
+        FileSystemCalls calls;
+        int error;
+    };
+    FileSystemCalls badFsync = fileSystemCalls();
+    badFsync.fsync = fsyncOfABadDisk;
+    FileSystemCalls badClose = fileSystemCalls();
+    badClose.close = closeOverQuota;
+    const Case cases[] = {{"fsync", badFsync, EIO}, {"close", badClose, EDQUOT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target(), "old");
+        const CallsInUse inUse(c.calls);
+        FileReplacement file(target());
+        ASSERT_EQ(file.error(), 0);
+        EXPECT_EQ(file.write("complete"), 0);
+        EXPECT_EQ(file.commit(), c.error);
+        EXPECT_EQ(file.error(), c.error);
+        EXPECT_FALSE(file.renameFailed());
+        EXPECT_EQ(readFile(target()), "old");
+        EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+    }
+}
+
+TEST_F(FileReplacementTest, AnAbandonedReplacementSaysCancelled) {
+    writeFile(target(), "old");
+    FileReplacement file(target());
+    ASSERT_EQ(file.error(), 0);
+    file.abandon();
+    EXPECT_EQ(file.error(), ECANCELED);
+    EXPECT_EQ(file.commit(), ECANCELED);
+    EXPECT_EQ(readFile(target()), "old");
+}
+
+// A name that ends in "/" names a directory, whatever stands there: nothing is made.
+TEST_F(FileReplacementTest, ATargetEndingInASlashIsADirectory) {
+    EXPECT_EQ(replaceFile(target() + "/", "x"), EISDIR);  // nothing there
+    writeFile(target(), "old");
+    EXPECT_EQ(replaceFile(target() + "/", "x"), EISDIR);  // a file there
+    EXPECT_EQ(readFile(target()), "old");
+    EXPECT_EQ(namesIn(here()), std::set<std::string>{"GAME.QC"});
+}
+
 }  // namespace

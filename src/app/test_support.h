@@ -88,7 +88,7 @@ protected:
         EXPECT_GE(fd, 0);
         int status = -1;
         try {
-            runReview(argument, fd, encoding, reopened);
+            status = runReview(argument, fd, encoding, reopened);
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }

@@ -25,6 +25,10 @@ public:
     // The text as a number; 0 for the empty text or one that is not a 32-bit integer.
     int32_t number() const;
 
+    // Whether the field may be left with its text: a number within the range (the empty text
+    // where that is allowed).
+    bool acceptable() const;
+
     int32_t minimum() const { return minimum_; }
     int32_t maximum() const { return maximum_; }
 
@@ -33,8 +37,6 @@ public:
                                  const std::string& l3, const std::string& l4);
 
 private:
-    bool acceptable() const;
-
     int32_t minimum_ = 0;
     int32_t maximum_ = 0;
 };

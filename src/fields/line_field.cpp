@@ -91,6 +91,14 @@ FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
     return result;
 }
 
+void LineField::paste(KeyCode key) {
+    if (key == keyEnter || key == keyTab) key = keySpace;
+    if (!isCharacterKey(key)) return;
+    typeChar(static_cast<uint8_t>(key));
+    firstKey_ = false;
+    placeCursor();
+}
+
 bool LineField::leave() {
     drawValue(DrawState::normal);
     drawLabel(DrawState::normal);

@@ -9,7 +9,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class LineField : public LabelledItem {
+class LineField : public LabelledItem, public PasteTarget {
 public:
     // Option bits of flags().
     static constexpr uint8_t emptyAllowed = 1;
@@ -45,6 +45,10 @@ public:
     virtual void cursorOnShow();
     virtual void typeChar(uint8_t ch);
     virtual FormAction runAlone();
+
+    // A key of a paste: typed as the key would be, but a line break or a Tab is a space, and
+    // the focus stays even when the field is full.
+    void paste(KeyCode key) override;
 
     void setOptions(uint8_t options) { flags_ = options; }
     // Settings the owner may change after construction (they start from formLook).

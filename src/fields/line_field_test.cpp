@@ -12,6 +12,8 @@
 #include "fields/integer_field.h"
 #include "fields/picture_field.h"
 #include "fields/string_field.h"
+#include "form/form.h"
+#include "form/key_items.h"
 
 namespace {
 
@@ -57,6 +59,82 @@ TEST_F(LineFieldTest, RandomKeysKeepTheInvariants) {
                 ASSERT_LT(cursorColumn(), fieldX + c.screenWidth);
             }
         }
+    }
+}
+
+// A paste is typed into the field one character at a time, its line breaks and Tabs as
+// spaces; it never moves the focus (not even out of a full number field that moves on by
+// itself), and what the field refuses rings once for the whole paste.
+TEST_F(LineFieldTest, APasteIsTypedIntoTheFocusedFieldAndKeepsTheFocus) {
+    constexpr uint8_t erase = LineField::eraseOnFirstChar;
+    constexpr uint8_t advance = LineField::autoAdvance;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TextField>()> make;
+        uint8_t options;
+        std::string initial;
+        std::string pasted;
+        std::string value;
+        int beeps;
+    };
+    const auto string40 = [] { return std::make_unique<StringField>(fieldX, fieldY, 30, 40); };
+    const auto string5 = [] { return std::make_unique<StringField>(fieldX, fieldY, 5, 5); };
+    const auto zip = [] { return std::make_unique<PictureField>(fieldX, fieldY, "!!!!!!!!.ZIP"); };
+    const auto digits = [] { return std::make_unique<PictureField>(fieldX, fieldY, "(###)"); };
+    const Case cases[] = {
+        {"three lines become one", string40, 0, "", "one\ntwo\r\nthree\r", "one two three ", 0},
+        {"a Tab is a space", string40, 0, "", "left\tright", "left right", 0},
+        {"the first character replaces the old value", string40, erase, "old", "new", "new", 0},
+        {"a full field refuses the rest with one bell", string5, 0, "", "abcdefgh", "abcde", 1},
+        {"a picture field upper-cases as when typed", zip, 0, "", "game\n12", "GAME 12", 0},
+        {"a picture field refuses a space with one bell", digits, 0, "", "1\t2 3x", "123", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine = KeyScreensPlatform();
+        SetUp();
+        std::unique_ptr<TextField> field = c.make();
+        field->setOptions(c.options);
+        field->setValue(c.initial);
+        StringField next(fieldX, fieldY + 2, 10, 10);
+        ControlKeys keys;
+        Form form;
+        for (FormItem* item : std::initializer_list<FormItem*>{&keys, field.get(), &next}) {
+            form.addItem(item);
+        }
+        machine.paste(c.pasted);
+        machine.key(keyEsc);
+        EXPECT_EQ(form.run(), actionEscape);
+        EXPECT_EQ(field->value(), c.value);
+        EXPECT_EQ(form.currentItem(), field.get());
+        EXPECT_EQ(next.value(), "");
+        EXPECT_EQ(beepsIn(machine), c.beeps);
+    }
+    // A number field: refused characters ring once, and once it is full it keeps the focus.
+    for (const bool slowly : {false, true}) {
+        SCOPED_TRACE(slowly ? "slowly" : "at once");
+        machine = KeyScreensPlatform();
+        SetUp();
+        IntegerField rating(fieldX, fieldY, 2);
+        rating.setOptions(erase | advance);
+        rating.setRange(0, 10);
+        StringField next(fieldX, fieldY + 2, 10, 10);
+        ControlKeys keys;
+        Form form;
+        for (FormItem* item : std::initializer_list<FormItem*>{&keys, &rating, &next}) {
+            form.addItem(item);
+        }
+        for (const char c : std::string("x1\n0y9")) {
+            KeyStroke s = strokeForKey(c == '\n' ? keyEnter : static_cast<uint8_t>(c));
+            s.paste = 7;
+            machine.stroke(s);
+            if (slowly) machine.pause(400);  // far enough apart that each refusal would ring
+        }
+        machine.key(keyEsc);
+        EXPECT_EQ(form.run(), actionEscape);
+        EXPECT_EQ(rating.value(), "10");
+        EXPECT_EQ(form.currentItem(), &rating);
+        EXPECT_EQ(beepsIn(machine), 1);
     }
 }
 

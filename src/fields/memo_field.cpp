@@ -4,9 +4,11 @@
 
 #include "fields/cursor_shape.h"
 #include "form/form_look.h"
+#include "input/keyboard.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/strings.h"
+#include "windows/sounds.h"
 
 MemoField::MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height,
                      const std::string& title)
@@ -77,6 +79,10 @@ void MemoField::drawChanges() {
     const MemoText::Changes changes = text_.takeChanges();
     for (int i = changes.firstRow; i <= changes.lastRow; ++i) drawRow(i, DrawState::focused);
     if (changes.modeChanged) updateCursorShape(text_.insertMode());
+    // A key refused for want of room, as a full line field refuses one; during a paste the
+    // bell rings once for the batch.
+    lastKeyRefused_ = changes.refused;
+    if (changes.refused) beep();
 }
 
 // ---- focus ----
@@ -122,6 +128,32 @@ void MemoField::barClick(uint8_t row) {
         const int track = innerY2 - innerY1 - 1;
         if (track > 0) text_.jumpTo((row - innerY1) * text_.lineCount() / track);
     }
+}
+
+void MemoField::paste(KeyCode key) {
+    const uint16_t pasteNumber = keyboard->paste();
+    if (key == keyTab) key = keySpace;
+    if (key != keyEnter && (key < keySpace || key > 255)) return;
+    if (pasteNumber != 0 && pasteNumber == refusedPaste_) {
+        beep();  // the paste rings once, however much of it is refused
+        return;
+    }
+    lastKeyRefused_ = false;
+    handleEvent(key, 0, 0);
+    if (key == keyEnter && lastKeyRefused_) refusedPaste_ = pasteNumber;
+}
+
+void MemoField::turnWheel(int notches, bool focused) {
+    if (!text_.attached()) return;
+    text_.scrollWindow(notches);
+    if (!focused) {
+        // Unfocused, the rows are drawn afresh from the array.
+        if (text_.takeChanges().any()) drawRows(DrawState::normal);
+        return;
+    }
+    drawChanges();
+    placeCursor();
+    drawBarColumn(DrawState::focused);
 }
 
 FormAction MemoField::handleEvent(KeyCode key, uint8_t column, uint8_t row) {

@@ -12,7 +12,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class MemoField : public FramedItem {
+class MemoField : public FramedItem, public PasteTarget, public WheelTarget {
 public:
     // The box covers width x height cells from (column, row); see FramedItem.
     MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height, const std::string& title);
@@ -37,6 +37,12 @@ public:
     // becomes empty.
     virtual void insertLine(int i);
     virtual void updateCursorShape(bool insert);
+
+    // A key of a paste: a line break ends the paragraph as Enter does, a Tab is a space.
+    void paste(KeyCode key) override;
+    // The wheel scrolls the window a line a notch; the cursor stays on its character while
+    // that is in view, else goes to the nearest line in view.
+    void turnWheel(int notches, bool focused) override;
 
     // Attaches the caller's array of count records of width + 1 bytes; see MemoText.
     void attach(uint8_t* array, int count, int width);
@@ -80,4 +86,8 @@ private:
     MemoText text_;
     bool showScrollBar_ = false;
     KeyCode endKey_ = keyF10;
+    bool lastKeyRefused_ = false;
+    // The paste whose line break found no room: the rest of it would run into the line
+    // above, gluing its words, so it is refused too.
+    uint16_t refusedPaste_ = 0;
 };

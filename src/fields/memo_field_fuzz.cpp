@@ -1,8 +1,9 @@
 // Feeds the memo's text engine arbitrary line arrays and key sequences and stops at the first
 // broken invariant: a line longer than its record, a byte written outside the array, the
-// cursor past its line or its window, text lost or changed by a key that should keep it, the
-// cursor moved off its character by a key that does not move it, two words fused or text
-// lost by reflow.
+// cursor past its line or its window, any text lost, a word split or fused where the key did
+// not act, text changed by a key that should keep it, a refused key that changed anything or
+// had room, the cursor moved off its character by a key that does not move it, two words
+// fused or text lost by reflow.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -96,12 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (!in.empty() && keys < 4000) {
         const FuzzKey key = keyFor(in, memo);
         const std::vector<std::string> before = editedLines(memo, lines);
+        const CutEnds cutBefore = cutEnds(memo);
         const int line = memo.cursorLine();
         const int cursor = memo.cursorColumn();
         // A click or a jump only moves the cursor.
-        const std::optional<Expected> expected =
-            key.key == keyLeftClick || key.key == keyNone ? expectedText(memo, before, keyUp)
-                                                          : expectedText(memo, before, key.key);
+        const std::optional<Expected> expected = key.key == keyLeftClick || key.key == keyNone
+                                                     ? expectedText(memo, before, keyUp)
+                                                     : expectedText(memo, before, key.key);
         if (key.key == keyLeftClick) {
             memo.clickAt(key.column, key.row);
         } else if (key.key == keyNone) {
@@ -109,10 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         } else {
             memo.handleKey(key.key);
         }
-        memo.takeChanges();
+        const bool refused = memo.takeChanges().refused;
         ++keys;
         std::string f = memoTextFault(memo, lines);
-        if (f.empty() && expected) f = textFault(*expected, memo, editedLines(memo, lines));
+        if (f.empty() && expected) {
+            f = textFault(*expected, memo, before, cutBefore, editedLines(memo, lines), refused);
+        }
         if (!f.empty()) {
             fault("width " + std::to_string(width) + ", key " + std::to_string(keys) + " (" +
                   std::to_string(key.key) + ") on line " + std::to_string(line) + " column " +
@@ -122,12 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     memo.store();
-    const std::string edited = paragraphText(lines.texts(), width);
+    const std::string edited = paragraphText(lines.texts(), cutEnds(memo));
     memo.reflow();
     if (!lines.guardsIntact()) fault("reflow wrote outside the array");
     for (int i = 1; i <= count; ++i) {
         if (lines.storedLength(i) > width) fault("reflow left a long line");
     }
-    if (paragraphText(lines.texts(), width) != edited) fault("reflow changed the text");
+    if (paragraphText(lines.texts(), cutEnds(memo)) != edited) fault("reflow changed the text");
     return 0;
 }

@@ -9,8 +9,11 @@
 
 #include "fields/field_test_support.h"
 #include "fields/memo_test_support.h"
+#include "fields/string_field.h"
+#include "form/form.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
+#include "form/key_items.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "platform/scripted_platform.h"
@@ -372,6 +375,99 @@ TEST_F(MemoFieldTest, BarTrackJumpsInATallMemo) {
     EXPECT_EQ(memo->cursorLine(), 20);
 }
 
+// A paste's line breaks end paragraphs as Enter does and its Tabs are spaces; the focus
+// stays, and what does not fit is refused with one bell at most.
+TEST_F(MemoFieldTest, APasteIsTypedWithItsParagraphs) {
+    struct Case {
+        const char* name;
+        std::string pasted;
+        Lines expected;
+        int bells;
+    };
+    const Case cases[] = {
+        {"two paragraphs",
+         "Fast and loud.\r\nRuns\tfine.",
+         {"Fast and loud.", "", "Runs fine.", "", ""},
+         0},
+        {"a long line wraps",
+         std::string(60, 'a') + " b\nc",
+         {std::string(50, 'a'), "aaaaaaaaaa b", "", "c", ""},
+         0},
+        // A line break with no room for its paragraph is refused, and so is the rest of the
+        // paste: typed on, "4", "5" and "6" would run into "3" as one word.
+        {"more than the memo holds", "1\n2\n3\n4\n5\n6", {"1", "", "2", "", "3"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine = ScriptedPlatform();
+        SetUp();
+        reviewMemo({});
+        StringField next(20, 5, 10, 10);
+        ControlKeys keys;
+        Form form;
+        for (FormItem* item : std::initializer_list<FormItem*>{&keys, memo.get(), &next}) {
+            form.addItem(item);
+        }
+        machine.paste(c.pasted);
+        machine.key(keyEsc);
+        EXPECT_EQ(form.run(), actionEscape);
+        EXPECT_EQ(editedLines(*memo, *lines), c.expected);
+        EXPECT_EQ(form.currentItem(), memo.get());
+        EXPECT_EQ(beepsIn(machine), c.bells);
+    }
+}
+
+// The wheel moves the window a line a notch, as far as the text goes; the cursor keeps its
+// character while it is in view, else goes to the nearest line in view.
+TEST_F(MemoFieldTest, TheWheelScrollsTheWindow) {
+    Lines initial;
+    for (int i = 1; i <= 12; ++i) initial.push_back("line " + std::to_string(i));
+    lines = std::make_unique<GuardedLines>(12, 30, initial);
+    memo = std::make_unique<MemoField>(1, 1, 33, 6, "");  // rows 2-5: four at a time
+    memo->setBorder(true);
+    memo->attach(lines->data(), 12, 30);
+    memo->enter(0, 0, 0);
+    keys({keyDown, keyDown, keyRight, keyRight, keyRight});  // line 3, column 4
+    struct Step {
+        int notches;
+        int top;
+        std::pair<int, int> cursor;  // column, line
+    };
+    const Step steps[] = {
+        {1, 2, {4, 3}},   // still in view: the cursor stays
+        {2, 4, {4, 4}},   // scrolled out at the top: the window's first line
+        {-1, 3, {4, 4}},  // in view again where it is
+        {6, 9, {4, 9}},   // the last window: lines 9-12
+        {1, 9, {4, 9}},   // no further
+        {-9, 1, {4, 4}},  // to the top, the cursor on the window's last line
+        {-1, 1, {4, 4}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.notches);
+        memo->turnWheel(s.notches, true);
+        EXPECT_EQ(memo->topLine(), s.top);
+        EXPECT_EQ(cursor(), s.cursor);
+        EXPECT_EQ(machine.rowText(2, 2, 8), "line " + std::to_string(s.top) + " ");
+        EXPECT_EQ(machine.cursorRow(), 2 + s.cursor.second - s.top);
+        EXPECT_EQ(machine.cursorColumn(), 2 + s.cursor.first - 1);
+    }
+    // What is typed where the wheel left the cursor lands there (overtyping).
+    memo->turnWheel(3, true);
+    key('X');
+    EXPECT_EQ(editedLines(*memo, *lines)[3], "linX 4");
+}
+
+TEST_F(MemoFieldTest, TheWheelOverTheUnfocusedReviewMemo) {
+    reviewMemo(numbered);
+    memo->turnWheel(1, false);
+    EXPECT_EQ(memo->topLine(), 2);
+    EXPECT_EQ(machine.rowText(19, 10, 58), padded("line 2 is longer", 49));
+    EXPECT_EQ(machine.rowText(22, 10, 58), padded("line 5", 49));
+    EXPECT_EQ(machine.attrAt(10, 19), fieldAttr(DrawState::normal));
+    memo->turnWheel(1, false);  // all of the last four show already
+    EXPECT_EQ(memo->topLine(), 2);
+}
+
 TEST_F(MemoFieldTest, LeftAndRightCrossLineEnds) {
     reviewMemo(numbered);
     memo->enter(0, 0, 0);
@@ -448,6 +544,42 @@ TEST_F(MemoFieldTest, EditsAloneThroughTheKeyboard) {
     EXPECT_EQ(lines->texts(), (Lines{"He-llo", "", "world", "", "tail"}));
     EXPECT_FALSE(memo->showScrollBar());
     EXPECT_TRUE(machine.scriptDone());
+}
+
+TEST_F(MemoFieldTest, APasteFillsWhatFitsWithOneBellAndARefusedKeyRingsIt) {
+    reviewMemo({});
+    memo->enter(0, 0, 0);
+    std::string paste;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    }
+    // All of it waiting at once, as a paste comes: 232 characters fit, 907 are refused.
+    machine.keys(paste);
+    machine.key(keyF10);
+    memo->runAlone();
+    const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",
+                        "iota kappa alpha beta gamma delta epsilon zeta ",
+                        "eta theta iota kappa alpha beta gamma delta ",
+                        "epsilon zeta eta theta iota kappa alpha beta ",
+                        "gamma delta epsilon zeta eta theta iota kappa alph"};
+    EXPECT_EQ(lines->texts(), full);
+    EXPECT_EQ(beepsIn(machine), 1) << "one bell for the batch";
+    EXPECT_TRUE(machine.scriptDone());
+
+    // A key on its own that has no room rings the bell, and the memo stays as it was.
+    machine.sleepMs(200);  // past the paste's quiet spell
+    memo->enter(0, 0, 0);
+    key(keyCtrlPgDn);
+    const std::vector<std::string> screenBefore = machine.rows(10, 19, 58, 22);
+    key(keyEnter);
+    EXPECT_EQ(beepsIn(machine), 2);
+    EXPECT_EQ(machine.rows(10, 19, 58, 22), screenBefore);
+    EXPECT_EQ(memoFault(*memo, *lines), "");
+    key(keyDel);  // taken: nothing is refused that has room
+    EXPECT_EQ(beepsIn(machine), 2);
+    memo->leave();
+    EXPECT_EQ(lines->texts(), full);
 }
 
 // The picture of the memo as the text changes under it: a box whose text area is exactly

@@ -73,27 +73,25 @@ public:
 // The text as the reader sees it: the lines of a paragraph joined, each empty line a line
 // break, trailing breaks dropped. A paragraph's lines carry their own spaces where the memo
 // broke them; where two lines meet with no space on either side the memo shows two words
-// apart, and the text has a space there, unless the first line is a piece of a word longer
-// than the line (the whole width, no space), which goes on as the same word.
+// apart, and the text has a space there, unless the first line ends in a piece of a word the
+// wrap cut at the width, which goes on as the same word.
 using MemoLines = std::vector<std::string>;
+// Per line, from the first: it ends in a piece of a cut word (MemoText::endsInCutWord).
+using CutEnds = std::vector<bool>;
 enum class Joint : int8_t { asShown = -1, joined = 0, apart = 1 };
 
-inline bool wordsApartAt(const std::string& first, const std::string& second, int width) {
-    if (first.empty() || second.empty() || first.back() == ' ' || second.front() == ' ') {
-        return false;
-    }
-    const bool cutPiece = static_cast<int>(first.size()) >= width &&
-                          first.find(' ') >= static_cast<std::size_t>(width);
-    return !cutPiece;
+inline bool wordsApartAt(const std::string& first, const std::string& second, bool cut) {
+    return !cut && !first.empty() && !second.empty() && first.back() != ' ' &&
+           second.front() != ' ';
 }
 
 // The text of the lines, and where each line starts in it. joints[i], where given, says how
-// line i + 1 meets line i + 2 instead of the lines' own look.
+// line i + 1 meets line i + 2 instead of the lines' own look and ends.
 struct JoinedText {
     std::string text;
     std::vector<std::size_t> starts;
 };
-inline JoinedText joinLines(const MemoLines& lines, int width,
+inline JoinedText joinLines(const MemoLines& lines, const CutEnds& cut,
                             const std::vector<Joint>& joints = {}) {
     JoinedText out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -106,8 +104,9 @@ inline JoinedText joinLines(const MemoLines& lines, int width,
         out.text += line;
         if (i + 1 >= lines.size() || lines[i + 1].empty()) continue;
         const Joint joint = i < joints.size() ? joints[i] : Joint::asShown;
-        const bool apart = joint == Joint::asShown ? wordsApartAt(line, lines[i + 1], width)
-                                                   : joint == Joint::apart;
+        const bool apart = joint == Joint::asShown
+                               ? wordsApartAt(line, lines[i + 1], i < cut.size() && cut[i])
+                               : joint == Joint::apart;
         if (apart) out.text += ' ';
     }
     out.starts.push_back(out.text.size());
@@ -117,8 +116,14 @@ inline std::string withoutTrailingBreaks(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
-inline std::string paragraphText(const MemoLines& lines, int width) {
-    return withoutTrailingBreaks(joinLines(lines, width).text);
+inline std::string paragraphText(const MemoLines& lines, const CutEnds& cut) {
+    return withoutTrailingBreaks(joinLines(lines, cut).text);
+}
+
+inline CutEnds cutEnds(const MemoText& memo) {
+    CutEnds cut;
+    for (int i = 1; i <= memo.lineCount(); ++i) cut.push_back(memo.endsInCutWord(i));
+    return cut;
 }
 
 // The lines as the user has them: the array, with the cursor's line from the working copy.
@@ -141,8 +146,7 @@ inline std::string memoTextFault(const MemoText& memo, const GuardedLines& lines
                    " characters";
         }
     }
-    if (memo.topLine() < 1 || memo.cursorRow() < 1 ||
-        memo.cursorRow() > std::max(memo.rows(), 1)) {
+    if (memo.topLine() < 1 || memo.cursorRow() < 1 || memo.cursorRow() > std::max(memo.rows(), 1)) {
         return "window at line " + std::to_string(memo.topLine()) + ", row " +
                std::to_string(memo.cursorRow());
     }
@@ -156,6 +160,14 @@ inline std::string memoTextFault(const MemoText& memo, const GuardedLines& lines
                std::to_string(length);
     }
     if (length > lines.width) return "working line of " + std::to_string(length);
+    const std::vector<std::string> shown = editedLines(memo, lines);
+    for (int i = 1; i <= lines.count; ++i) {
+        if (memo.endsInCutWord(i) &&
+            (i == lines.count || shown[static_cast<std::size_t>(i)].empty() ||
+             shown[static_cast<std::size_t>(i - 1)].empty())) {
+            return "line " + std::to_string(i) + " ends in a cut word with no text after it";
+        }
+    }
     return {};
 }
 
@@ -265,17 +277,15 @@ inline int spareLines(const std::vector<std::string>& lines, int l) {
     return spare + run;
 }
 
-// Lines from line l on that a re-wrap may have to break in two: the whole width, with a space
-// in it and none at the end, so its last word has no room for the space that keeps it apart
-// from the line after it. Each may take one more line, pushing text past the last line.
-inline int linesThatMayWiden(const std::vector<std::string>& lines, int l, int width) {
+// Lines from line l on that a re-wrap may have to break in two: the whole width, with no space
+// at the end and no cut word going on from it, so its last word has no room for the space
+// that keeps it apart from the line after it. Each may take one more line.
+inline int linesThatMayWiden(const std::vector<std::string>& lines, const CutEnds& cut, int l,
+                             int width) {
     int count = 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(l - 1, 0)); i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (static_cast<int>(line.size()) == width && line.back() != ' ' &&
-            line.find(' ') != std::string::npos) {
-            ++count;
-        }
+        if (static_cast<int>(line.size()) == width && line.back() != ' ' && !cut[i]) ++count;
     }
     return count;
 }
@@ -289,64 +299,89 @@ inline std::string paragraphsOnly(const std::string& text) {
     return out;
 }
 
+// What a key did to the text as the memo showed it before the key: at offset `at`, `removed`
+// characters taken away (a character, or the space or line break the memo showed between two
+// lines) and `inserted` put in their place.
+struct Acted {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::string inserted;
+};
+
 // The text a key must leave, and where the cursor must stand in it, worked out from the
 // lines before the key: the key's own edit is made on the lines (a character typed,
 // deleted or overtyped, two lines joined as they are by Del at a line's end or on the space
 // that ends it, a line split by Enter, an empty line removed), and the re-wrap after it must
-// keep that text. Opening lines may take up spare empty lines between paragraphs; when fewer
-// than three spare lines were left, text may be pushed past the last line, and then only
-// the end of the text is lost.
+// keep that text exactly: nothing is ever lost. Opening lines may take up spare empty lines
+// between paragraphs. A key that needs more lines than the memo has spare (a line full to
+// the width with no space at its end may need breaking in two) is refused and must leave
+// everything as it was.
 struct Reading {
     std::string text;
     std::size_t cursor;  // offset of the cursor in text
 };
 struct Expected {
     std::vector<Reading> readings;  // each one right
-    bool checkCursor;
-    bool paragraphsOnly;  // runs of empty lines may have shortened
-    bool mayLoseEnd;
+    bool checkCursor = true;
+    bool paragraphsOnly = false;  // runs of empty lines may have shortened
+    bool mayBeRefused = false;    // the key may need lines the memo does not have
+    bool mustBeRefused = false;   // it has nowhere to put its text
+    std::optional<Acted> acted;   // none: the text must stay as it was
+    // Where the window and the cursor were, for a refused key to leave them.
+    int topBefore = 1;
+    int lineBefore = 1;
+    int columnBefore = 1;
 };
 
 namespace memo_model {
 
 struct Edit {
     MemoLines lines;
+    CutEnds cut;
     std::vector<Joint> joints;
     int line;  // the cursor's, 1-based
     int column;
 };
 
-inline Joint jointOf(const MemoLines& lines, int i, int width) {
+inline Joint jointOf(const MemoLines& lines, const CutEnds& cut, int i) {
     // How line i meets line i + 1 (1-based).
     if (i < 1 || i >= static_cast<int>(lines.size())) return Joint::joined;
     const auto& first = lines[static_cast<std::size_t>(i - 1)];
     const auto& second = lines[static_cast<std::size_t>(i)];
-    return wordsApartAt(first, second, width) ? Joint::apart : Joint::joined;
+    return wordsApartAt(first, second, cut[static_cast<std::size_t>(i - 1)]) ? Joint::apart
+                                                                             : Joint::joined;
 }
 
-inline Reading read(const Edit& edit, int width) {
-    const JoinedText joined = joinLines(edit.lines, width, edit.joints);
+inline Reading read(const Edit& edit) {
+    const JoinedText joined = joinLines(edit.lines, edit.cut, edit.joints);
     const std::size_t start = joined.starts[static_cast<std::size_t>(edit.line - 1)];
     return {withoutTrailingBreaks(joined.text), start + static_cast<std::size_t>(edit.column - 1)};
 }
 
+// Offset of column c of line l in the text of the lines.
+inline std::size_t offsetOf(const MemoLines& lines, const CutEnds& cut, int l, int c) {
+    return joinLines(lines, cut).starts[static_cast<std::size_t>(l - 1)] +
+           static_cast<std::size_t>(c - 1);
+}
+
 // A line edited in place: read with the joints on both sides as the edited line looks, and
-// also as they were before, since a line that becomes or stops being the whole width of one
-// word changes how it reads to the next line.
-inline void editedInPlace(std::vector<Reading>& out, const MemoLines& before, Edit edit, int l,
-                          int width) {
-    out.push_back(read(edit, width));
+// also as they were before, since a line that gains or loses a space at either end changes
+// how it reads to its neighbours.
+inline void editedInPlace(std::vector<Reading>& out, const MemoLines& before, const CutEnds& cut,
+                          Edit edit, int l) {
+    out.push_back(read(edit));
     edit.joints.assign(before.size(), Joint::asShown);
-    if (l >= 2) edit.joints[static_cast<std::size_t>(l - 2)] = jointOf(before, l - 1, width);
+    if (l >= 2) edit.joints[static_cast<std::size_t>(l - 2)] = jointOf(before, cut, l - 1);
     if (l < static_cast<int>(before.size())) {
-        edit.joints[static_cast<std::size_t>(l - 1)] = jointOf(before, l, width);
+        edit.joints[static_cast<std::size_t>(l - 1)] = jointOf(before, cut, l);
     }
-    out.push_back(read(edit, width));
+    out.push_back(read(edit));
 }
 
 // Del with the cursor at column c of line l on window row `row`.
-inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, int c, int row,
-                     int width) {
+inline void deleteAt(Expected& expected, const MemoLines& before, const CutEnds& cut, int l, int c,
+                     int row) {
+    std::vector<Reading>& out = expected.readings;
     const auto at = [&](int i) -> const std::string& {
         return before[static_cast<std::size_t>(i - 1)];
     };
@@ -354,16 +389,19 @@ inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, 
     const int count = static_cast<int>(before.size());
     if (line.empty()) {
         if (l == 1) {
-            out.push_back(read({before, {}, l, c}, width));
+            out.push_back(read({before, cut, {}, l, c}));
             return;
         }
-        Edit edit{before, {}, l, 1};
+        // The line and the break it showed go.
+        expected.acted = Acted{offsetOf(before, cut, l, 1), 1, ""};
+        Edit edit{before, cut, {}, l, 1};
         edit.lines.erase(edit.lines.begin() + (l - 1));
+        edit.cut.erase(edit.cut.begin() + (l - 1));
         if (row != 1) {
             edit.line = l - 1;
             edit.column = static_cast<int>(at(l - 1).size()) + 1;
         }
-        out.push_back(read(edit, width));
+        out.push_back(read(edit));
         return;
     }
     const int length = static_cast<int>(line.size());
@@ -372,19 +410,23 @@ inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, 
     if (c <= length) {
         joins = c == length && line.back() == ' ' && length > 1;
         edited.erase(static_cast<std::size_t>(c - 1), 1);
+        expected.acted = Acted{offsetOf(before, cut, l, c), 1, ""};
+    } else {
+        // Past the end: the space the memo shows between the lines, if any.
+        const bool apart = l < count && jointOf(before, cut, l) == Joint::apart;
+        expected.acted = Acted{offsetOf(before, cut, l, c), apart ? 1u : 0u, ""};
     }
-    Edit edit{before, {}, l, c};
+    Edit edit{before, cut, {}, l, c};
     edit.lines[static_cast<std::size_t>(l - 1)] = edited;
-    editedInPlace(out, before, edit, l, width);
+    editedInPlace(out, before, cut, edit, l);
     if (joins && l < count && !at(l + 1).empty()) {
-        // The two lines become one, as they are; the line after them meets it as the second
-        // of them met it.
+        // The two lines become one, as they are; the joined line ends as the second did.
         Edit joined = edit;
         joined.lines[static_cast<std::size_t>(l - 1)] = edited + at(l + 1);
         joined.lines.erase(joined.lines.begin() + l);
-        joined.joints.assign(joined.lines.size(), Joint::asShown);
-        joined.joints[static_cast<std::size_t>(l - 1)] = jointOf(before, l + 1, width);
-        out.push_back(read(joined, width));
+        joined.cut.erase(joined.cut.begin() + (l - 1));
+        joined.joints.clear();
+        out.push_back(read(joined));
     }
 }
 
@@ -393,6 +435,7 @@ inline void deleteAt(std::vector<Reading>& out, const MemoLines& before, int l, 
 inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLines& before,
                                             KeyCode key) {
     using namespace memo_model;
+    const CutEnds cut = cutEnds(memo);
     const int width = memo.lineWidth();
     const int count = static_cast<int>(before.size());
     const int l = memo.cursorLine();
@@ -400,94 +443,173 @@ inline std::optional<Expected> expectedText(const MemoText& memo, const MemoLine
     const int row = memo.cursorRow();
     const std::string& line = memo.currentLine();
     const int length = static_cast<int>(line.size());
-    Expected expected{{}, true, false, false};
+    Expected expected;
+    expected.topBefore = memo.topLine();
+    expected.lineBefore = l;
+    expected.columnBefore = c;
     if (movesOnly(key) || key == keyIns) {
-        expected.readings.push_back(read({before, {}, l, c}, width));
+        expected.readings.push_back(read({before, cut, {}, l, c}));
         expected.checkCursor = false;
         return expected;
     }
     if (key >= 32 && key <= 255) {
         const char typed = static_cast<char>(key);
-        if (c > width && l == count) {
-            expected.readings.push_back(read({before, {}, l, c}, width));
+        if (l == count && c > width) {
+            // After a full last line: the character has nowhere to go.
+            expected.readings.push_back(read({before, cut, {}, l, c}));
+            expected.mayBeRefused = expected.mustBeRefused = true;
             return expected;
         }
         std::string edited = line;
-        if (memo.insertMode() || c > length) {
-            edited.insert(static_cast<std::size_t>(c - 1), 1, typed);
-        } else {
+        const bool replaces = !memo.insertMode() && c <= length;
+        if (replaces) {
             edited[static_cast<std::size_t>(c - 1)] = typed;
+        } else {
+            edited.insert(static_cast<std::size_t>(c - 1), 1, typed);
         }
-        Edit edit{before, {}, l, c + 1};
+        expected.acted = Acted{offsetOf(before, cut, l, c), replaces ? 1u : 0u, {typed}};
+        Edit edit{before, cut, {}, l, c + 1};
         edit.lines[static_cast<std::size_t>(l - 1)] = edited;
-        editedInPlace(expected.readings, before, edit, l, width);
+        editedInPlace(expected.readings, before, cut, edit, l);
         expected.paragraphsOnly = true;
-        expected.mayLoseEnd = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     if (key == keyDel) {
-        deleteAt(expected.readings, before, l, c, row, width);
+        deleteAt(expected, before, cut, l, c, row);
         return expected;
     }
     if (key == keyBackspace) {
         if (line.empty()) {
-            deleteAt(expected.readings, before, l, c, row, width);
+            deleteAt(expected, before, cut, l, c, row);
         } else if (c > 1) {
-            deleteAt(expected.readings, before, l, c - 1, row, width);
+            deleteAt(expected, before, cut, l, c - 1, row);
         } else if (l == 1) {
-            expected.readings.push_back(read({before, {}, l, c}, width));
+            expected.readings.push_back(read({before, cut, {}, l, c}));
         } else {
             // Back to the end of the line above (the window scrolls on its first row), and Del
             // there.
             const int above = static_cast<int>(before[static_cast<std::size_t>(l - 2)].size());
-            deleteAt(expected.readings, before, l - 1, above + 1, std::max(row - 1, 1), width);
+            deleteAt(expected, before, cut, l - 1, above + 1, std::max(row - 1, 1));
         }
         return expected;
     }
     if (key == keyEnter) {
         if (l >= count - 1) {
-            expected.readings.push_back(read({before, {}, l, c}, width));
+            // No line for the paragraph's separator and the rest.
+            expected.readings.push_back(read({before, cut, {}, l, c}));
+            expected.mayBeRefused = expected.mustBeRefused = true;
             return expected;
         }
         // The line ends at the cursor, an empty line follows, and the rest goes on the line
         // after it, meeting the next line as this line met it.
         const std::string head = line.substr(0, static_cast<std::size_t>(c - 1));
         const std::string tail = line.substr(static_cast<std::size_t>(c - 1));
-        Edit edit{before, {}, l + 2, 1};
+        expected.acted = Acted{offsetOf(before, cut, l, c), 0, "\n"};
+        Edit edit{before, cut, {}, l + 2, 1};
         edit.lines[static_cast<std::size_t>(l - 1)] = head;
+        edit.cut[static_cast<std::size_t>(l - 1)] = false;
         if (tail.empty()) {
             edit.lines.insert(edit.lines.begin() + l, std::string());
+            edit.cut.insert(edit.cut.begin() + l, false);
         } else {
             edit.lines.insert(edit.lines.begin() + l, {std::string(), tail});
+            edit.cut.insert(edit.cut.begin() + l, {false, false});
             edit.joints.assign(edit.lines.size(), Joint::asShown);
-            edit.joints[static_cast<std::size_t>(l + 1)] = jointOf(before, l, width);
+            edit.joints[static_cast<std::size_t>(l + 1)] = jointOf(before, cut, l);
         }
-        expected.readings.push_back(read(edit, width));
+        expected.readings.push_back(read(edit));
         expected.paragraphsOnly = true;
-        expected.mayLoseEnd = spareLines(before, l) < 3 + linesThatMayWiden(before, l, width);
+        expected.mayBeRefused =
+            spareLines(before, l) < 3 + linesThatMayWiden(before, cut, l, width);
         return expected;
     }
     return std::nullopt;
 }
 
+// The words of a text as the characters that are not blanks (spaces, line breaks) and the
+// places among them where a new word starts.
+struct Words {
+    std::string letters;
+    std::vector<bool> startsWord;  // per letter
+};
+inline Words wordsOf(const std::string& text) {
+    Words words;
+    bool blank = true;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        words.letters += c;
+        words.startsWord.push_back(blank);
+        blank = false;
+    }
+    return words;
+}
+
+// Whether the words after a key are the words before it with only the key's own change: no
+// letter lost, gained or moved, and no word split, fused or lost except right where the key
+// acted. The empty text, or what went wrong.
+inline std::string wordFault(const std::string& before, const std::optional<Acted>& acted,
+                             const std::string& after) {
+    std::string due = before;
+    std::size_t from = 0;  // the letters where word starts may change: from .. to
+    std::size_t to = 0;
+    bool anyChange = false;
+    if (acted && acted->at <= due.size()) {
+        const std::size_t removed = std::min(acted->removed, due.size() - acted->at);
+        due.replace(acted->at, removed, acted->inserted);
+        from = wordsOf(due.substr(0, acted->at)).letters.size();
+        to = from + wordsOf(acted->inserted).letters.size();
+        anyChange = true;
+    }
+    const Words want = wordsOf(due);
+    const Words got = wordsOf(after);
+    if (got.letters != want.letters) {
+        return "the letters are '" + got.letters + "' where '" + want.letters + "' were due";
+    }
+    for (std::size_t i = 0; i < got.letters.size(); ++i) {
+        if (got.startsWord[i] == want.startsWord[i]) continue;
+        if (anyChange && i >= from && i <= to) continue;
+        return std::string(got.startsWord[i] ? "a word split" : "two words fused") + " at letter " +
+               std::to_string(i) + " of '" + got.letters + "'";
+    }
+    return {};
+}
+
 // How the text a key left, and the cursor in it, differ from what the key should have left,
-// or the empty text.
+// or the empty text. `refused`: the memo said it refused the key.
 inline std::string textFault(const Expected& expected, const MemoText& memo,
-                             const MemoLines& after) {
-    const int width = memo.lineWidth();
-    const JoinedText joined = joinLines(after, width);
+                             const MemoLines& before, const CutEnds& cutBefore,
+                             const MemoLines& after, bool refused) {
+    const CutEnds cut = cutEnds(memo);
+    const JoinedText joined = joinLines(after, cut);
     const std::string text = withoutTrailingBreaks(joined.text);
-    const std::size_t cursor =
-        joined.starts[static_cast<std::size_t>(memo.cursorLine() - 1)] +
-        static_cast<std::size_t>(memo.cursorColumn() - 1);
+    // With the breaks at its end, where the key's offset may lie.
+    const std::string shownBefore = joinLines(before, cutBefore).text;
+    if (refused) {
+        if (!expected.mayBeRefused) return "a key with room for its text was refused";
+        if (after != before || cut != cutBefore) return "a refused key changed the lines";
+        if (memo.topLine() != expected.topBefore || memo.cursorLine() != expected.lineBefore ||
+            memo.cursorColumn() != expected.columnBefore) {
+            return "a refused key moved the cursor";
+        }
+        return wordFault(shownBefore, std::nullopt, text);
+    }
+    if (expected.mustBeRefused) return "a key with no room for its text was taken";
+    if (std::string words = wordFault(shownBefore, expected.acted, text); !words.empty()) {
+        return words;
+    }
+    const std::size_t cursor = joined.starts[static_cast<std::size_t>(memo.cursorLine() - 1)] +
+                               static_cast<std::size_t>(memo.cursorColumn() - 1);
     const auto seen = [&](const std::string& t) {
         return expected.paragraphsOnly ? paragraphsOnly(t) : t;
     };
     std::string cursorFault;
     for (const Reading& due : expected.readings) {
-        const std::string want = seen(due.text);
-        const bool same = expected.mayLoseEnd ? want.starts_with(seen(text)) : seen(text) == want;
-        if (!same) continue;
+        if (seen(text) != seen(due.text)) continue;
         if (!expected.checkCursor || cursor == due.cursor) return {};
         cursorFault = "the cursor is at " + std::to_string(cursor) + " where " +
                       std::to_string(due.cursor) + " was due in '" + text + "'";

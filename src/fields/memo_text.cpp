@@ -25,9 +25,9 @@ std::size_t indexOf(const std::string& text, int column) {
     return static_cast<std::size_t>(std::clamp(column - 1, 0, length(text)));
 }
 
-// A piece of a word longer than the line, cut at the line's width: the whole width with no
-// space in it. It goes on without a space on the next line.
-bool cutWord(const std::string& text, int width) {
+// How a line from outside, whose making is not known, is taken: the whole width with no space
+// in it reads as a piece of a word longer than the line, cut at the line's width.
+bool looksCut(const std::string& text, int width) {
     if (length(text) < width) return false;
     return text.find(' ') >= static_cast<std::size_t>(width);
 }
@@ -49,8 +49,13 @@ void MemoText::attach(uint8_t* array, int count, int width) {
     if (topLine_ > lineCount_) topLine_ = 1;
     cursorColumn_ = 1;
     cursorRow_ = 1;
+    // Nothing is known of how the lines were made.
+    cutEnds_.assign(static_cast<std::size_t>(lineCount_) + 1, false);
+    for (int i = 1; i <= lineCount_; ++i)
+        cutEnds_[static_cast<std::size_t>(i)] = looksCut(getLine(i), width);
     // The working copy is the line the cursor is on, so the next store puts it back there.
     load();
+    settleCutEnds();
     markAllRows();
 }
 
@@ -81,11 +86,38 @@ std::string MemoText::lineAsEdited(int i) const {
 }
 
 void MemoText::setLine(int i, const std::string& text) {
+    putLine(i, text, looksCut(text.substr(0, lineWidth_), lineWidth_));
+}
+
+void MemoText::putLine(int i, const std::string& text, bool endsInCutWord) {
     uint8_t* line = record(i);
-    if (line == nullptr) return;
+    if (line == nullptr) {
+        if (!text.empty()) lostText_ = true;
+        return;
+    }
+    if (text.size() > lineWidth_) lostText_ = true;
     const std::size_t size = std::min<std::size_t>(text.size(), lineWidth_);
     line[0] = static_cast<uint8_t>(size);
     std::memcpy(line + 1, text.data(), size);
+    setEndsInCutWord(i, endsInCutWord);
+}
+
+bool MemoText::endsInCutWord(int i) const {
+    return i >= 1 && i <= lineCount_ && cutEnds_[static_cast<std::size_t>(i)];
+}
+
+void MemoText::setEndsInCutWord(int i, bool cut) {
+    if (i >= 1 && i <= lineCount_) cutEnds_[static_cast<std::size_t>(i)] = cut;
+}
+
+void MemoText::settleCutEnds() {
+    const auto holdsText = [&](int i) {
+        return i == cursorLine() ? !currentLine_.empty()
+                                 : record(i) != nullptr && record(i)[0] != 0;
+    };
+    for (int i = 1; i <= lineCount_; ++i) {
+        if (i == lineCount_ || !holdsText(i) || !holdsText(i + 1)) setEndsInCutWord(i, false);
+    }
 }
 
 void MemoText::deleteLine(int i) {
@@ -94,14 +126,19 @@ void MemoText::deleteLine(int i) {
     const std::size_t size = lineWidth_ + 1;
     std::memmove(line, line + size, size * static_cast<std::size_t>(lineCount_ - i));
     record(lineCount_)[0] = 0;
+    cutEnds_.erase(cutEnds_.begin() + i);
+    cutEnds_.push_back(false);
 }
 
 void MemoText::insertLine(int i) {
     uint8_t* line = record(i);
     if (line == nullptr) return;
+    if (record(lineCount_)[0] != 0) lostText_ = true;
     const std::size_t size = lineWidth_ + 1;
     std::memmove(line + size, line, size * static_cast<std::size_t>(lineCount_ - i));
     line[0] = 0;
+    cutEnds_.insert(cutEnds_.begin() + i, false);
+    cutEnds_.pop_back();
 }
 
 // ---- what changed ----
@@ -115,10 +152,11 @@ void MemoText::markRows(int first, int last) {
 }
 
 MemoText::Changes MemoText::takeChanges() {
-    const Changes changes{firstChangedRow_, lastChangedRow_, modeChanged_};
+    const Changes changes{firstChangedRow_, lastChangedRow_, modeChanged_, refused_};
     firstChangedRow_ = std::numeric_limits<int>::max();
     lastChangedRow_ = 0;
     modeChanged_ = false;
+    refused_ = false;
     return changes;
 }
 
@@ -283,10 +321,58 @@ void MemoText::jumpTo(int top) {
 
 // ---- editing keys ----
 
+template <typename Edit>
+void MemoText::refuseIfTextLost(Edit edit) {
+    Snapshot& before = snapshot_;
+    const std::size_t bytes = static_cast<std::size_t>(lineWidth_ + 1) * lineCount_;
+    before.records.assign(lines_, lines_ + bytes);
+    before.cutEnds = cutEnds_;
+    before.topLine = topLine_;
+    before.cursorColumn = cursorColumn_;
+    before.cursorRow = cursorRow_;
+    before.currentLine = currentLine_;
+    before.firstChangedRow = firstChangedRow_;
+    before.lastChangedRow = lastChangedRow_;
+    lostText_ = false;
+    edit();
+    directJoinLine_ = 0;
+    if (!lostText_) {
+        settleCutEnds();
+        return;
+    }
+    // The lines are fixed in number: what no longer fits is not pushed out of the memo, the
+    // key is refused instead, as a full line field refuses a character.
+    std::copy(before.records.begin(), before.records.end(), lines_);
+    cutEnds_ = before.cutEnds;
+    topLine_ = before.topLine;
+    cursorColumn_ = before.cursorColumn;
+    cursorRow_ = before.cursorRow;
+    currentLine_ = before.currentLine;
+    firstChangedRow_ = before.firstChangedRow;
+    lastChangedRow_ = before.lastChangedRow;
+    lostText_ = false;
+    refused_ = true;
+}
+
 void MemoText::typeChar(uint8_t ch) {
+    refuseIfTextLost([&] { typeCharHere(ch); });
+}
+
+void MemoText::splitLine() {
+    refuseIfTextLost([&] { splitLineHere(); });
+}
+
+void MemoText::deleteChar() {
+    refuseIfTextLost([&] { deleteCharHere(); });
+}
+
+void MemoText::typeCharHere(uint8_t ch) {
     const int width = lineWidth_;
     const int line = cursorLine();
-    if (cursorColumn_ > width && line == lineCount_) return;
+    if (cursorColumn_ > width && line == lineCount_) {
+        lostText_ = true;  // a full last line: the character has nowhere to go
+        return;
+    }
     const char typed = static_cast<char>(ch);
     if (insertMode_) {
         currentLine_.insert(indexOf(currentLine_, cursorColumn_), 1, typed);
@@ -343,14 +429,18 @@ void MemoText::followTypedSpace() {
     cursorColumn_ = std::min(column, currentLength() + 1);
 }
 
-void MemoText::splitLine() {
+void MemoText::splitLineHere() {
     const int line = cursorLine();
-    if (line >= lineCount_ - 1) return;
+    if (line >= lineCount_ - 1) {
+        lostText_ = true;  // no line for the separator and the tail
+        return;
+    }
     const std::size_t at = indexOf(currentLine_, cursorColumn_);
     std::string tail = currentLine_.substr(at);
-    const bool cutLine = cutWord(currentLine_, lineWidth_);
+    const bool cutLine = endsInCutWord(line);
     currentLine_.resize(at);
-    store();
+    // The line now ends the paragraph: whatever its end was, a word ends there.
+    putLine(line, currentLine_, false);
     // The line after this one and the one after that are where the tail goes and what
     // follows it; a spare is looked for only below them.
     openLine(line + 1, line + 2);
@@ -365,9 +455,9 @@ void MemoText::splitLine() {
     load();
     const bool onSeparator = currentLine_.empty();
     // The tail meets the next line as the split line met it: apart where the memo showed
-    // them apart.
+    // them apart, as one word where the split line ended in a cut word. The joined line ends
+    // as the next line did.
     if (!cutLine && wordsApart(tail, currentLine_)) tail.push_back(' ');
-    const bool endsInCutWord = cutWord(currentLine_.empty() ? tail : currentLine_, lineWidth_);
     currentLine_ = tail + currentLine_;
     // The tail landed on the empty line that ended its paragraph, right above the next one:
     // that line is opened again below the tail, or the next paragraph would be pulled up and
@@ -377,10 +467,10 @@ void MemoText::splitLine() {
     if (onSeparator && !tail.empty() && newLine < lineCount_ && !getLine(newLine + 1).empty()) {
         openLine(newLine + 1, newLine + 1);
     }
-    rewrapFrom(newLine, endsInCutWord);
+    rewrapFrom(newLine);
 }
 
-void MemoText::deleteChar() {
+void MemoText::deleteCharHere() {
     if (currentLine_.empty() && cursorRow_ == 1 && topLine_ == 1) return;
     if (currentLine_.empty()) {
         deleteLine(cursorLine());
@@ -401,7 +491,6 @@ void MemoText::deleteChar() {
     if (cursorColumn_ <= atEnd) currentLine_.erase(indexOf(currentLine_, cursorColumn_), 1);
     store();
     rewrapFrom(cursorLine() - 1);
-    directJoinLine_ = 0;
 }
 
 // Steps back and deletes there: at the start of a line that joins it to the line above, or
@@ -413,8 +502,10 @@ void MemoText::backspaceChar() {
         return;
     }
     if (cursorColumn_ == 1 && cursorRow_ == 1 && topLine_ == 1) return;
-    cursorLeft();
-    deleteChar();
+    refuseIfTextLost([&] {
+        cursorLeft();
+        deleteCharHere();
+    });
 }
 
 void MemoText::toggleInsert() {
@@ -441,31 +532,25 @@ void MemoText::openLine(int i, int from) {
 }
 
 void MemoText::rewrapFrom(int line) {
-    const int from = std::max(line, 1);
-    rewrapFrom(line, cutWord(lineAsEdited(from), lineWidth_));
-}
-
-void MemoText::rewrapFrom(int line, bool startEndsInCutWord) {
     const int width = lineWidth_;
     line = std::max(line, 1);
     const int firstRow = line - topLine_ + 1;
     if (line >= lineCount_) {
         // The last line: what is past the width has nowhere to go.
         if (line == cursorLine()) {
-            if (currentLength() > width) currentLine_.resize(static_cast<std::size_t>(width));
             store();
             markRows(cursorRow_, cursorRow_);
         }
         return;
     }
     LinePair pair{line, lineAsEdited(line), lineAsEdited(line + 1)};
-    pair.upperEndsInCutWord = startEndsInCutWord;
+    pair.upperEndsInCutWord = endsInCutWord(line);
     // Stores the upper line and, when the change stopped there, the lower one; otherwise
     // steps on to the next pair.
     const auto storeAndStep = [&] {
-        setLine(pair.line, pair.upper);
+        putLine(pair.line, pair.upper, pair.upperEndsInCutWord);
         if (pair.settled) {
-            setLine(pair.line + 1, pair.lower);
+            putLine(pair.line + 1, pair.lower, pair.lowerEndsInCutWord);
             return false;
         }
         ++pair.line;
@@ -473,32 +558,25 @@ void MemoText::rewrapFrom(int line, bool startEndsInCutWord) {
         pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
         return true;
     };
-    // Past the last line nothing can be stored any more: what is left there is lost.
     while (pair.line <= lineCount_) {
-        keepApart(pair);
+        pair.lowerEndsInCutWord = endsInCutWord(pair.line + 1);
         if (length(pair.upper) > width) {
             pair.settled = true;
-            pair.lowerEndsInCutWord = cutWord(pair.lower, width);
             pushOverflowDown(pair);
-            // The push may leave the lower line one word as wide as the line: then the walk
-            // goes on, to keep it apart from the line after it.
-            LinePair next{pair.line + 1, pair.lower, lineAsEdited(pair.line + 2)};
-            next.upperEndsInCutWord = pair.lowerEndsInCutWord;
-            if (mustKeepApart(next)) pair.settled = false;
             if (!storeAndStep()) break;
             pair.lower = lineAsEdited(pair.line + 1);
         } else if (pair.lower.empty()) {
-            setLine(pair.line, pair.upper);
+            putLine(pair.line, pair.upper, pair.upperEndsInCutWord);
             break;
         } else {
             pair.settled = false;
-            pair.lowerEndsInCutWord = cutWord(pair.lower, width);
             if (!pair.upper.empty()) pullWordsUp(pair);
-            if (mustKeepApart(pair)) continue;
             if (!storeAndStep()) break;
             pair.lower = getLine(pair.line + 1);
         }
     }
+    // Past the last line nothing can be stored.
+    if (pair.line > lineCount_ && !pair.upper.empty()) lostText_ = true;
     load();
     markRows(std::min(firstRow, cursorRow_ - 1), rows_);
 }
@@ -514,16 +592,23 @@ void MemoText::pushOverflowDown(LinePair& pair) {
         }
     }
     // An empty line after the upper one stays as the paragraph's separator; the overflow
-    // gets a new line.
-    if (pair.lower.empty()) openLine(pair.line + 1, pair.line + 1);
-    if (breakAt == 0) breakAt = width;  // a word longer than the line is cut at its width
+    // gets a new line, which ends where the paragraph does.
+    if (pair.lower.empty()) {
+        openLine(pair.line + 1, pair.line + 1);
+        pair.lowerEndsInCutWord = false;
+    }
+    // A word longer than the line is cut at its width, and the line then ends in a piece of
+    // it; a line broken at a space ends a word.
+    const bool cut = breakAt == 0;
+    if (cut) breakAt = width;
     std::string overflow = upper.substr(static_cast<std::size_t>(breakAt));
     // Words pushed in front of a line they were shown apart from keep a space before it;
     // the rest of a word cut at the line's width goes on as the same word. What the upper
-    // line ends in met the lower one as it did before the key.
+    // line ends in meets the lower one as it did before the key.
     if (!pair.upperEndsInCutWord && wordsApart(overflow, pair.lower)) overflow.push_back(' ');
     pair.lower = overflow + pair.lower;
     upper.resize(static_cast<std::size_t>(breakAt));
+    pair.upperEndsInCutWord = cut;
     if (length(pair.lower) > width) pair.settled = false;
 }
 
@@ -536,30 +621,6 @@ int MemoText::pullLeadingSpacesUp(LinePair& pair) {
         ++count;
     }
     return count;
-}
-
-bool MemoText::mustKeepApart(const LinePair& pair) const {
-    return !pair.upperEndsInCutWord && length(pair.upper) == lineWidth_ &&
-           cutWord(pair.upper, lineWidth_) && wordsApart(pair.upper, pair.lower);
-}
-
-void MemoText::keepApart(LinePair& pair) const {
-    // A line of one word filling the width reads as a word cut at the width that goes on in
-    // the next line. Where it was not, the space that parts it from the next line is put in
-    // and goes down to the start of that line.
-    if (mustKeepApart(pair)) pair.upper.push_back(' ');
-}
-
-bool MemoText::joinsIntoOneWideWord(const LinePair& pair, int word, int separator) const {
-    // The whole lower line joined to the upper one as it is, making one word as wide as the
-    // line: that would read as a word cut at the width and so fuse with the line after it,
-    // which the lower line was shown apart from. They stay on their lines.
-    if (separator != 0 || word != length(pair.lower) ||
-        length(pair.upper) + word != lineWidth_ || pair.upper.find(' ') != std::string::npos ||
-        pair.lower.find(' ') != std::string::npos) {
-        return false;
-    }
-    return !pair.lowerEndsInCutWord && wordsApart(pair.lower, lineAsEdited(pair.line + 2));
 }
 
 void MemoText::pullWordsUp(LinePair& pair) {
@@ -579,15 +640,16 @@ void MemoText::pullWordsUp(LinePair& pair) {
         movedFromCursorLine += count;
     };
     const auto nextLine = [&] {
-        // The lower line moved up whole: the lines below move up. A joint the key removed
-        // at its end is now at the end of the upper line.
+        // The lower line moved up whole: the lines below move up, and the upper line now
+        // ends as the lower one did. A joint the key removed at its end is now at the end of
+        // the upper line.
         if (directJoinLine_ == line + 1) directJoinLine_ = line;
         if (fromFirstLine && fromCursorLine) cursorLineGone = true;
         fromFirstLine = false;
         pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
         deleteLine(line + 1);
         lower = getLine(line + 1);
-        pair.lowerEndsInCutWord = cutWord(lower, lineWidth_);
+        pair.lowerEndsInCutWord = endsInCutWord(line + 1);
     };
     for (;;) {
         const int before = length(upper);
@@ -605,20 +667,28 @@ void MemoText::pullWordsUp(LinePair& pair) {
             continue;
         }
         // Words the memo shows apart, on two lines with no space between them, stay apart: a
-        // space goes between them, unless the key itself took away what parted them.
+        // space goes between them, unless the key itself took away what parted them or the
+        // upper line ends in a piece of the lower one's first word.
         const bool direct = directJoinLine_ == line;
-        const int separator = !direct && wordsApart(upper, lower) ? 1 : 0;
+        const bool sameWord = pair.upperEndsInCutWord;
+        const int separator = !direct && !sameWord && wordsApart(upper, lower) ? 1 : 0;
         const int room = lineWidth_ - length(upper) - separator;
         if (room <= 0) break;
         const int space = firstSpace(lower);
-        const int word = space != 0 ? space : length(lower);
-        if (word == 0 || word > room) break;
-        if (joinsIntoOneWideWord(pair, word, separator)) break;
+        int word = space != 0 ? space : length(lower);
+        if (word == 0) break;
+        if (word > room) {
+            // A cut word stays cut at the width: its line takes as much of its rest as fits.
+            if (!sameWord || lower.front() == ' ') break;
+            word = std::min(room, space != 0 ? space - 1 : length(lower));
+        }
         if (separator != 0) upper.push_back(' ');
         moved(word, length(upper));
         upper.append(lower, 0, static_cast<std::size_t>(word));
         lower.erase(0, static_cast<std::size_t>(word));
-        pair.upperEndsInCutWord = false;
+        // The upper line ends in what it took: a word's space, the whole lower line (handled
+        // below), or a piece of a cut word that still goes on.
+        pair.upperEndsInCutWord = sameWord && !lower.empty() && upper.back() != ' ';
         if (direct) directJoinLine_ = 0;
         if (lower.empty()) nextLine();
         pair.settled = lower.empty();
@@ -627,9 +697,16 @@ void MemoText::pullWordsUp(LinePair& pair) {
     // The cursor stays on its character: in the upper line where it moved there, else
     // further left on its own line by what left it.
     if (cursorLineGone || cursorColumn_ <= movedFromCursorLine) {
-        const int column = cursorLineAt + cursorColumn_;
-        lineUp();
-        cursorColumn_ = column;
+        // Only the cursor steps up: the walk stores every line it passes and loads the
+        // cursor's at its end, and the working copy may still be the line as the key left it,
+        // longer than the width.
+        if (cursorRow_ > 1) {
+            --cursorRow_;
+        } else {
+            --topLine_;
+            markAllRows();
+        }
+        cursorColumn_ = cursorLineAt + cursorColumn_;
     } else {
         cursorColumn_ -= movedFromCursorLine;
     }
@@ -638,20 +715,13 @@ void MemoText::pullWordsUp(LinePair& pair) {
 void MemoText::reflow() {
     if (!attached_) return;
     LinePair pair{1, getLine(1), getLine(2)};
-    pair.upperEndsInCutWord = cutWord(pair.upper, lineWidth_);
+    pair.upperEndsInCutWord = endsInCutWord(1);
     do {
-        keepApart(pair);
-        pair.lowerEndsInCutWord = cutWord(pair.lower, lineWidth_);
-        if (length(pair.upper) <= lineWidth_ && !pair.upper.empty()) {
-            pullWordsUp(pair);
-            keepApart(pair);
-        }
-        if (length(pair.upper) > lineWidth_) {
-            pair.lowerEndsInCutWord = cutWord(pair.lower, lineWidth_);
-            pushOverflowDown(pair);
-        }
+        pair.lowerEndsInCutWord = endsInCutWord(pair.line + 1);
+        if (length(pair.upper) <= lineWidth_ && !pair.upper.empty()) pullWordsUp(pair);
+        if (length(pair.upper) > lineWidth_) pushOverflowDown(pair);
         // Every pair is visited once, top to bottom: whether a change stopped is not asked.
-        setLine(pair.line, pair.upper);
+        putLine(pair.line, pair.upper, pair.upperEndsInCutWord);
         ++pair.line;
         if (pair.line <= lineCount_) {
             pair.upper = pair.lower;
@@ -659,7 +729,24 @@ void MemoText::reflow() {
             pair.lower = getLine(pair.line + 1);
         }
     } while (pair.line < lineCount_);
-    setLine(lineCount_, pair.upper.substr(0, lineWidth_));
+    putLine(lineCount_, pair.upper.substr(0, lineWidth_), pair.upperEndsInCutWord);
     load();
+    settleCutEnds();
+    markAllRows();
+}
+
+void MemoText::scrollWindow(int lines) {
+    if (!attached_ || rows_ == 0 || lines == 0) return;
+    // Down only as far as the last line reaching the window's last row (or where the window
+    // stands already, past that).
+    const int lowest = std::max<int>(topLine_, lineCount_ - rows_ + 1);
+    const int top = lines < 0 ? std::max(topLine_ + lines, 1) : std::min(topLine_ + lines, lowest);
+    if (top == topLine_) return;
+    const int line = cursorLine();
+    store();
+    topLine_ = static_cast<int16_t>(top);
+    cursorRow_ = std::clamp(line - top + 1, 1, rows_);
+    load();
+    fitCursor();
     markAllRows();
 }

@@ -8,14 +8,18 @@
 // the reviewer placed one under another (with Down) have no such space: their words are shown
 // apart, and a re-wrap that joins them puts a space between them, except where the key itself
 // took away what parted them (Del at a line's end or on the space that ends it, Backspace at
-// a line's start). A line of one word as wide as the line is a word cut at the width and goes
-// on in the next line as the same word. The wrap never moves text into or across an empty
-// line, and text that no longer fits the fixed number of lines is dropped at the end.
+// a line's start). A word longer than the line is cut at the width and goes on in the next
+// line as the same word: which line ends are such cuts is kept beside the lines, as the wrap
+// made them, and guessed from the width (a whole line of one word) only for lines that come
+// from outside. The wrap never moves text into or across an empty line, and the lines are
+// fixed in number: a key that would push text past the last line is refused and changes
+// nothing.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "input/key_codes.h"
 
@@ -33,6 +37,7 @@ public:
 
     // The line store. Line i of the array, or the empty text for an index outside
     // 1 .. lineCount; setLine stores the text cut to the width and ignores an index outside.
+    // A line set from outside ends in a cut word when it is one word as wide as the line.
     std::string getLine(int i) const;
     void setLine(int i, const std::string& text);
     // Lines i + 1 .. lineCount move up one place and the last becomes empty.
@@ -41,11 +46,16 @@ public:
     // becomes empty.
     void insertLine(int i);
     // The working copy of the cursor's line back into the array, and from it.
-    void store() { setLine(cursorLine(), currentLine_); }
+    void store() { putLine(cursorLine(), currentLine_, endsInCutWord(cursorLine())); }
     void load() { currentLine_ = getLine(cursorLine()); }
+    // Whether line i ends in a piece of a word the wrap cut at the width, which goes on at the
+    // start of line i + 1 with no space between; false outside 1 .. lineCount.
+    bool endsInCutWord(int i) const;
 
-    // A key of the memo's table, or a character 32-255; other keys do nothing. Clicks come
-    // through clickAt and the scroll bar's jump through jumpTo.
+    // A key of the memo's table, or a character 32-255; other keys do nothing. An editing key
+    // whose effect would push text past the last line is refused: the text, the cursor and
+    // the window stay as they were, and takeChanges says so. Clicks come through clickAt and
+    // the scroll bar's jump through jumpTo.
     void handleKey(KeyCode key);
 
     // Cursor movement.
@@ -64,8 +74,11 @@ public:
     void clickAt(int column, int row);
     // The window to start at line `top` (kept inside the text), the cursor at its start.
     void jumpTo(int top);
+    // The window moved by `lines` (below 0 up), as far as the text goes: the cursor stays
+    // on its character while that is in view, else goes to the nearest line in view.
+    void scrollWindow(int lines);
 
-    // Editing.
+    // Editing, each refused as handleKey says.
     void typeChar(uint8_t ch);
     void splitLine();
     void deleteChar();
@@ -89,11 +102,12 @@ public:
     bool insertMode() const { return insertMode_; }
 
     // What changed since the last call: the window rows whose text may differ (none when
-    // firstRow > lastRow) and whether the insert mode changed.
+    // firstRow > lastRow), whether the insert mode changed, and whether a key was refused.
     struct Changes {
         int firstRow;
         int lastRow;
         bool modeChanged;
+        bool refused;
         bool any() const { return firstRow <= lastRow || modeChanged; }
     };
     Changes takeChanges();
@@ -109,14 +123,38 @@ private:
         std::string lower;
         // The walk may stop after this pair: nothing more moves below it.
         bool settled = false;
-        // Whether what `upper` ends in, and the line `lower` is (what is left of), is a piece
-        // of a word cut at the width, which goes on in the next line as it is.
+        // Whether `upper`, and the line `lower` is (what is left of), ends in a piece of a
+        // word cut at the width, which goes on in the next line as it is.
         bool upperEndsInCutWord = false;
         bool lowerEndsInCutWord = false;
+    };
+    // Everything an editing key may change, to put back when it is refused.
+    struct Snapshot {
+        std::vector<uint8_t> records;
+        std::vector<bool> cutEnds;
+        int16_t topLine;
+        int cursorColumn;
+        int cursorRow;
+        std::string currentLine;
+        int firstChangedRow;
+        int lastChangedRow;
     };
 
     int currentLength() const { return static_cast<int>(currentLine_.size()); }
     uint8_t* record(int i) const;
+    // Stores line i with what its end is. Text that does not fit (past the width, or past
+    // the last line) is dropped and marks the key as losing text.
+    void putLine(int i, const std::string& text, bool endsInCutWord);
+    void setEndsInCutWord(int i, bool cut);
+    // A cut word goes on only into a line that holds text: an end before an empty line, or
+    // the last line's, is a word's end.
+    void settleCutEnds();
+    // Runs one editing key; when it would lose text, puts everything back and refuses it.
+    template <typename Edit>
+    void refuseIfTextLost(Edit edit);
+    void typeCharHere(uint8_t ch);
+    void splitLineHere();
+    void deleteCharHere();
     // The cursor's line from the working copy, every other line from the array.
     std::string lineAsEdited(int i) const;
     void markRows(int first, int last);
@@ -132,23 +170,17 @@ private:
     void openLine(int i, int from);
 
     // The word wrap, walking down from line `line` until a change stops; the cursor's line
-    // is taken from and written back to the working copy. startEndsInCutWord: whether that
-    // line ends in a piece of a word cut at the width (worked out from it when not given).
+    // is taken from and written back to the working copy.
     void rewrapFrom(int line);
-    void rewrapFrom(int line, bool startEndsInCutWord);
     // Moves what does not fit on `upper` (a line longer than the width) to the front of
     // `lower`, breaking after a space where it can.
     void pushOverflowDown(LinePair& pair);
     // Moves leading spaces of `lower` up while `upper` has room; returns how many.
     int pullLeadingSpacesUp(LinePair& pair);
-    // Moves whole words of `lower` up while they fit on `upper`, removing lines that empties;
-    // the cursor stays on its character.
+    // Moves whole words of `lower` up while they fit on `upper`, removing lines that empties,
+    // and fills a line ending in a cut word with its word's rest up to the width; the cursor
+    // stays on its character.
     void pullWordsUp(LinePair& pair);
-    // Where a line of one word filling the width would read as a cut word although it was
-    // not one, the space that parts it from the next line.
-    bool mustKeepApart(const LinePair& pair) const;
-    bool joinsIntoOneWideWord(const LinePair& pair, int word, int separator) const;
-    void keepApart(LinePair& pair) const;
 
     int16_t topLine_ = 1;
     int16_t lineCount_ = 0;
@@ -160,6 +192,12 @@ private:
     uint8_t lineWidth_ = 0;
     int rows_ = 0;
     uint8_t* lines_ = nullptr;
+    // Per line (index 0 unused): it ends in a piece of a word cut at the width.
+    std::vector<bool> cutEnds_;
+    // The key being handled would drop text that does not fit.
+    bool lostText_ = false;
+    bool refused_ = false;
+    Snapshot snapshot_;
     // The line whose end the key being handled joins to the next line as it is (Del past its
     // end or on its last space); 0 for none.
     int directJoinLine_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -109,21 +110,12 @@ TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
         {"Enter ends the paragraph with an empty line",
          {"one two"}, 1, 5, false, "{Enter}",
          {"one ", "", "two", "", ""}, 3, 1},
-        {"Enter on line 4 does nothing",
-         {"a", "b", "c", "dd", "e"}, 4, 2, false, "{Enter}",
-         {"a", "b", "c", "dd", "e"}, 4, 2},
-        {"Enter on line 5 does nothing",
-         {"a", "b", "c", "dd", "e"}, 5, 1, true, "{Enter}",
-         {"a", "b", "c", "dd", "e"}, 5, 1},
-        {"insert on a full last line drops its last character",
-         {"", "", "", "", "abcdefghij"}, 5, 1, true, "x",
-         {"", "", "", "", "xabcdefghi"}, 5, 2},
-        {"overtype after a full last line is ignored",
-         {"", "", "", "", "abcdefghij"}, 5, 11, false, "x",
-         {"", "", "", "", "abcdefghij"}, 5, 11},
-        {"an overflow opens a line before the next paragraph; the last line is lost",
-         {"aaaa ", "bbbb ", "cccc ddddd", "", "eeee"}, 3, 11, true, "e",
-         {"aaaa ", "bbbb ", "cccc ", "ddddde", ""}, 4, 7},
+        {"an overflow opens a line before the next paragraph, taking the empty last line",
+         {"aaaa ", "bbbb ", "cccc ddddd", "", "eeee"}, 3, 4, true, "{End}",
+         {"aaaa ", "bbbb ", "cccc ddddd", "", "eeee"}, 3, 11},
+        {"overtype on a full last line replaces",
+         {"", "", "", "", "abcdefghij"}, 5, 10, false, "x",
+         {"", "", "", "", "abcdefghix"}, 5, 11},
         {"words join without a space",
          {"abc", "def "}, 1, 4, false, "{Del}",
          {"abcdef ", "", "", "", ""}, 1, 4},
@@ -160,14 +152,14 @@ TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
         {"Del on one of two empty lines leaves the other",
          {"ab", "", "", "cd"}, 2, 1, false, "{Del}",
          {"ab", "", "cd", "", ""}, 1, 3},
+        {"a typed space pulls its word up from a line then too long, the cursor with it",
+         {"e", "a daaaeeee"}, 2, 2, true, " ",
+         {"e a  ", "daaaeeee", "", "", ""}, 1, 5},
         {"a space after a word that fills its line goes down, the cursor with it",
          {"aa ", "xxxxxxxxxx"}, 2, 11, true, " ",
          {"aa ", "xxxxxxxxxx", " ", "", ""}, 3, 2},
         {"Enter keeps the next paragraph apart",
          {"one two", "", "three"}, 1, 5, false, "{Enter}",
-         {"one ", "", "two", "", "three"}, 3, 1},
-        {"with no spare empty line the separator is kept at the cost of the last lines",
-         {"one two", "", "three", "four", "five"}, 1, 5, false, "{Enter}",
          {"one ", "", "two", "", "three"}, 3, 1},
         {"Backspace at the start of a line joins its word to the line above as it is",
          {"abc", "def"}, 2, 1, false, "{BS}",
@@ -178,9 +170,12 @@ TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
         {"a re-wrap keeps apart the words of lines typed one under another",
          {"ab", "cd", "ef"}, 1, 1, false, "{Del}",
          {"b cd ef", "", "", "", ""}, 1, 1},
-        {"a join that would make one word as wide as the line stays undone",
+        {"a join that makes one word as wide as the line keeps it apart from the next",
          {"abcde", "fghij", "kl"}, 1, 6, false, "{Del}",
-         {"abcde", "fghij kl", "", "", ""}, 1, 6},
+         {"abcdefghij", "kl", "", "", ""}, 1, 6},
+        {"a line typed up to the width reads as a word of its own, not a cut one",
+         {"abcdefghi", "kl"}, 1, 10, true, "j{Down}{Home}{Del}",
+         {"abcdefghij", "l", "", "", ""}, 2, 1},
         {"a word too long for the line above with its space stays below",
          {"abcdef", "ghijk"}, 1, 1, false, "{Del}",
          {"bcdef", "ghijk", "", "", ""}, 1, 1},
@@ -225,6 +220,56 @@ TEST_F(MemoTextTest, EditingExamplesAtWidthTen) {
     }
 }
 
+// The lines are fixed in number: a key that would push text past the last one is refused
+// (the memo field rings the bell), and the lines, the cursor and the window stay as they were.
+TEST_F(MemoTextTest, KeysWithNoRoomForTheirTextAreRefused) {
+    struct Case {
+        const char* name;
+        Lines initial;
+        int line;
+        int column;
+        bool insert;
+        const char* key;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Enter on line 4 of 5", {"a", "b", "c", "dd", "e"}, 4, 2, false, "{Enter}"},
+        {"Enter on line 5 of 5", {"a", "b", "c", "dd", "e"}, 5, 1, true, "{Enter}"},
+        {"Enter at the end of line 4, with nothing after it", {"a", "", "c", "dd"}, 4, 3, true,
+         "{Enter}"},
+        {"Enter with no line spare for the separator and its tail",
+         {"one two", "", "three", "four", "five"}, 1, 5, false, "{Enter}"},
+        {"inserting into a full last line", {"", "", "", "", "abcdefghij"}, 5, 1, true, "x"},
+        {"overtyping after a full last line", {"", "", "", "", "abcdefghij"}, 5, 11, false, "x"},
+        {"a space after a full last line", {"", "", "", "", "abcde fghi"}, 5, 11, true, " "},
+        {"an overflow with no spare line for it",
+         {"aaaa ", "bbbb ", "cccc ddddd", "", "eeee"}, 3, 11, true, "e"},
+        {"a character in the middle of a full memo",
+         {"aaaa bbbb ", "cccc dddd ", "eeee ffff ", "gggg hhhh ", "iiii jjjj"}, 2, 3, true, "x"},
+        {"a push through every line of a full memo",
+         {"aaaa bbbbb", "cccc ddddd", "eeee fffff", "gggg hhhhh", "iiii jjjjj"}, 1, 1, true,
+         "xyz"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 10, 5, c.initial);
+        memo->setInsertMode(c.insert);
+        placeCursor(c.line, c.column);
+        const Lines before = editedLines(*memo, *lines);
+        memo->takeChanges();
+        keys(c.key);
+        const MemoText::Changes changes = memo->takeChanges();
+        EXPECT_TRUE(changes.refused);
+        EXPECT_GT(changes.firstRow, changes.lastRow) << "nothing to draw again";
+        EXPECT_EQ(editedLines(*memo, *lines), before);
+        EXPECT_EQ(memo->cursorLine(), c.line);
+        EXPECT_EQ(memo->cursorColumn(), c.column);
+        EXPECT_EQ(memo->topLine(), 1);
+        EXPECT_EQ(memoTextFault(*memo, *lines), "");
+    }
+}
+
 // The review memo (50 characters, five lines, four rows), key by key: the lines as the
 // reviewer has them and the cursor's line and column after each step.
 TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
@@ -266,11 +311,11 @@ TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
             {" ", {"hello ww ", w43, "", "", ""}, 1, 10},
             {"Z", {"hello ww Z", w43, "", "", ""}, 1, 11},
          }, {"hello ww Z", w43, "", "", ""}},
-        {"Enter keeps paragraphs apart with no spare line, at the cost of the last line", true,
+        {"Enter with no spare line for the paragraph it opens is refused", true,
          "end{Enter}" + fox + "keeps running far away.", {
             {"{CtrlPgUp}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
-            {"{Enter}", {"", "", "end", "", fox}, 3, 1},
-         }, {"", "", "end", "", fox}},
+            {"{Enter}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
+         }, {"end", "", fox, "keeps running far away.", ""}},
         {"Backspace on an empty line removes it", true, "abc {Enter}def", {
             {"{Up}", {"abc ", "", "def", "", ""}, 2, 1},
             {"{BS}", {"abc def", "", "", "", ""}, 1, 5},
@@ -297,6 +342,108 @@ TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
             EXPECT_EQ(editedLines(*memo, *lines), step.lines);
             EXPECT_EQ(memo->cursorLine(), step.line);
             EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(memoTextFault(*memo, *lines), "");
+        }
+        memo->store();
+        memo->reflow();
+        EXPECT_EQ(lines->texts(), c.reflowed);
+    }
+}
+
+// Words cut at the review memo's width, and a memo filled to its last line, key by key: the
+// lines and the cursor's line and column after each step, and how many of its keys were
+// refused.
+TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
+    struct Step {
+        std::string keys;
+        Lines lines;
+        int line;
+        int column;
+        int refused;
+    };
+    struct Case {
+        const char* name;
+        bool insert;
+        std::string typed;  // before the steps
+        std::vector<Step> steps;
+        Lines reflowed;  // after the form
+    };
+    const auto x = [](int n) { return std::string(static_cast<std::size_t>(n), 'x'); };
+    const std::string abc = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<Step> abcSteps = {
+        {"{Up}{Home}", {abc.substr(0, 50), "YZ0123456789", "", "", ""}, 1, 1, 0}};
+    for (std::size_t k = 1; k <= 13; ++k) {
+        // The word slides left, still cut at the width, until it fits on its first line.
+        const std::string rest = abc.substr(std::min(k + 50, abc.size()));
+        abcSteps.push_back({"{Del}", {abc.substr(k, 50), rest, "", "", ""}, 1, 1, 0});
+    }
+    std::string paste;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) paste += ' ';
+        paste += "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    }
+    const Lines full = {"alpha beta gamma delta epsilon zeta eta theta ",
+                        "iota kappa alpha beta gamma delta epsilon zeta ",
+                        "eta theta iota kappa alpha beta gamma delta ",
+                        "epsilon zeta eta theta iota kappa alpha beta ",
+                        "gamma delta epsilon zeta eta theta iota kappa alph"};
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"overtype: Del in the first part of a cut word keeps it one word", false, x(52), {
+            {"{Up}", {x(50), "xx", "", "", ""}, 1, 3, 0},
+            {"{Home}", {x(50), "xx", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(50), "x", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(50), "", "", "", ""}, 1, 1, 0},
+            {"{Del}", {x(49), "", "", "", ""}, 1, 1, 0},
+         }, {x(49), "", "", "", ""}},
+        {"Backspace in the first part of a cut word keeps it one word", false, x(52), {
+            {"{Up}{Right}{Right}", {x(50), "xx", "", "", ""}, 1, 5, 0},
+            {"{BS}", {x(50), "x", "", "", ""}, 1, 4, 0},
+            {"{BS}", {x(50), "", "", "", ""}, 1, 3, 0},
+            {"{BS}", {x(49), "", "", "", ""}, 1, 2, 0},
+         }, {x(49), "", "", "", ""}},
+        {"a cut word of letters and digits stays one word", false, abc, abcSteps,
+         {abc.substr(13), "", "", "", ""}},
+        {"insert: a space in a cut word parts it there and nowhere else", true, x(52), {
+            {"{Up}{Home}", {x(50), "xx", "", "", ""}, 1, 1, 0},
+            {"{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}",
+             {x(50), "xx", "", "", ""}, 1, 11, 0},
+            {" ", {x(10) + " ", x(42), "", "", ""}, 1, 12, 0},
+         }, {x(10) + " ", x(42), "", "", ""}},
+        {"a line typed up to the width is a word of its own", true,
+         x(49) + "{Down}{Home}data", {
+            {"{Up}{End}", {x(49), "data", "", "", ""}, 1, 50, 0},
+            {"x", {x(50), "data", "", "", ""}, 1, 51, 0},
+         }, {x(50), "data", "", "", ""}},
+        {"a paste of 200 words fills the five lines and no more", true, "", {
+            // The fifth line takes what fits of its last word, character by character.
+            {paste, full, 5, 51, static_cast<int>(paste.size()) - 232},
+            {"{Home}x", full, 5, 1, 1},
+            {"{Up}{Up}{Enter}", full, 3, 1, 1},
+            {"{End}omegas", {full[0], full[1], full[2] + "omegas", full[3], full[4]}, 3, 51, 0},
+            // The word and its space would push a word off the last line.
+            {" ", {full[0], full[1], full[2] + "omegas", full[3], full[4]}, 3, 51, 1},
+            {"{BS} ", {full[0], full[1], full[2] + "omega ", full[3], full[4]}, 3, 51, 0},
+         }, {full[0], full[1], full[2] + "omega ", full[3], full[4]}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMemo(5, 50, 4, {});
+        memo->setInsertMode(c.insert);
+        for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
+        ASSERT_FALSE(memo->takeChanges().refused);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.keys.substr(0, 40));
+            int refused = 0;
+            for (const KeyCode code : memoScript(step.keys)) {
+                memo->handleKey(code);
+                refused += memo->takeChanges().refused ? 1 : 0;
+            }
+            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
+            EXPECT_EQ(memo->cursorLine(), step.line);
+            EXPECT_EQ(memo->cursorColumn(), step.column);
+            EXPECT_EQ(refused, step.refused);
             EXPECT_EQ(memoTextFault(*memo, *lines), "");
         }
         memo->store();
@@ -399,15 +546,20 @@ TEST_F(MemoTextTest, ReflowExamples) {
 
 // Whether every word that fits was pulled up: the first word of each line (a leading space
 // counts as one) is too long for the room left on the line above it in the paragraph, with
-// the space that keeps it apart from that line where one is needed.
-std::string unpulledWord(const Lines& all, int width) {
+// the space that keeps it apart from that line where one is needed; and a line that ends in
+// a cut word is full.
+std::string unpulledWord(const Lines& all, const CutEnds& cut, int width) {
     for (std::size_t i = 0; i + 1 < all.size(); ++i) {
         const std::string& p = all[i];
         const std::string& q = all[i + 1];
         if (p.empty() || q.empty()) continue;
+        if (cut[i] && static_cast<int>(p.size()) < width && q.front() != ' ') {
+            return "line " + std::to_string(i + 1) + " '" + p +
+                   "' ends in a cut word short of the width";
+        }
         const auto space = q.find(' ');
         const std::size_t word = space == std::string::npos ? q.size() : space + 1;
-        const std::size_t separator = wordsApartAt(p, q, width) ? 1 : 0;
+        const std::size_t separator = wordsApartAt(p, q, cut[i]) ? 1 : 0;
         if (static_cast<int>(p.size() + separator + word) <= width) {
             return "line " + std::to_string(i + 2) + " '" + q + "' fits under '" + p + "'";
         }
@@ -436,12 +588,12 @@ TEST_F(MemoTextTest, ReflowKeepsEveryWordAndPullsUpEveryWordThatFits) {
         }
         makeMemo(count, width, 3, initial);
         memo->store();
-        const std::string before = paragraphText(lines->texts(), width);
+        const std::string before = paragraphText(lines->texts(), cutEnds(*memo));
         memo->reflow();
         const Lines after = lines->texts();
         SCOPED_TRACE("run " + std::to_string(run) + " width " + std::to_string(width));
-        ASSERT_EQ(paragraphText(after, width), before);
-        ASSERT_EQ(unpulledWord(after, width), "");
+        ASSERT_EQ(paragraphText(after, cutEnds(*memo)), before);
+        ASSERT_EQ(unpulledWord(after, cutEnds(*memo), width), "");
         ASSERT_EQ(memoTextFault(*memo, *lines).find("bytes"), std::string::npos);
         for (int i = 1; i <= count; ++i) ASSERT_LE(lines->storedLength(i), width);
     }
@@ -462,6 +614,7 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
     std::mt19937 random(1997);
     int keysSent = 0;
     int textChecks = 0;
+    int refusals = 0;
     for (int run = 0; run < 2000; ++run) {
         // Half the runs on the review memo, half on narrow ones that wrap all the time.
         const auto [width, count, rows] = randomMemoShape(random, run);
@@ -480,6 +633,7 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
             if (key == keyLeftClick)
                 history += '@' + std::to_string(column) + "," + std::to_string(row);
             const Lines before = editedLines(*memo, *lines);
+            const CutEnds cutBefore = cutEnds(*memo);
             // A click only moves the cursor.
             const std::optional<Expected> expected =
                 expectedText(*memo, before, key == keyLeftClick ? keyUp : key);
@@ -489,6 +643,8 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
                 memo->handleKey(key);
             }
             ++keysSent;
+            const bool refused = memo->takeChanges().refused;
+            refusals += refused ? 1 : 0;
             const std::string fault = memoTextFault(*memo, *lines);
             if (!fault.empty()) {
                 FAIL() << "run " << run << " width " << width << " lines " << count << " rows "
@@ -496,7 +652,8 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
             }
             if (expected) {
                 const Lines after = editedLines(*memo, *lines);
-                const std::string textChange = textFault(*expected, *memo, after);
+                const std::string textChange =
+                    textFault(*expected, *memo, before, cutBefore, after, refused);
                 if (!textChange.empty()) {
                     FAIL() << "run " << run << " width " << width << ": " << textChange
                            << "\nkeys:" << history
@@ -508,14 +665,16 @@ TEST_F(MemoTextTest, RandomKeysKeepEveryInvariant) {
         }
         // After the form: stored, then re-wrapped once; nothing the user sees is lost.
         memo->store();
-        const std::string edited = paragraphText(lines->texts(), width);
+        const std::string edited = paragraphText(lines->texts(), cutEnds(*memo));
         memo->reflow();
-        ASSERT_EQ(paragraphText(lines->texts(), width), edited) << "run " << run << " keys:" << history;
-        ASSERT_EQ(unpulledWord(lines->texts(), width), "") << "run " << run;
+        ASSERT_EQ(paragraphText(lines->texts(), cutEnds(*memo)), edited)
+            << "run " << run << " keys:" << history;
+        ASSERT_EQ(unpulledWord(lines->texts(), cutEnds(*memo), width), "") << "run " << run;
         ASSERT_TRUE(lines->guardsIntact());
     }
     EXPECT_EQ(keysSent, 2000 * 60);
     EXPECT_GT(textChecks, keysSent / 3);
+    EXPECT_GT(refusals, 0);  // full memos were reached
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ FormAction Form::run() {
         FormAction action = actionNone;
         do {
             action = step();
+            if (action == actionFinish && finishRefused()) action = actionNone;
         } while (!isEndCode(action));
         mouse->waitForRelease();
         // Finishing always takes place, even when the current item would refuse to go.
@@ -159,10 +160,28 @@ FormAction Form::step() {
     return event.action;
 }
 
+bool Form::finishRefused() {
+    FormItem* const refusing = finishCheck ? finishCheck() : nullptr;
+    if (!refusing || !refusing->active()) return false;
+    FormNode* node = first;
+    while (node && node->item != refusing) node = node->next;
+    if (!node) return false;
+    if (node != current) {
+        // The way a click on it would go: the current item is left, this one entered.
+        Event event;
+        event.target = node;
+        moveFocus(event);
+        // The current item refused to go (and said why): the form runs on all the same.
+        if (current != node) return true;
+    }
+    return !current->item->leave();
+}
+
 Form::Event Form::readEvent() {
     keyboard->getKey();
     Event event;
     event.key = keyboard->lastKey();
+    event.pasted = keyboard->paste() != 0;
     event.column = keyboard->lastColumn();
     event.row = keyboard->lastRow();
     mapMouse(event.key, event.column, event.row);
@@ -170,6 +189,18 @@ Form::Event Form::readEvent() {
 }
 
 bool Form::dispatch(Event& event) {
+    // A paste is text for the focused item, never a hot key or a command to the form.
+    if (event.pasted) {
+        takePaste(*current->item, event.key);
+        return false;
+    }
+    // The wheel scrolls what it is turned over, and moves no focus.
+    if (isWheelKey(event.key)) {
+        if (FormNode* node = findByPosition(event.column, event.row)) {
+            takeWheel(*node->item, event.key, node == current);
+        }
+        return false;
+    }
     ItemId id = current->item->id();
     FormAction hookAction = actionEscape;
     if (event.key != keyWindowClosed) {
@@ -351,7 +382,7 @@ void WindowedForm::mapMouse(KeyCode& key, uint8_t& column, uint8_t& row) {
     window_->processKey(key, column, row);
     const int left = window_->left();
     const int top = window_->top();
-    if (key > keyWindowClosed || column < left || row < top) {
+    if (key == keyWindowMoved || column < left || row < top) {
         column = 0;
         row = 0;
         return;

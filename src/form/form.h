@@ -31,6 +31,10 @@ using KeyHook = std::function<FormAction(KeyCode& key, uint8_t& column, uint8_t&
 using LeaveHook = std::function<FormAction(ItemId& id)>;
 using EnterHook = std::function<FormAction(ItemId& id, ItemId previousId)>;
 using HelpHook = std::function<void(ItemId id)>;
+// Asked each time the form is about to finish (action 3): an item it names holds a value that
+// was never checked on its way in (set from outside the form). That item takes the focus and
+// is asked to leave, as if the user had tried to; when it refuses, the form runs on.
+using FinishCheck = std::function<FormItem*()>;
 
 class Form {
 public:
@@ -67,6 +71,7 @@ public:
     void setLeaveHook(LeaveHook hook) { leaveHook = std::move(hook); }
     void setEnterHook(EnterHook hook) { enterHook = std::move(hook); }
     void setHelpHook(HelpHook hook) { helpHook = std::move(hook); }
+    void setFinishCheck(FinishCheck check) { finishCheck = std::move(check); }
 
     FormNode* firstNode() const { return first; }
     FormNode* currentNode() const { return current; }
@@ -79,6 +84,7 @@ protected:
     LeaveHook leaveHook;
     EnterHook enterHook;
     HelpHook helpHook;
+    FinishCheck finishCheck;
 
 private:
     // What one step works on: the event (the hooks may change it), the action it has come
@@ -87,6 +93,7 @@ private:
         KeyCode key = 0;
         uint8_t column = 0;
         uint8_t row = 0;
+        bool pasted = false;  // a key of a paste
         FormAction action = actionNone;
         FormNode* target = nullptr;
     };
@@ -113,6 +120,8 @@ private:
     FocusMove triggerTarget(Event& event);
     // Acts on the event's action (focus movement, redraw, message, help).
     void act(Event& event);
+    // True when the finish check names an item that, given the focus, refuses to go.
+    bool finishRefused();
 
     std::vector<std::unique_ptr<FormNode>> nodes;
     FormNode* last = nullptr;

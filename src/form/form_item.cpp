@@ -7,6 +7,7 @@
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "util/strings.h"
+#include "windows/sounds.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ bool endsRunAlone(FormAction action) {
 }
 
 }  // namespace
+
+void takePaste(FormItem& item, KeyCode key) {
+    if (auto* target = dynamic_cast<PasteTarget*>(&item)) {
+        target->paste(key);
+    } else {
+        beep();
+    }
+}
+
+void takeWheel(FormItem& item, KeyCode key, bool focused) {
+    if (auto* target = dynamic_cast<WheelTarget*>(&item)) {
+        target->turnWheel(key == keyWheelUp ? -1 : 1, focused);
+    }
+}
 
 ItemColours pickColours(const ColourSet& set, DrawState state) {
     switch (state) {
@@ -130,6 +145,16 @@ FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
     do {
         keyboard->getKey();
         const KeyCode key = keyboard->lastKey();
+        if (keyboard->paste() != 0) {
+            takePaste(*this, key);
+            action = actionNone;
+            continue;
+        }
+        if (isWheelKey(key)) {
+            if (hitTest(keyboard->lastColumn(), keyboard->lastRow())) takeWheel(*this, key, true);
+            action = actionNone;
+            continue;
+        }
         action = key == keyEsc ? actionEscape
                                : handleEvent(key, keyboard->lastColumn(), keyboard->lastRow());
     } while (!ends(action));

@@ -101,6 +101,38 @@ protected:
     bool active_ = false;
 };
 
+class FormItem;
+
+// What an item that takes pasted text adds to its operations. The form manager hands it
+// each key of a paste (characters, Enter for a line break, Tab) in place of treating them
+// as typed, so a paste never moves the focus or ends the form; an item without it does not
+// take pastes. Apart from the item's slots, so that their order stays as it is.
+class PasteTarget {
+public:
+    virtual void paste(KeyCode key) = 0;
+
+protected:
+    ~PasteTarget() = default;
+};
+
+// What an item that scrolls adds: the mouse wheel turned over it, by notches (below 0
+// up). The form manager gives the wheel to the item under the pointer, focused or not,
+// and the focus stays where it is; an item without it takes no wheel.
+class WheelTarget {
+public:
+    virtual void turnWheel(int notches, bool focused) = 0;
+
+protected:
+    ~WheelTarget() = default;
+};
+
+// The wheel's key (keyWheelUp or keyWheelDown) to the item, if it takes the wheel.
+void takeWheel(FormItem& item, KeyCode key, bool focused);
+
+// A key of a paste to the item, if it takes pastes; anywhere else the paste is dropped with
+// the bell, which rings once for the whole paste.
+void takePaste(FormItem& item, KeyCode key);
+
 // Root of every item that takes the focus: adds a label left of the item and a help line.
 class LabelledItem : public FormItem {
 public:
@@ -124,7 +156,8 @@ public:
 
 protected:
     // One round of using the item on its own: entered and drawn focused, then given keys
-    // (Esc counts as action 4) until `ends` accepts an action, which it returns.
+    // (Esc counts as action 4) until `ends` accepts an action, which it returns. A paste
+    // goes to an item that takes pastes, and is refused with one bell by any other.
     FormAction runAloneUntil(bool (*ends)(FormAction));
 
     std::optional<std::string> label_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/button.h"
+#include "form/choice_group.h"
 #include "form/form_look.h"
 #include "form/form_test_support.h"
 #include "form/key_items.h"
@@ -188,6 +189,22 @@ TEST_F(FormTest, KeyScripts) {
         {"F10 with a refused value keeps the form running",
          {{keyF10}, {keyEsc}}, actionEscape, {"enter A 0", "leave A refused"}, "A", 0,
          [](StandardForm& f) { f.alpha.refusals = -1; }},
+        {"F10 with a finish check naming another item: it takes the focus and is asked to "
+         "leave; refused, the form runs on, and the next F10 finishes",
+         {{keyF10}, {keyF10}}, actionFinish,
+         {"enter A 0", "leave A", "leave A", "enter C 0", "leave C refused", "leave C", "leave C"},
+         "C", 0,
+         [](StandardForm& f) {
+             f.gamma.refusals = 1;
+             f.form.setFinishCheck([&f]() -> FormItem* {
+                 return f.gamma.refusals != 0 ? &f.gamma : nullptr;
+             });
+         }},
+        {"Alt-A with a finish check: aborting asks nothing",
+         {{altLetter('A')}}, actionEscape, {"enter A 0"}, "A", 0,
+         [](StandardForm& f) {
+             f.form.setFinishCheck([&f]() -> FormItem* { return &f.gamma; });
+         }},
         {"a click on a label focuses its item after the pause",
          {click(14, 6), {keyEsc}}, actionEscape, {"enter A 0", "leave A", "enter B 513"}, "B",
          175},
@@ -325,6 +342,111 @@ TEST_F(FormTest, HelpHotKeyCallsTheHelpHookWithTheCurrentId) {
     EXPECT_EQ(form.run(), actionEscape);
     EXPECT_EQ(asked, std::vector<ItemId>{7});
     EXPECT_EQ(log, Log{"enter A 0"});  // help does not ask the item to leave
+}
+
+// A probe that also takes pastes, and writes them down.
+class PasteProbe : public ProbeItem, public PasteTarget {
+public:
+    using ProbeItem::ProbeItem;
+    void paste(KeyCode key) override { log.push_back("paste " + name + " " + std::to_string(key)); }
+};
+
+KeyStroke pasted(uint16_t keyCode, uint16_t paste) {
+    KeyStroke s = strokeForKey(keyCode);
+    s.paste = paste;
+    return s;
+}
+
+int beeps(const ScriptedPlatform& machine) {
+    int n = 0;
+    for (const auto& tone : machine.tones) n += tone.second == 2000 ? 1 : 0;
+    return n;
+}
+
+TEST_F(FormTest, APasteGoesToTheFocusedItemAndNeverActsOnTheForm) {
+    PasteProbe alpha(log, "A", 20, 5, 10);
+    ProbeItem beta(log, "B", 20, 6, 10);
+    beta.setHotKey(altLetter('B'));
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &alpha, &beta}) {
+        form.addItem(item);
+    }
+    form.setKeyHook([&](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        log.push_back("hook " + std::to_string(key));
+        return actionNone;
+    });
+    // Whatever keys a paste holds, none is a hot key or a control key: Tab, Enter, Esc,
+    // F10 and Alt-B reach the item as it stands.
+    for (KeyCode key : {KeyCode{'x'}, keyTab, keyEnter, keyEsc, keyF10, altLetter('B')}) {
+        machine.stroke(pasted(key, 1));
+    }
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "paste A 120", "paste A 9", "paste A 13", "paste A 27",
+                        "paste A 324", "paste A 304", "hook 27"}));
+    EXPECT_EQ(form.currentItem(), &alpha);
+    EXPECT_EQ(beeps(machine), 0);
+}
+
+TEST_F(FormTest, APasteWhereNoItemTakesItIsDroppedWithOneBell) {
+    CheckBoxGroup group(20, 5, 12, 4, "~G~roup");
+    group.addEntry("One", 0, false);
+    group.addEntry("Two", 0, false);
+    Button ok(40, 12, "~O~K", actionFinish);
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &group, &ok}) form.addItem(item);
+    // Space, Down and Enter pasted into the group: no entry is toggled, the focus stays; the
+    // paste arrives in two parts, far apart, and still rings once.
+    machine.stroke(pasted(' ', 1));
+    machine.stroke(pasted(keyEnter, 1));
+    machine.pause(1000);
+    machine.stroke(pasted(' ', 1));
+    machine.stroke(pasted(keyTab, 1));
+    machine.pause(1000);
+    // The next paste rings again; on the button its Enter presses nothing.
+    machine.key(keyTab);
+    machine.stroke(pasted(keyEnter, 2));
+    machine.stroke(pasted('o', 2));
+    machine.pause(1000);
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_FALSE(group.isChecked(1));
+    EXPECT_FALSE(group.isChecked(2));
+    EXPECT_EQ(form.currentItem(), &ok);
+    EXPECT_EQ(beeps(machine), 2);
+}
+
+// A probe that scrolls, and writes down each turn of the wheel.
+class WheelProbe : public ProbeItem, public WheelTarget {
+public:
+    using ProbeItem::ProbeItem;
+    void turnWheel(int notches, bool focused) override {
+        log.push_back("wheel " + name + " " + std::to_string(notches) +
+                      (focused ? " focused" : ""));
+    }
+};
+
+TEST_F(FormTest, TheWheelScrollsTheItemUnderThePointerAndMovesNoFocus) {
+    ProbeItem alpha(log, "A", 20, 5, 10);
+    WheelProbe beta(log, "B", 20, 6, 10);
+    ControlKeys keys;
+    Form form;
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &alpha, &beta}) {
+        form.addItem(item);
+    }
+    machine.wheel(22, 6, 2);   // over Beta, which is not focused
+    machine.wheel(22, 5, -1);  // over Alpha, which takes no wheel
+    machine.wheel(5, 20, 1);   // over nothing
+    machine.pause(100);
+    machine.key(keyTab);
+    machine.pause(100);
+    machine.wheel(29, 6, -1);  // over Beta, focused now
+    machine.key(keyEsc);
+    EXPECT_EQ(form.run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter A 0", "wheel B 1", "wheel B 1", "leave A", "enter B 9",
+                        "wheel B -1 focused"}));
 }
 
 TEST_F(FormTest, DefaultHelpHookBeeps) {
@@ -803,6 +925,20 @@ TEST_F(WindowedFormTest, ADragReachesTheCurrentItemAsMovedWithNoCell) {
     EXPECT_EQ(item.lastRow, 0);
     EXPECT_EQ(form().window().left(), 23);
     EXPECT_EQ(form().window().top(), 6);
+}
+
+TEST_F(WindowedFormTest, TheWheelIsMappedIntoTheInterior) {
+    WheelProbe scroller{log, "S", 3, 2, 6};
+    owned = std::make_unique<WindowedForm>();
+    form().window().setPosition(20, 5, 50, 15, 1);
+    form().addItem(&scroller);
+    form().addItem(&quit);
+    form().drawWindow();
+    machine.wheel(25, 7, 1);  // interior (5, 2)
+    machine.wheel(25, 5, 1);  // the top border
+    machine.key(keyEsc);
+    EXPECT_EQ(form().run(), actionEscape);
+    EXPECT_EQ(log, (Log{"enter S 0", "wheel S 1 focused"}));
 }
 
 TEST_F(WindowedFormTest, TheInteriorOfEachBorderStyleStartsAtOneOne) {

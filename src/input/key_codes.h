@@ -1,5 +1,6 @@
 // KeyCode: 1-255 a typed character (code page 437), 256 + scan code for extended keys,
-// 513-525 mouse buttons, 584-592 pointer movements, 600/601 window events, 0 no key.
+// 513-525 mouse buttons, 584-592 pointer movements, 600/601 window events, 610/611 the
+// wheel, 0 no key.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,12 @@ inline constexpr KeyCode keyPointerDown = 592;
 // A window's close mark was clicked; a window was dragged by its top border.
 inline constexpr KeyCode keyWindowClosed = 600;
 inline constexpr KeyCode keyWindowMoved = 601;
+
+// The mouse wheel turned one notch up or down over the pointer's cell. A terminal's, with
+// no PC code: no key of the PC's gives these, and only an item that scrolls takes them.
+inline constexpr KeyCode keyWheelUp = 610;
+inline constexpr KeyCode keyWheelDown = 611;
+constexpr bool isWheelKey(KeyCode key) { return key == keyWheelUp || key == keyWheelDown; }
 
 // Alt with a letter: 256 + the letter key's scan code.
 constexpr KeyCode altLetter(char letter) {

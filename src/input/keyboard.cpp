@@ -46,6 +46,7 @@ bool Keyboard::shiftDown() const {
 
 void Keyboard::getKey() {
     KeyCode code = keyNone;
+    uint16_t paste = 0;
     for (;;) {
         const MousePoll poll = mouseInUse_ ? pollMouse() : MousePoll{};
         if (poll.event) {
@@ -57,6 +58,7 @@ void Keyboard::getKey() {
         if (poll.fresh) continue;
         if (!poll.held && platform().keyWaiting()) {
             code = readKeyCode();
+            paste = strokePaste_;
             if (code != keyNone) break;
             continue;
         }
@@ -67,6 +69,7 @@ void Keyboard::getKey() {
         }
     }
     lastKey_ = code;
+    paste_ = paste;
     lastColumn_ = pollColumn_;
     lastRow_ = pollRow_;
 }
@@ -80,6 +83,13 @@ Keyboard::MousePoll Keyboard::pollMouse() {
     pollRow_ = status.row;
     result.fresh = status.fresh;
     result.held = status.left || status.right || status.middle;
+    if (status.wheel != 0) {
+        // A notch is an event of its own: no click, and no part of a double-click.
+        heldAtLastPoll_ = result.held;
+        result.event = true;
+        result.code = status.wheel < 0 ? keyWheelUp : keyWheelDown;
+        return result;
+    }
     const bool released = status.fresh && !result.held && heldAtLastPoll_;
     heldAtLastPoll_ = result.held;
     if (!result.held) {
@@ -142,6 +152,7 @@ uint8_t Keyboard::readKeyByte() {
         return scan;
     }
     const KeyStroke stroke = platform().readKey();
+    strokePaste_ = stroke.paste;
     // E0h is the grey keys' prefix only when a scan code comes with it; a terminal sends
     // the typed character alpha (224) with none.
     const bool greyKey = stroke.character == 0xE0 && stroke.scan != 0;

@@ -24,6 +24,10 @@ public:
     uint8_t lastColumn() const { return lastColumn_; }
     uint8_t lastRow() const { return lastRow_; }
 
+    // The paste the last event came in, numbered from 1 by the platform; 0 for a key typed
+    // and for a mouse event. A pasted key is text, not a command: the form places it.
+    uint16_t paste() const { return paste_; }
+
     bool keyPressed() const;
     // The shift state of the keystroke read last (the terminal reports it with each key).
     bool altDown() const;
@@ -60,6 +64,8 @@ private:
     uint8_t buttonCount_ = 0;
     bool enhanced_ = false;
     KeyCode lastKey_ = keyNone;
+    uint16_t paste_ = 0;
+    uint16_t strokePaste_ = 0;  // of the keystroke read last
     uint8_t lastColumn_ = 0;
     uint8_t lastRow_ = 0;
     int32_t lastEventTicks_ = 0;

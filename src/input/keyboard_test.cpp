@@ -170,6 +170,21 @@ TEST_F(KeyboardTest, ClickRecordsItsCell) {
     EXPECT_EQ(next(), keyMiddleClick);
 }
 
+TEST_F(KeyboardTest, WheelNotchesComeWithTheirCellAndAreNoClicks) {
+    p.click(10, 5);
+    p.wheel(10, 5, 2);
+    p.wheel(11, 6, -1);
+    p.click(10, 5);  // soon after the first click, but a notch came between
+    EXPECT_EQ(next(), keyLeftClick);
+    EXPECT_EQ(next(), keyWheelDown);
+    EXPECT_EQ(keyboard->lastColumn(), 10);
+    EXPECT_EQ(next(), keyWheelDown);
+    EXPECT_EQ(next(), keyWheelUp);
+    EXPECT_EQ(keyboard->lastColumn(), 11);
+    EXPECT_EQ(keyboard->lastRow(), 6);
+    EXPECT_EQ(next(), keyLeftClick);
+}
+
 TEST_F(KeyboardTest, ReleasesWithinTheIntervalGiveTheCombinedCode) {
     // Left and right pressed together and let go, then a press elsewhere within the
     // interval: the code names both released buttons.
@@ -249,12 +264,13 @@ TEST_F(KeyboardTest, AKeyEndsAHoldWhoseReleaseNeverCame) {
     // has waited 500 ms with no mouse report, and the mouse events come first meanwhile.
     struct Case {
         const char* name;
-        int keyAfterMs;                  // when the key arrives, after the press
-        std::vector<int> movesAtMs;      // pointer motion while held, after the press
-        int releaseAtMs;                 // -1: never
-        int64_t keyReadAtMs;             // when getKey gives the key, after the press
-        int mouseEvents;                 // 513s before it: the press, then its repeats
-        int letGo;                       // holds ended for the key
+        int keyAfterMs;              // when the key arrives, after the press
+        std::vector<int> movesAtMs;  // pointer motion while held, after the press
+        int releaseAtMs;             // -1: never
+        int64_t keyReadAtMs;         // when getKey gives the key, after the press
+        int mouseEvents;             // 513s before it: the presses, then their repeats
+        int letGo;                   // holds ended for the key
+        int pressAgainAtMs = -1;     // a new press beside it, right after the release
     };
     const Case cases[] = {
         {"key with the press", 0, {}, -1, 520, 2, 1},
@@ -262,6 +278,8 @@ TEST_F(KeyboardTest, AKeyEndsAHoldWhoseReleaseNeverCame) {
         {"motion keeps the hold while it lasts", 0, {200, 400}, -1, 900, 6, 1},
         {"a release that comes ends it as usual", 0, {}, 300, 300, 1, 0},
         {"a key long after the press waits 500 ms", 2000, {}, -1, 2500, 22, 1},
+        // The new press is a mouse report: the key's 500 ms start again from it.
+        {"a release and a new press restart the wait", 0, {}, 300, 800, 3, 1, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +313,10 @@ TEST_F(KeyboardTest, AKeyEndsAHoldWhoseReleaseNeverCame) {
         if (c.releaseAtMs >= c.keyAfterMs) {
             until(c.releaseAtMs);
             p.release(30, 10);
+        }
+        if (c.pressAgainAtMs >= 0) {
+            until(c.pressAgainAtMs);
+            p.press(32, 10);
         }
 
         // Bounded, so a hold that never ends fails the row instead of running for ever.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <string>
 
 #include "platform/scripted_platform.h"
@@ -16,11 +17,12 @@ struct Ending {
     std::string console;
 };
 
-// Types one key, then waits for more than the script holds.
-Ending endAfterOneKey(int signalNumber, bool withHook = true) {
+// Types one key, then waits for more than the script holds; the signals come in that
+// order while it waits.
+Ending endAfterOneKey(std::initializer_list<int> signals, bool withHook = true) {
     ScriptedPlatform p;
     p.key('a');
-    if (signalNumber != 0) p.signalAtEnd(signalNumber);
+    for (const int signalNumber : signals) p.signalAtEnd(signalNumber);
     Ending ending;
     if (withHook) {
         p.setHangUpHook([&] {
@@ -46,19 +48,25 @@ Ending endAfterOneKey(int signalNumber, bool withHook = true) {
 TEST(HangUpHookTest, EndingSignalsRunTheHookBeforeTheScreenIsLeft) {
     struct Case {
         const char* name;
-        int signalNumber;
+        std::initializer_list<int> signals;
         int status;
         int hookRuns;
         std::string console;
     };
     const Case cases[] = {
-        {"hang-up (or a lost terminal)", SIGHUP, 129, 1, "saved\n"},
-        {"kill", SIGTERM, 143, 1, "saved\n"},
-        {"Ctrl-C: the user's own choice", SIGINT, 130, 0, ""},
+        {"hang-up (or a lost terminal)", {SIGHUP}, 129, 1, "saved\n"},
+        {"kill", {SIGTERM}, 143, 1, "saved\n"},
+        {"Ctrl-C: the user's own choice", {SIGINT}, 130, 0, ""},
+        {"hang-up, then Ctrl-C at once: the first is acted on",
+         {SIGHUP, SIGINT},
+         129,
+         1,
+         "saved\n"},
+        {"Ctrl-C, then kill", {SIGINT, SIGTERM}, 130, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ending ending = endAfterOneKey(c.signalNumber);
+        const Ending ending = endAfterOneKey(c.signals);
         EXPECT_EQ(ending.status, c.status);
         EXPECT_EQ(ending.hookRuns, c.hookRuns);
         EXPECT_FALSE(ending.screenLeftDuringHook);
@@ -67,11 +75,11 @@ TEST(HangUpHookTest, EndingSignalsRunTheHookBeforeTheScreenIsLeft) {
 }
 
 TEST(HangUpHookTest, WithoutAHookTheSignalStillEndsTheProgram) {
-    EXPECT_EQ(endAfterOneKey(SIGHUP, false).status, 129);
+    EXPECT_EQ(endAfterOneKey({SIGHUP}, false).status, 129);
 }
 
 TEST(HangUpHookTest, AScriptThatJustRunsOutRunsNoHook) {
-    const Ending ending = endAfterOneKey(0);
+    const Ending ending = endAfterOneKey({});
     EXPECT_EQ(ending.status, -2);
     EXPECT_EQ(ending.hookRuns, 0);
 }

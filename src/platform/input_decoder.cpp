@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/locale_encoding.h"
 
 namespace {
 
@@ -31,7 +32,15 @@ struct MouseReport {
 struct Match {
     Status status = Status::drop;
     std::size_t length = 1;
-    enum class What { nothing, key, namedKey, mouse, refused } what = What::nothing;
+    enum class What {
+        nothing,
+        key,
+        namedKey,
+        mouse,
+        refused,
+        pasteStart,
+        pasteEnd
+    } what = What::nothing;
     KeyStroke key{};
     TerminalKey named = TerminalKey::escape;
     uint8_t modifiers = 0;
@@ -53,6 +62,10 @@ Match namedMatch(std::size_t length, TerminalKey named, uint8_t modifiers = 0) {
             .what = Match::What::namedKey,
             .named = named,
             .modifiers = modifiers};
+}
+
+Match markMatch(std::size_t length, Match::What mark) {
+    return {.status = Status::complete, .length = length, .what = mark};
 }
 
 Match mouseMatch(std::size_t length, MouseReport report) {
@@ -122,36 +135,14 @@ Match controlOrAscii(unsigned char c) {
 
 // Typed text: one UTF-8 character, strictly formed.
 Match matchUtf8(std::string_view bytes, bool final) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t need = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong forms
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-        return dropBytes(1);  // a stray continuation byte or one that never starts a character
+    const Utf8Character c = decodeUtf8(bytes);
+    switch (c.status) {
+        case Utf8Character::Status::character:
+            return characterMatch(c.length, static_cast<int>(c.codePoint), 0);
+        case Utf8Character::Status::truncated: return final ? dropBytes(c.length) : waitForMore();
+        case Utf8Character::Status::malformed: break;
     }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const unsigned char from = i == 1 ? low : 0x80;
-        const unsigned char to = i == 1 ? high : 0xBF;
-        if (c < from || c > to) return dropBytes(i);  // the next byte starts afresh
-        value = (value << 6) | (c & 0x3F);
-    }
-    return characterMatch(need + 1, static_cast<int>(value), 0);
+    return dropBytes(c.length);  // the next byte starts afresh
 }
 
 // The terminal's own strings, longest first among those that match.
@@ -261,13 +252,16 @@ Match interpretControlSequence(const ControlSequence& s, std::size_t length) {
         const uint8_t modifiers = modifiersOf(parameter(s, 1, 1));
         switch (s.final) {
             case '~':
+                if (s.count == 1 && s.parameters[0] == 200) {
+                    return markMatch(length, Match::What::pasteStart);
+                }
                 if (s.count == 3 && s.parameters[0] == 27) {
                     return characterMatch(length, s.parameters[2], modifiersOf(s.parameters[1]));
                 }
                 if (s.count >= 1 && tildeKey(s.parameters[0], key, extra)) {
                     return namedMatch(length, key, modifiers | extra);
                 }
-                return dropBytes(length);  // bracketed paste marks and the like
+                return dropBytes(length);  // a paste's end mark outside a paste and the like
             case '^':                      // rxvt: Ctrl, and Ctrl-Shift with '@'
             case '@':
                 if (s.count == 1 && tildeKey(s.parameters[0], key, extra)) {
@@ -367,7 +361,17 @@ Match matchControlSequence(std::string_view bytes, bool final) {
         if (i + 1 >= InputDecoder::maxSequenceBytes)
             return {.status = Status::overlong, .length = i + 1};
     }
+    // A parameter byte after an intermediate one (ESC [ < 0 ; - 5 ; - 5 M: a negative cell)
+    // makes no sequence anyone sends on purpose, but the sequence still runs to its final
+    // byte: swallowed whole, none of it is typed.
+    bool malformed = false;
+    for (; i < bytes.size() && byteAt(i) >= 0x20 && byteAt(i) <= 0x3F; ++i) {
+        malformed = true;
+        if (i + 1 >= InputDecoder::maxSequenceBytes)
+            return {.status = Status::overlong, .length = i + 1};
+    }
     if (i >= bytes.size()) return final ? dropBytes(bytes.size()) : waitForMore();
+    if (malformed && isFinalByte(byteAt(i))) return dropBytes(i + 1);
     if (!isFinalByte(byteAt(i))) {
         // Broken off by a byte that belongs to the next report: drop what came before it.
         if (i == 2) return altBracket();
@@ -437,12 +441,12 @@ Match matchSs3(std::string_view bytes, bool final) {
 // What the decoder was told about the terminal.
 struct Setup {
     const std::vector<TerminalKeyString>& terminalKeys;
-    TextEncoding textEncoding;
+    LocaleEncoding textEncoding;
 };
 
 // Typed text beyond ASCII.
 Match matchText(const Setup& setup, std::string_view bytes, bool final) {
-    if (setup.textEncoding == TextEncoding::utf8) return matchUtf8(bytes, final);
+    if (setup.textEncoding != LocaleEncoding::latin1) return matchUtf8(bytes, final);
     const auto c = static_cast<unsigned char>(bytes[0]);
     if (c < 0xA0) return dropBytes(1);  // control codes of the 8-bit set
     return characterMatch(1, c, 0);
@@ -507,6 +511,29 @@ Match matchAt(const Setup& setup, std::string_view bytes, bool final) {
     return controlOrAscii(first);
 }
 
+// Inside a paste everything is text up to the end mark: line breaks and Tabs stay keys of
+// their own for the form to place, any other control byte is dropped.
+Match matchPasted(const Setup& setup, std::string_view bytes, bool final) {
+    constexpr std::string_view endMark = "\x1b[201~";
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first == escapeByte) {
+        if (bytes.starts_with(endMark)) return markMatch(endMark.size(), Match::What::pasteEnd);
+        // Part of the end mark: wait for the rest; a paste ended by silence drops it.
+        if (endMark.starts_with(bytes)) return final ? dropBytes(bytes.size()) : waitForMore();
+        return dropBytes(1);
+    }
+    if (first == '\r') {
+        // CR LF is one line break; a CR at the end of a read waits to see whether LF follows.
+        if (bytes.size() == 1 && !final) return waitForMore();
+        return namedMatch(bytes.size() > 1 && bytes[1] == '\n' ? 2 : 1, TerminalKey::enter);
+    }
+    if (first == '\n') return namedMatch(1, TerminalKey::enter);
+    if (first == '\t') return namedMatch(1, TerminalKey::tab);
+    if (first < 0x20 || first == 0x7F) return dropBytes(1);
+    if (first >= 0x80) return matchText(setup, bytes, final);
+    return keyMatch(1, pcCharacterStroke(first));
+}
+
 int driverButton(int terminalButton) {
     switch (terminalButton) {
         case 0: return buttonLeft;
@@ -548,9 +575,11 @@ void InputDecoder::expire(int64_t nowMs) {
     decode(true);
     pending.clear();
     skipping = false;
+    pasteOpen = false;
 }
 
 std::optional<int64_t> InputDecoder::deadline() const {
+    if (pasteOpen) return lastFeedMs + pasteSilenceMs;
     if (pending.empty() && !skipping) return std::nullopt;
     return lastFeedMs + escapeDelayMs;
 }
@@ -565,6 +594,7 @@ std::optional<InputEvent> InputDecoder::takeEvent() {
 void InputDecoder::reset() {
     pending.clear();
     skipping = false;
+    pasteOpen = false;
     events.clear();
     std::fill(std::begin(held), std::end(held), false);
 }
@@ -594,23 +624,36 @@ void InputDecoder::decode(bool final) {
         }
         if (used >= pending.size()) break;
         const std::string_view rest = std::string_view(pending).substr(used);
-        Match m = matchAt(Setup{terminalKeys, textEncoding}, rest, final);
+        const Setup setup{terminalKeys, textEncoding};
+        Match m = pasteOpen ? matchPasted(setup, rest, final) : matchAt(setup, rest, final);
         if (m.status == Status::incomplete) break;
         m.length = std::clamp<std::size_t>(m.length, 1, rest.size());
         used += m.length;
         if (m.status == Status::overlong) skipping = true;
         if (m.status != Status::complete) continue;
+        const uint16_t paste = pasteOpen ? pasteNumber : 0;
         switch (m.what) {
             case Match::What::key:
+                m.key.paste = paste;
                 if (m.key.character != 0 || m.key.scan != 0) push({.key = m.key});
                 break;
-            case Match::What::namedKey: push({.key = pcKeyStroke(m.named, m.modifiers)}); break;
+            case Match::What::namedKey: {
+                KeyStroke key = pcKeyStroke(m.named, m.modifiers);
+                key.paste = paste;
+                push({.key = key});
+                break;
+            }
             case Match::What::refused:
                 push({.kind = InputEvent::Kind::refused, .refusedCharacter = m.codePoint});
                 break;
             case Match::What::mouse:
                 applyMouse(m.mouse.code, m.mouse.column, m.mouse.row, m.mouse.release);
                 break;
+            case Match::What::pasteStart:
+                pasteOpen = true;
+                if (++pasteNumber == 0) pasteNumber = 1;
+                break;
+            case Match::What::pasteEnd: pasteOpen = false; break;
             case Match::What::nothing: break;
         }
     }
@@ -618,7 +661,7 @@ void InputDecoder::decode(bool final) {
 }
 
 void InputDecoder::applyMouse(int code, int column, int row, bool release) {
-    if (code < 0 || (code & (64 | 128)) || column < 1 || row < 1) return;  // wheel, extra buttons
+    if (code < 0 || (code & 128) || column < 1 || row < 1) return;  // buttons 8 and on
     const int terminalButton = code & 3;
     const bool motion = (code & 32) != 0;
     const auto emit = [&](MouseTransition::Kind kind, int button) {
@@ -630,7 +673,14 @@ void InputDecoder::applyMouse(int code, int column, int row, bool release) {
                          .row = row};
         push(event);
     };
-    if (release && terminalButton != 3) {
+    if (code & 64) {
+        // The wheel: 64 up, 65 down (66 and 67 tilt it sideways, which nothing here takes).
+        if (!release && !motion && terminalButton < 2) {
+            emit(terminalButton == 0 ? MouseTransition::Kind::wheelUp
+                                     : MouseTransition::Kind::wheelDown,
+                 buttonLeft);
+        }
+    } else if (release && terminalButton != 3) {
         emit(MouseTransition::Kind::release, driverButton(terminalButton));
     } else if (motion) {
         emit(MouseTransition::Kind::move, buttonLeft);

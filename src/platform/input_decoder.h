@@ -6,6 +6,11 @@
 // When deadline() has a value, a lone ESC or an unfinished sequence is waiting for more
 // bytes; if the terminal stays silent until then, the backend calls expire(), and the ESC
 // comes out as the Esc key (an unfinished sequence is dropped).
+//
+// Text the terminal brackets as a paste (ESC [ 200 ~ ... ESC [ 201 ~) comes out as
+// keystrokes marked with the paste's number: its characters, each line break (CR, LF or
+// CR LF) as Enter and each Tab as Tab; other control bytes in it are dropped. A paste whose
+// end mark never comes ends after pasteSilenceMs without a byte.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +21,9 @@
 #include <vector>
 
 #include "platform/key_strings.h"
+#include "platform/locale_encoding.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-
-// How the terminal sends typed text beyond ASCII.
-enum class TextEncoding {
-    utf8,
-    latin1,  // one byte per character, ISO 8859-1 (a locale that is not UTF-8)
-};
 
 struct InputEvent {
     enum class Kind {
@@ -50,6 +50,8 @@ public:
     static constexpr std::size_t maxQueuedEvents = 4096;
     // The longest sequence it waits for; a longer control sequence is dropped to its end.
     static constexpr std::size_t maxSequenceBytes = 48;
+    // How long a paste waits for its end mark in silence before it counts as ended.
+    static constexpr int64_t pasteSilenceMs = 500;
 
     InputDecoder() = default;
     // The terminal's own key strings from terminfo. They are used for sequences the decoder
@@ -57,15 +59,16 @@ public:
     // Shift-Tab is ESC Tab). Strings not led by ESC, single bytes and strings longer than
     // maxSequenceBytes are ignored.
     explicit InputDecoder(std::vector<TerminalKeyString> terminalKeys);
-    // UTF-8 unless told otherwise.
-    void setTextEncoding(TextEncoding encoding) { textEncoding = encoding; }
+    // How the terminal sends typed text beyond ASCII: one byte per character in a Latin-1
+    // locale, UTF-8 in any other (the default).
+    void setTextEncoding(LocaleEncoding encoding) { textEncoding = encoding; }
 
     // Bytes read from the terminal at nowMs. Never expires a waiting ESC by itself: bytes
     // that sat in the terminal's buffer still complete the sequence they belong to.
     void feed(std::string_view bytes, int64_t nowMs);
     // Called when the terminal had nothing more to read: once nowMs has reached deadline(),
     // a waiting lone ESC becomes the Esc key (ESC [ and ESC O Alt-[ and Alt-O) and any
-    // other unfinished sequence is dropped.
+    // other unfinished sequence is dropped; a paste still open ends.
     void expire(int64_t nowMs);
     // When expire should be called, if anything is waiting for more bytes.
     std::optional<int64_t> deadline() const;
@@ -76,6 +79,8 @@ public:
 
     // How many bytes wait for the rest of their sequence (at most maxSequenceBytes + 1).
     std::size_t waitingBytes() const { return pending.size(); }
+    // Inside a paste: between its start mark and its end.
+    bool pasting() const { return pasteOpen; }
 
     // Forgets waiting bytes, queued events and the buttons it believes are held (after the
     // terminal was given back and taken again).
@@ -88,10 +93,12 @@ private:
     void push(const InputEvent& event);
 
     std::vector<TerminalKeyString> terminalKeys;
-    TextEncoding textEncoding = TextEncoding::utf8;
+    LocaleEncoding textEncoding = LocaleEncoding::utf8;
     std::string pending;    // an unfinished sequence, at most maxSequenceBytes + 1
     bool skipping = false;  // inside an overlong control sequence, dropping to its end
     int64_t lastFeedMs = 0;
     std::deque<InputEvent> events;
     bool held[3] = {false, false, false};  // buttons pressed, for the old form's releases
+    bool pasteOpen = false;
+    uint16_t pasteNumber = 0;  // of the latest paste
 };

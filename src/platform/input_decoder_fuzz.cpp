@@ -24,7 +24,9 @@ void checkEvent(const InputEvent& e) {
             check(e.mouse.button >= 0 && e.mouse.button < 3);
             check(e.mouse.kind == MouseTransition::Kind::press ||
                   e.mouse.kind == MouseTransition::Kind::release ||
-                  e.mouse.kind == MouseTransition::Kind::move);
+                  e.mouse.kind == MouseTransition::Kind::move ||
+                  e.mouse.kind == MouseTransition::Kind::wheelUp ||
+                  e.mouse.kind == MouseTransition::Kind::wheelDown);
             check(e.column >= 1 && e.row >= 1);
             check(e.mouse.column >= 1 && e.mouse.row >= 1);
             check(e.mouse.column == (e.column > 255 ? 255 : e.column));
@@ -55,9 +57,9 @@ std::vector<InputEvent> drain(InputDecoder& d) {
 
 bool same(const InputEvent& a, const InputEvent& b) {
     return a.kind == b.kind && a.key.character == b.key.character && a.key.scan == b.key.scan &&
-           a.key.shift == b.key.shift && a.mouse.kind == b.mouse.kind &&
-           a.mouse.button == b.mouse.button && a.column == b.column && a.row == b.row &&
-           a.refusedCharacter == b.refusedCharacter;
+           a.key.shift == b.key.shift && a.key.paste == b.key.paste &&
+           a.mouse.kind == b.mouse.kind && a.mouse.button == b.mouse.button &&
+           a.column == b.column && a.row == b.row && a.refusedCharacter == b.refusedCharacter;
 }
 
 const std::vector<TerminalKeyString> ownStrings = {
@@ -77,14 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1 + controlSize),
                                  size - 1 - controlSize);
 
-    const TextEncoding encoding = (data[0] & 0x80) ? TextEncoding::latin1 : TextEncoding::utf8;
+    const LocaleEncoding encoding = (data[0] & 0x80) ? LocaleEncoding::latin1 : LocaleEncoding::utf8;
 
     // One read against reads cut where the control bytes say, all at the same moment.
     InputDecoder whole(ownStrings);
     whole.setTextEncoding(encoding);
     whole.feed(bytes, 0);
     checkBounds(whole);
-    whole.expire(InputDecoder::escapeDelayMs);
+    // The longest wait is an open paste's.
+    const int64_t quiet = InputDecoder::pasteSilenceMs;
+    whole.expire(quiet);
     check(!whole.deadline());
     const auto expected = drain(whole);
     check(expected.size() <= InputDecoder::maxQueuedEvents);
@@ -99,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         at += n;
     }
     cut.feed(bytes.substr(at), 0);
-    cut.expire(InputDecoder::escapeDelayMs);
+    cut.expire(quiet);
     const auto got = drain(cut);
     check(got.size() == expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) check(same(got[i], expected[i]));
@@ -116,14 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 const std::size_t n = std::min<std::size_t>(c % 32 + 1, bytes.size() - at);
                 timed.feed(bytes.substr(at, n), now);
                 at += n;
-                // Whatever waits, waits for the delay from this read.
-                if (auto due = timed.deadline()) check(*due == now + InputDecoder::escapeDelayMs);
+                // Whatever waits, waits for the delay from this read (a paste for longer).
+                if (auto due = timed.deadline()) {
+                    check(*due == now + (timed.pasting() ? quiet : InputDecoder::escapeDelayMs));
+                }
                 break;
             }
             case 1: now += c % 64; break;
             case 2:
                 if (auto due = timed.deadline()) {
-                    check(*due <= now + InputDecoder::escapeDelayMs);
+                    check(*due <= now + quiet);
                     timed.expire(now);
                     if (now >= *due) check(!timed.deadline());
                 }
@@ -133,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         checkBounds(timed);
     }
     timed.feed(bytes.substr(at), now);
-    timed.expire(now + InputDecoder::escapeDelayMs);
+    timed.expire(now + quiet);
     check(!timed.deadline());
     check(drain(timed).size() <= InputDecoder::maxQueuedEvents);
     return 0;

@@ -35,6 +35,7 @@ std::string describe(const InputEvent& e) {
             if (e.key.shift & (shiftLeft | shiftRight)) s += " S";
             if (e.key.shift & shiftCtrl) s += " C";
             if (e.key.shift & shiftAlt) s += " A";
+            if (e.key.paste != 0) s += " P" + std::to_string(e.key.paste);
             return s;
         }
         case InputEvent::Kind::refused:
@@ -42,11 +43,12 @@ std::string describe(const InputEvent& e) {
                           static_cast<unsigned>(e.refusedCharacter));
             return text;
         case InputEvent::Kind::mouse: {
-            const char* kinds[] = {"press", "release", "move"};
+            const char* kinds[] = {"press", "release", "move", "wheel up", "wheel down"};
             const char* buttons[] = {"L", "R", "M"};
             const auto kind = static_cast<int>(e.mouse.kind);
-            if (e.mouse.kind == MouseTransition::Kind::move) {
-                std::snprintf(text, sizeof text, "move %d,%d", e.column, e.row);
+            if (e.mouse.kind != MouseTransition::Kind::press &&
+                e.mouse.kind != MouseTransition::Kind::release) {
+                std::snprintf(text, sizeof text, "%s %d,%d", kinds[kind], e.column, e.row);
             } else {
                 std::snprintf(text, sizeof text, "%s %s %d,%d", kinds[kind],
                               buttons[e.mouse.button], e.column, e.row);
@@ -337,7 +339,7 @@ TEST(InputDecoder, TypedTextInLatin1) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         InputDecoder d;
-        d.setTextEncoding(TextEncoding::latin1);
+        d.setTextEncoding(LocaleEncoding::latin1);
         d.feed(c.bytes, 0);
         d.expire(1000);
         EXPECT_EQ(drain(d), c.expected);
@@ -381,11 +383,17 @@ TEST(InputDecoder, SgrMouseReports) {
         {"\x1b[<2;3;4m", {"release R 3,4"}},
         {"\x1b[<32;11;5M", {"move 11,5"}},
         {"\x1b[<34;11;6M", {"move 11,6"}},
-        {"\x1b[<4;1;1M", {"press L 1,1"}},   // with Shift
-        {"\x1b[<16;2;2M", {"press L 2,2"}},  // with Ctrl
-        {"\x1b[<64;1;1M", {}},               // the wheel
-        {"\x1b[<65;1;1M", {}},
-        {"\x1b[<0;0;5M", {}},  // no cell 0
+        {"\x1b[<4;1;1M", {"press L 1,1"}},    // with Shift
+        {"\x1b[<16;2;2M", {"press L 2,2"}},   // with Ctrl
+        {"\x1b[<64;1;1M", {"wheel up 1,1"}},  // the wheel
+        {"\x1b[<65;30;20M", {"wheel down 30,20"}},
+        {"\x1b[<68;5;6M", {"wheel up 5,6"}},    // with Shift
+        {"\x1b[<81;5;6M", {"wheel down 5,6"}},  // with Ctrl
+        {"\x1b[<65;5;6m", {}},                  // no wheel is let go
+        {"\x1b[<66;1;1M\x1b[<67;1;1M", {}},     // tilted sideways
+        {"\x1b[<96;1;1M", {}},                  // moved with the wheel "held"
+        {"\x1b[<128;1;1M", {}},                 // buttons 8 and on
+        {"\x1b[<0;0;5M", {}},                   // no cell 0
         {"\x1b[<0;10;5M\x1b[<0;10;5m", {"press L 10,5", "release L 10,5"}},
         {"\x1b[<0;300;200M", {"press L 300,200"}},
     });
@@ -406,8 +414,11 @@ TEST(InputDecoder, OlderMouseReports) {
         {x10(1, 7, 7) + x10(35 - 32 + 32, 7, 8) + x10(3, 7, 8),
          {"press M 7,7", "move 7,8", "release M 7,8"}},
         {x10(3, 1, 1), {}},  // nothing held
-        {x10(64, 1, 1), {}},
-        {"\x1b[M\xff\xff\xff", {}},                // wheel
+        {x10(64, 1, 1), {"wheel up 1,1"}},
+        {x10(65, 10, 5) + x10(65, 10, 5), {"wheel down 10,5", "wheel down 10,5"}},
+        {x10(66, 1, 1), {}},
+        {"\x1b[96;3;4M", {"wheel up 3,4"}},        // rxvt's decimal form
+        {"\x1b[M\xff\xff\xff", {}},                // a button past the wheel's
         {"\x1b[M \xff\xfe", {"press L 223,222"}},  // the largest cells of the form
         {"\x1b[32;10;5M", {"press L 10,5"}},
         {std::string("\x1b[M \0%x", 7),
@@ -500,6 +511,7 @@ TEST(InputDecoder, SplitReadsGiveTheSameEvents) {
         "ab\x1b[24~cd",
         "\x1b[<0;1;1M\x1b[<0;1;1m",
         "\xe2\x94\x80x",
+        "\x1b[200~a\r\nb\tc\x01\xc3\xa9\x1b[201~d",
     };
     const std::vector<TerminalKeyString> own = {{"\x1b[[F", {0, 0x40, 0}}};
     for (const std::string& s : sequences) {
@@ -558,13 +570,16 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
     const std::string overlong = "\x1b[" + std::string(500, '1');
     checkCases({
         {"\x1b[99~x", {"key 120"}},
-        {"\x1b[?1;2cx", {"key 120"}},                    // a device attributes answer
-        {"\x1b[Ix\x1b[O", {"key 120"}},                  // focus reports
-        {"\x1b[200~ab\x1b[201~", {"key 97", "key 98"}},  // bracketed paste marks
+        {"\x1b[?1;2cx", {"key 120"}},    // a device attributes answer
+        {"\x1b[Ix\x1b[O", {"key 120"}},  // focus reports
+        {"\x1b[201~x", {"key 120"}},     // a paste's end mark with no paste
         {"\x1b[1;2;3;4;5;6;7;8;9;10Ax", {"key 120"}},
         {"\x1b[1:2Ax", {"key 120"}},
         {"\x1b[<0;1Mx", {"key 120"}},
-        {"\x1b[12\x1b[A", {"key 328"}},  // broken off by the next report
+        {"\x1b[<0;-5;-5Mx", {"key 120"}},  // parameters after an intermediate: to the final
+        {"\x1b[1 2;3 4~x", {"key 120"}},
+        {"\x1b[<0;-5\x1b[A", {"key 328"}},  // still broken off by the next report
+        {"\x1b[12\x1b[A", {"key 328"}},     // broken off by the next report
         {"\x1b[12\rx", {"key 13", "key 120"}},
         {"\x1bO\x01", {"key 280 A", "key 1 C"}},
         {"\x1bOZ", {"key 271 S"}},
@@ -580,6 +595,47 @@ TEST(InputDecoder, GarbageIsDroppedAndTheNextKeyArrives) {
         {overlong + ";;;;\x1b[B", {"key 336"}},
         {overlong, {}},
     });
+}
+
+TEST(InputDecoder, APasteIsTextBetweenItsMarks) {
+    checkCases({
+        {"\x1b[200~ab\x1b[201~c", {"key 97 P1", "key 98 P1", "key 99"}},
+        // Each line break is one Enter, whichever of the three forms it takes.
+        {"\x1b[200~a\r\nb\rc\nd\r\n\r\ne\x1b[201~",
+         {"key 97 P1", "key 13 P1", "key 98 P1", "key 13 P1", "key 99 P1", "key 13 P1",
+          "key 100 P1", "key 13 P1", "key 13 P1", "key 101 P1"}},
+        {"\x1b[200~a\tb\x1b[201~", {"key 97 P1", "key 9 P1", "key 98 P1"}},
+        // Other control bytes are dropped: Ctrl keys, DEL, Backspace, a lone ESC; what
+        // followed an ESC is text.
+        {"\x1b[200~a\x01\x08\x7f\x1b[31mb\x1b[201~",
+         {"key 97 P1", "key 91 P1", "key 51 P1", "key 49 P1", "key 109 P1", "key 98 P1"}},
+        // Keys and mouse reports inside are text too; the start mark again is no new paste.
+        {"\x1b[200~\x1bOP\x1b[200~\x1b[201~",
+         {"key 79 P1", "key 80 P1", "key 91 P1", "key 50 P1", "key 48 P1", "key 48 P1",
+          "key 126 P1"}},
+        {"\x1b[200~\xc3\xa9\xe6\x97\xa5\x1b[201~", {"key 130 P1", "refused U+65E5"}},
+        {"\x1b[200~\x1b[201~\x1b[200~x\x1b[201~", {"key 120 P2"}},
+        {"\x1b[200~\x1b[201~", {}},
+        // After the paste, an Esc is the Esc key again.
+        {"\x1b[200~a\x1b[201~\x1b", {"key 97 P1", "key 27"}},
+    });
+}
+
+TEST(InputDecoder, APasteWithNoEndMarkEndsAfterHalfASecondOfSilence) {
+    InputDecoder d;
+    d.feed("\x1b[200~ab\x1b[20", 0);
+    EXPECT_EQ(drain(d), (Events{"key 97 P1", "key 98 P1"}));
+    EXPECT_TRUE(d.pasting());
+    d.feed("c\x1b[2", 100);  // each read starts the wait again
+    EXPECT_EQ(d.deadline(), 100 + InputDecoder::pasteSilenceMs);
+    d.expire(100 + InputDecoder::pasteSilenceMs - 1);
+    EXPECT_TRUE(d.pasting());
+    d.expire(100 + InputDecoder::pasteSilenceMs);
+    EXPECT_FALSE(d.pasting());
+    EXPECT_EQ(d.deadline(), std::nullopt);
+    d.feed("\rx", 700);  // the end mark's start, cut off, was dropped
+    EXPECT_EQ(drain(d),
+              (Events{"key 91 P1", "key 50 P1", "key 48 P1", "key 99 P1", "key 13", "key 120"}));
 }
 
 TEST(InputDecoder, AnOverlongSequenceLeftOpenEndsAtTheDelay) {

@@ -16,18 +16,22 @@ void MouseDriver::push(const MouseTransition& transition) { queue.push_back(tran
 
 MouseStatus MouseDriver::poll() {
     bool fresh = false;
+    int8_t wheel = 0;
     if (!queue.empty()) {
-        apply(queue.front());
+        wheel = apply(queue.front());
         queue.pop_front();
         fresh = true;
     }
-    return MouseStatus{held[buttonLeft], held[buttonRight], held[buttonMiddle], column, row, fresh};
+    return MouseStatus{
+        held[buttonLeft], held[buttonRight], held[buttonMiddle], column, row, fresh, wheel};
 }
 
-void MouseDriver::apply(const MouseTransition& transition) {
+int8_t MouseDriver::apply(const MouseTransition& transition) {
     column = transition.column;
     row = transition.row;
-    if (!validButton(transition.button)) return;
+    if (transition.kind == MouseTransition::Kind::wheelUp) return -1;
+    if (transition.kind == MouseTransition::Kind::wheelDown) return 1;
+    if (!validButton(transition.button)) return 0;
     const auto b = static_cast<std::size_t>(transition.button);
     switch (transition.kind) {
         case MouseTransition::Kind::press:
@@ -38,8 +42,9 @@ void MouseDriver::apply(const MouseTransition& transition) {
             if (held[b]) count(releases[b], column, row);
             held[b] = false;
             break;
-        case MouseTransition::Kind::move: break;
+        default: break;
     }
+    return 0;
 }
 
 ButtonCount MouseDriver::pressInfo(int button) {

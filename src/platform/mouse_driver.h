@@ -10,7 +10,8 @@
 #include "platform/platform.h"
 
 struct MouseTransition {
-    enum class Kind { press, release, move };
+    // A wheel notch moves the pointer to its cell and turns the wheel; no button.
+    enum class Kind { press, release, move, wheelUp, wheelDown };
     Kind kind = Kind::move;
     int button = buttonLeft;
     uint8_t column = 1;
@@ -31,7 +32,8 @@ public:
     void releaseHeld();
 
 private:
-    void apply(const MouseTransition& transition);
+    // Answers the wheel's notch the transition makes (0 for the buttons and motion).
+    int8_t apply(const MouseTransition& transition);
 
     std::deque<MouseTransition> queue;
     std::array<bool, 3> held{};

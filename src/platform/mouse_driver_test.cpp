@@ -24,6 +24,24 @@ TEST(MouseDriver, AppliesOneReportPerPoll) {
     EXPECT_EQ(driver.releaseInfo(7).count, 0) << "an unknown button counts nothing";
 }
 
+TEST(MouseDriver, AWheelNotchIsReportedByThePollThatAppliesIt) {
+    MouseDriver d;
+    d.push({MouseTransition::Kind::press, buttonLeft, 3, 3});
+    d.push({MouseTransition::Kind::wheelDown, buttonLeft, 7, 8});
+    d.push({MouseTransition::Kind::wheelUp, buttonLeft, 9, 8});
+    EXPECT_EQ(d.poll().wheel, 0);
+    const MouseStatus down = d.poll();
+    EXPECT_EQ(down.wheel, 1);
+    EXPECT_TRUE(down.left) << "the wheel leaves the buttons as they were";
+    EXPECT_EQ(down.column, 7);
+    EXPECT_EQ(down.row, 8);
+    EXPECT_EQ(d.poll().wheel, -1);
+    const MouseStatus quiet = d.poll();
+    EXPECT_EQ(quiet.wheel, 0);
+    EXPECT_FALSE(quiet.fresh);
+    EXPECT_EQ(d.pressInfo(buttonLeft).count, 1);
+}
+
 TEST(MouseDriver, LettingGoOfHeldButtonsActsAsTheirReleases) {
     MouseDriver driver;
     driver.push({MouseTransition::Kind::press, buttonLeft, 10, 5});

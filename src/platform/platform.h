@@ -14,11 +14,14 @@ inline constexpr int screenRows = 25;
 inline constexpr int screenCellBytes = screenColumns * screenRows * 2;
 
 // One keystroke as the PC keyboard service reports it, with the modifier keys that were
-// held while it was typed (the BIOS shift-state bits below).
+// held while it was typed (the BIOS shift-state bits below). A terminal also brackets
+// pasted text: `paste` numbers the paste a keystroke came in (from 1, wrapping past 0), and
+// is 0 for a key typed.
 struct KeyStroke {
     uint8_t character = 0;
     uint8_t scan = 0;
     uint8_t shift = 0;
+    uint16_t paste = 0;
 };
 
 // Bits of the shift-state byte.
@@ -33,7 +36,8 @@ inline constexpr int buttonRight = 1;
 inline constexpr int buttonMiddle = 2;
 
 // What the mouse driver's status call reports. `fresh` is true when this very poll applied
-// a new press, release or motion, so a caller can tell a held button from a new event.
+// a new press, release or motion, so a caller can tell a held button from a new event;
+// `wheel` is the notch of the wheel this poll applied: -1 up (away from the user), 1 down.
 struct MouseStatus {
     bool left = false;
     bool right = false;
@@ -41,6 +45,7 @@ struct MouseStatus {
     uint8_t column = 1;
     uint8_t row = 1;
     bool fresh = false;
+    int8_t wheel = 0;
 };
 
 // Press or release count of one button since the last such call, and where the last one was.
@@ -111,6 +116,15 @@ public:
     virtual std::size_t largestFreeBlock() = 0;
     // Hands the display back (the terminal restored) before the program writes its report.
     virtual void leaveScreen() = 0;
+    // From the end of the form until the report file is in place, SIGHUP, SIGTERM and a lost
+    // terminal no longer end the program: the report's write goes on to its end (a lost
+    // terminal only makes the writes to it fail). Ctrl-C still ends it, at once.
+    virtual void holdEndingSignals() = 0;
+    // The first of those that came since (one pending then included), 0 for none: the
+    // program ends with 128 + it once the report is written, or else the draft saved.
+    virtual int heldSignal() = 0;
+    // Ends the program at once, the display given back: for a fatal interface error and the
+    // signals that end the run. A run that comes to its end returns its status instead.
     [[noreturn]] virtual void endProgram(int status) = 0;
 
     // The program's last act when its terminal is lost or SIGHUP or SIGTERM ends it (not

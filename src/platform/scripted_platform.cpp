@@ -46,6 +46,20 @@ void ScriptedPlatform::keys(std::string_view text) {
 
 void ScriptedPlatform::stroke(KeyStroke keyStroke) { keyQueue.push_back({scriptTime, keyStroke}); }
 
+void ScriptedPlatform::paste(std::string_view text) {
+    if (++pasteNumber_ == 0) pasteNumber_ = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<uint8_t>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (c == '\n') c = '\r';
+        if (c < 0x20 && c != '\r' && c != '\t') continue;
+        if (c == 0x7F) continue;
+        KeyStroke s = strokeForKey(c);
+        s.paste = pasteNumber_;
+        stroke(s);
+    }
+}
+
 void ScriptedPlatform::addMouse(MouseTransition::Kind kind, int column, int row, int button) {
     MouseTransition t{kind, button, static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
     mouseQueue.push_back({scriptTime, t});
@@ -66,6 +80,14 @@ void ScriptedPlatform::moveTo(int column, int row) {
 void ScriptedPlatform::click(int column, int row, int button) {
     press(column, row, button);
     release(column, row, button);
+}
+
+void ScriptedPlatform::wheel(int column, int row, int notches) {
+    const auto kind =
+        notches < 0 ? MouseTransition::Kind::wheelUp : MouseTransition::Kind::wheelDown;
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        addMouse(kind, column, row, buttonLeft);
+    }
 }
 
 bool ScriptedPlatform::scriptDone() const {

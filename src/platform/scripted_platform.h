@@ -39,15 +39,28 @@ public:
     void key(uint16_t keyCode);
     void keys(std::string_view text);  // one keystroke per character
     void stroke(KeyStroke keyStroke);
+    // Text pasted as the terminal's decoder gives it: one keystroke per character marked
+    // with a new paste number, each line break (CR, LF, CR LF) as Enter and each Tab as Tab;
+    // other control characters are left out.
+    void paste(std::string_view text);
     void press(int column, int row, int button = buttonLeft);
     void release(int column, int row, int button = buttonLeft);
     void moveTo(int column, int row);
     void click(int column, int row, int button = buttonLeft);  // press and release together
+    // The wheel turned over the cell: notches below 0 up, above 0 down.
+    void wheel(int column, int row, int notches);
     bool scriptDone() const;
     // When the program waits for input past the end of the script, this signal ends it as
     // the terminal does: the hang-up hook (not for SIGINT), the screen left, then
-    // ProgramEnded with 128 + the signal. SIGHUP stands for a lost terminal too.
-    void signalAtEnd(int signalNumber) { signalAtEnd_ = signalNumber; }
+    // ProgramEnded with 128 + the signal. SIGHUP stands for a lost terminal too. Of several,
+    // the first is acted on, as the terminal backend does.
+    void signalAtEnd(int signalNumber) {
+        if (signalAtEnd_ == 0) signalAtEnd_ = signalNumber;
+    }
+
+    // A SIGHUP or SIGTERM that comes once the program holds the ending signals (while the
+    // report is written): heldSignal() answers it from then on.
+    void signalWhileHeld(int signalNumber) { signalWhileHeld_ = signalNumber; }
 
     // Settings.
     void setColour(bool colour) { colour_ = colour; }
@@ -65,10 +78,11 @@ public:
     // What the program did.
     std::string consoleText;
     int bells = 0;
-    int buttonsLetGo = 0;  // calls of releaseButtons
+    int buttonsLetGo = 0;                        // calls of releaseButtons
     std::vector<std::pair<int64_t, int>> tones;  // (time in ms, hertz; 0 for silence)
     int presents = 0;
     bool screenLeft = false;
+    bool holdingSignals = false;
     bool pointerVisible = false;
 
     // Platform.
@@ -104,6 +118,8 @@ public:
     void consoleWrite(std::string_view text) override { consoleText += text; }
     std::size_t largestFreeBlock() override { return freeBlock; }
     void leaveScreen() override { screenLeft = true; }
+    void holdEndingSignals() override { holdingSignals = true; }
+    int heldSignal() override { return holdingSignals ? signalWhileHeld_ : 0; }
     [[noreturn]] void endProgram(int status) override { throw ProgramEnded{status}; }
 
     // The clock starts an hour into the day, clear of the first double-click interval.
@@ -137,7 +153,9 @@ private:
     std::size_t freeBlock = std::size_t{1} << 30;
     CalendarDate date_{1997, 12, 25};
     uint8_t shift_ = 0;
+    uint16_t pasteNumber_ = 0;
     int signalAtEnd_ = 0;
+    int signalWhileHeld_ = 0;
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     int cursorTop_ = 13;

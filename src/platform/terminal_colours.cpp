@@ -27,10 +27,16 @@ void addParameter(std::string& out, int parameter) {
 
 }  // namespace
 
-ColourSupport colourSupportOf(const TerminalDescription& description) {
-    if (!description.canSetColour || description.colors < 8) return ColourSupport::monochrome;
+ColourSupport colourSupportOf(const TerminalDescription& description, bool noColour) {
+    if (noColour || !description.canSetColour || description.colors < 8) {
+        return ColourSupport::monochrome;
+    }
     if (description.colors >= 16) return ColourSupport::sixteen;
     return ColourSupport::eight;
+}
+
+bool noColourAsked(const char* noColorValue) {
+    return noColorValue != nullptr && noColorValue[0] != '\0';
 }
 
 Pen penFor(uint8_t attr, ColourSupport support) {

@@ -13,7 +13,12 @@ enum class ColourSupport {
     sixteen,     // 16 foregrounds (SGR 90-97), 8 backgrounds
 };
 
-ColourSupport colourSupportOf(const TerminalDescription& description);
+// noColour: the user asked for no colours (NO_COLOR), which gives the monochrome look on
+// any terminal.
+ColourSupport colourSupportOf(const TerminalDescription& description, bool noColour = false);
+// Whether the value of NO_COLOR (null when it is not set) asks for no colours: set and not
+// empty, as no-color.org has it.
+bool noColourAsked(const char* noColorValue);
 
 // What the terminal is asked to show for a cell; foreground and background are SGR
 // parameters (30-37 / 90-97, 40-47) or 0 for the terminal's defaults.

@@ -33,6 +33,26 @@ TEST(ColourSupport, DecidedByTheTerminalsDescription) {
     }
 }
 
+TEST(ColourSupport, NoColorAsksForTheMonochromeLook) {
+    struct Case {
+        const char* name;
+        TerminalDescription description;
+        const char* noColor;  // NO_COLOR's value; null: not set
+        ColourSupport expected;
+    };
+    const Case cases[] = {
+        {"set", described("xterm-256color", 256, true), "1", ColourSupport::monochrome},
+        {"any value", described("linux", 8, true), "no", ColourSupport::monochrome},
+        {"set but empty", described("xterm-256color", 256, true), "", ColourSupport::sixteen},
+        {"not set", described("xterm", 8, true), nullptr, ColourSupport::eight},
+        {"set, no colours anyway", described("vt100", -1, false), "1", ColourSupport::monochrome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(colourSupportOf(c.description, noColourAsked(c.noColor)), c.expected);
+    }
+}
+
 TEST(AttributeToSgr, FromAnUnknownTerminalState) {
     struct Case {
         const char* name;

@@ -1,25 +1,28 @@
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "platform/local_date.h"
+#include "platform/locale_encoding.h"
 #include "platform/terminal_signals.h"
 
 namespace {
 
 constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Pasted text comes bracketed, so that its line breaks and Tabs are not taken as keys; on
+// and off with the mouse.
+constexpr std::string_view bracketedPasteOn = "\x1b[?2004h";
+constexpr std::string_view bracketedPasteOff = "\x1b[?2004l";
 // xterm sends Alt-letter as one 8-bit character unless asked for ESC + letter; its own
 // setting is saved first and put back on the way out. Terminals without the mode ignore it.
 constexpr std::string_view altAsEscapeOn = "\x1b[?1036s\x1b[?1036h";
@@ -63,20 +66,6 @@ void restoreAtExit() {
     if (activePlatform != nullptr) activePlatform->leaveScreen();
 }
 
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// A Latin-1 terminal sends one byte per typed character.
-bool localeIsLatin1() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO8859-1") == 0);
-}
-
 WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours) {
     WriterStrings s;
     s.colours = colours;
@@ -95,7 +84,7 @@ WriterStrings writerStrings(const TerminalDescription& d, ColourSupport colours)
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
-    const bool utf8 = localeIsUtf8();
+    const LocaleEncoding encoding = currentLocaleEncoding();
     std::optional<TerminalConsole> console = TerminalConsole::open(error);
     if (!console) return nullptr;
     std::optional<TerminalDescription> description = readTerminalDescription(console->fd(), error);
@@ -105,7 +94,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<TerminalPlatform> platform(
-        new TerminalPlatform(std::move(*console), std::move(*description), utf8));
+        new TerminalPlatform(std::move(*console), std::move(*description), encoding));
     platform->takeTerminal();
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
@@ -121,14 +110,14 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
 }
 
 TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription description,
-                                   bool utf8)
+                                   LocaleEncoding encoding)
     : console(std::move(console)),
       description(std::move(description)),
-      colours(colourSupportOf(this->description)),
-      glyphs(utf8, this->description.lineDrawingPairs),
+      colours(colourSupportOf(this->description, noColourAsked(std::getenv("NO_COLOR")))),
+      glyphs(encoding == LocaleEncoding::utf8, this->description.lineDrawingPairs),
       writer(glyphs, writerStrings(this->description, colours)),
       decoder(this->description.keys) {
-    if (!utf8 && localeIsLatin1()) decoder.setTextEncoding(TextEncoding::latin1);
+    decoder.setTextEncoding(encoding);
     // The PC starts with a blank screen in light grey on black.
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         cells[i] = ' ';
@@ -152,6 +141,7 @@ void TerminalPlatform::takeTerminal() {
     if (!glyphs.utf8()) setup += description.enableLineDrawing;
     setup += description.keypadOn;
     setup += mouseOn;
+    setup += bracketedPasteOn;
     setup += altAsEscapeOn;
     // A terminal its description does not vouch for is asked once: if it answers, the exit
     // can wait for its answer instead of a fixed quiet time.
@@ -185,6 +175,7 @@ std::string TerminalPlatform::emergencyRestoreBytes() const {
     std::string bytes = "\x1b[m";
     bytes += description.leaveLineDrawing;
     bytes += mouseOff;
+    bytes += bracketedPasteOff;
     bytes += altAsEscapeOff;
     bytes += description.cursorReset;
     bytes += description.showCursor;
@@ -237,15 +228,28 @@ void TerminalPlatform::leaveScreen() {
     if (wasActive) {
         // From here on the program is an ordinary command writing its report: Ctrl-C and
         // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
-        terminal_signals::uninstall();
-        // One that came in before still ends the run, with no report.
-        if (const int signalNumber = terminal_signals::take().terminate; signalNumber != 0) {
+        // Held, SIGHUP and SIGTERM wait for the report file.
+        if (holdingSignals) {
+            terminal_signals::keepForReport();
+        } else {
+            terminal_signals::uninstall();
+        }
+        // One that came in before still ends the run, with no report: Ctrl-C always, the
+        // others unless held.
+        const int signalNumber = terminal_signals::take().terminate;
+        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals)) {
             if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
         }
     }
     flushConsoleText();
+}
+
+int TerminalPlatform::heldSignal() {
+    if (!holdingSignals) return 0;
+    const int signalNumber = terminal_signals::ending();
+    return signalNumber == SIGHUP || signalNumber == SIGTERM ? signalNumber : 0;
 }
 
 void TerminalPlatform::endProgram(int status) {
@@ -365,10 +369,12 @@ void TerminalPlatform::takeEvents() {
                 const int row = event->row - place.top;
                 const bool inside = place.fits && column >= 1 && column <= screenColumns &&
                                     row >= 1 && row <= screenRows;
-                // A press beside the picture (or while only the notice shows) touches
-                // nothing; a release always lets go.
-                if (!inside && transition.kind == MouseTransition::Kind::press) {
-                    if (!place.fits) ring = true;
+                // A press or a wheel turn beside the picture (or while only the notice
+                // shows) touches nothing; a release always lets go.
+                const bool wheel = transition.kind == MouseTransition::Kind::wheelUp ||
+                                   transition.kind == MouseTransition::Kind::wheelDown;
+                if (!inside && (wheel || transition.kind == MouseTransition::Kind::press)) {
+                    if (!place.fits && !wheel) ring = true;
                     break;
                 }
                 transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
@@ -413,6 +419,10 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
+    if (holdingSignals) {
+        terminal_signals::recordHangUp();
+        return;
+    }
     runHangUpHook();
     giveTerminalBack();
     flushConsoleText();
@@ -447,7 +457,7 @@ MouseStatus TerminalPlatform::mouseStatus() {
 
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
-    if (pending.terminate != 0) {
+    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals)) {
         // Ctrl-C is the user's own choice to abandon the review; the others are not.
         if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();

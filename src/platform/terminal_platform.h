@@ -73,10 +73,13 @@ public:
     void consoleWrite(std::string_view text) override { consoleText += text; }
     std::size_t largestFreeBlock() override { return std::size_t{1} << 30; }
     void leaveScreen() override;
+    void holdEndingSignals() override { holdingSignals = true; }
+    int heldSignal() override;
     [[noreturn]] void endProgram(int status) override;
 
 private:
-    TerminalPlatform(TerminalConsole console, TerminalDescription description, bool utf8);
+    TerminalPlatform(TerminalConsole console, TerminalDescription description,
+                     LocaleEncoding encoding);
 
     void takeTerminal();
     void giveTerminalBack();
@@ -104,8 +107,9 @@ private:
     void waitOnce(int timeoutMs);
     bool inputReady() const;
     static int64_t microseconds();  // the steady clock, finer than milliseconds()
-    // The terminal has gone: give back what can be given and end as a hang-up would.
-    [[noreturn]] void hangUp();
+    // The terminal has gone: give back what can be given and end as a hang-up would (only
+    // recorded while the ending signals are held).
+    void hangUp();
     std::string emergencyRestoreBytes() const;
 
     TerminalConsole console;
@@ -148,5 +152,6 @@ private:
     bool statusAnswered = false;  // the terminal answered the status request at start
     bool active = false;          // the terminal is set up as ours
     bool soundOn = false;         // one bell per sound: a tone sequence rings once
+    bool holdingSignals = false;  // SIGHUP, SIGTERM and a lost terminal wait for the report
     std::string consoleText;
 };

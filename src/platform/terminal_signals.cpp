@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/file_on_signal.h"
+
 namespace terminal_signals {
 
 namespace {
@@ -21,8 +23,11 @@ std::atomic<EmergencyRestore> emergency{nullptr};
 
 constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
 // Ctrl-\ (SIGQUIT) ends the program with a core dump, as it should, but gives the
-// terminal back first.
-constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// terminal back first; so do the other signals whose default ends the program (and the
+// real-time ones, added at install()).
+constexpr int fatal[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,  SIGQUIT,
+                         SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,  SIGALRM,
+                         SIGIO,   SIGPROF, SIGPWR,  SIGVTALRM, SIGSTKFLT};
 
 void wake() {
     const int saved = errno;
@@ -47,31 +52,40 @@ void onSignal(int signalNumber) {
 
 // A crash: give the terminal back, then die of the same signal.
 void onFatal(int signalNumber) {
+    file_on_signal::removeNow();
     if (EmergencyRestore restore = emergency.load()) restore();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
 
+// Every handler runs with the watched signals blocked: a SIGINT sent right after a SIGHUP
+// waits until SIGHUP's handler has taken the slot, so the first signal is the one acted on.
 void setHandler(int signalNumber, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    for (const int other : watched) sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     sigaction(signalNumber, &action, nullptr);
 }
 
 // What each signal did before the handlers came, put back when they go: a program started
 // with SIGINT ignored (in the background of a script) or SIGHUP ignored (under nohup) keeps
-// it ignored.
-constexpr int watchedCount = sizeof watched / sizeof watched[0];
-constexpr int fatalCount = sizeof fatal / sizeof fatal[0];
-struct sigaction before[watchedCount + fatalCount];
+// it ignored. Indexed by the signal's number.
+struct sigaction before[NSIG];
 bool haveBefore = false;
+
+// Calls f for every signal handled as fatal, the real-time ones included.
+template <typename F>
+void forEachFatal(F f) {
+    for (const int s : fatal) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
 
 void saveBefore() {
     if (haveBefore) return;
-    for (int i = 0; i < watchedCount; ++i) sigaction(watched[i], nullptr, &before[i]);
-    for (int i = 0; i < fatalCount; ++i) sigaction(fatal[i], nullptr, &before[watchedCount + i]);
+    for (const int s : watched) sigaction(s, nullptr, &before[s]);
+    forEachFatal([](int s) { sigaction(s, nullptr, &before[s]); });
     haveBefore = true;
 }
 
@@ -79,9 +93,21 @@ void saveBefore() {
 // shell without job control starts must not stop on Ctrl-Z (nothing could continue it), and
 // one started in the background of a script is not for Ctrl-C. (A terminal that hangs up
 // still ends the program: its input says so.)
-bool keptIgnored(int signalNumber, const struct sigaction& was) {
+bool keptIgnored(int signalNumber) {
+    const struct sigaction& was = before[signalNumber];
     const bool ignored = (was.sa_flags & SA_SIGINFO) == 0 && was.sa_handler == SIG_IGN;
     return ignored && signalNumber != SIGCONT && signalNumber != SIGWINCH;
+}
+
+// Ctrl-C while the report is written: the unfinished file goes, then the program dies of
+// the signal as it would without a handler. One that comes after a recorded signal waits
+// for that one's end.
+void onInterruptWhileWriting(int) {
+    int none = 0;
+    if (!terminateSignal.compare_exchange_strong(none, SIGINT)) return;
+    file_on_signal::removeNow();
+    sigaction(SIGINT, &before[SIGINT], nullptr);
+    raise(SIGINT);  // blocked until this handler returns, then it acts
 }
 
 }  // namespace
@@ -94,25 +120,36 @@ bool install() {
         pipeWrite = ends[1];
     }
     saveBefore();
-    for (int i = 0; i < watchedCount; ++i) {
-        if (!keptIgnored(watched[i], before[i])) setHandler(watched[i], onSignal);
+    for (const int s : watched) {
+        if (!keptIgnored(s)) setHandler(s, onSignal);
     }
-    for (int i = 0; i < fatalCount; ++i) {
-        if (!keptIgnored(fatal[i], before[watchedCount + i])) setHandler(fatal[i], onFatal);
-    }
+    forEachFatal([](int s) {
+        if (!keptIgnored(s)) setHandler(s, onFatal);
+    });
     return true;
 }
 
 void uninstall() {
     if (haveBefore) {
-        for (int i = 0; i < watchedCount; ++i) sigaction(watched[i], &before[i], nullptr);
-        for (int i = 0; i < fatalCount; ++i) {
-            sigaction(fatal[i], &before[watchedCount + i], nullptr);
-        }
+        for (const int s : watched) sigaction(s, &before[s], nullptr);
+        forEachFatal([](int s) { sigaction(s, &before[s], nullptr); });
         haveBefore = false;
     }
     emergency.store(nullptr);
 }
+
+void keepForReport() {
+    if (!haveBefore) return;
+    for (const int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaction(s, &before[s], nullptr);
+    if (!keptIgnored(SIGINT)) setHandler(SIGINT, onInterruptWhileWriting);
+}
+
+void recordHangUp() {
+    int none = 0;
+    terminateSignal.compare_exchange_strong(none, SIGHUP);
+}
+
+int ending() { return terminateSignal.load(); }
 
 int wakeFd() { return pipeRead; }
 

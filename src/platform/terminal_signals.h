@@ -14,9 +14,24 @@ struct PendingSignals {
 namespace terminal_signals {
 
 // Installs the handlers and makes the pipe (once); false if the pipe cannot be made.
+// Every signal whose default ends the program is handled: the ending ones (SIGINT, SIGTERM,
+// SIGHUP) are recorded, the first one kept; the others (a crash, SIGQUIT, SIGUSR1, ...) give
+// the terminal back and remove the file of platform/file_on_signal.h before the program
+// dies of them.
 bool install();
 // Puts back what each signal did before install() (when the platform goes away).
 void uninstall();
+// The terminal given back while the report is written: SIGTSTP, SIGCONT and SIGWINCH act
+// as before install() again, SIGHUP and SIGTERM are still recorded (the program acts on
+// them once the report file is in place), and SIGINT ends the program at once, as before
+// install(), taking the file of platform/file_on_signal.h with it; a SIGINT after a
+// recorded signal is ignored, as the first one is acted on.
+void keepForReport();
+// Records a hang-up noticed on the terminal as a SIGHUP would be (unless another came
+// first).
+void recordHangUp();
+// The ending signal recorded first, 0 for none.
+int ending();
 // The read end of the self-pipe, for poll().
 int wakeFd();
 // Takes what has arrived since the last call and empties the pipe.

@@ -6,7 +6,6 @@
 
 #include "input/mouse.h"
 #include "platform/platform.h"
-#include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/pointer_hidden.h"
 
@@ -249,10 +248,4 @@ void screenError(int code) {
         "Not enough memory for screen move/copy",
     };
     endWithError("zebFAST error: ", messages, code);
-}
-
-void startScreen() {
-    savedCursor = {1, 1};
-    screen.make().create(0, 0, 0);
-    startBoxSettings();
 }

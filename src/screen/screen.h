@@ -134,5 +134,4 @@ std::size_t rectBytes(int x1, int y1, int x2, int y2);
 
 extern GlobalObject<Screen> screen;
 
-// Creates `screen` bound to the visible screen, then `scrollBarChars` and `shadowSettings`.
-void startScreen();
+// startScreen (screen_start.h) creates it.

@@ -15,6 +15,7 @@
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 
 using Rows = std::vector<std::string>;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "input/keyboard.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,6 +31,22 @@ bool inQuietSpell(const Platform& p, int64_t now) {
     return lastCut.platform == &p && now >= lastCut.at && now - lastCut.at < quietAfterCutMs;
 }
 
+// The paste whose keys last made a sound: a paste rings once, whatever of it was refused
+// and however long it took to arrive.
+struct PasteSound {
+    const Platform* platform = nullptr;
+    uint16_t paste = 0;
+};
+PasteSound lastPaste;
+
+bool pasteRungAlready(const Platform& p) {
+    const uint16_t paste = keyboard != nullptr ? keyboard->paste() : 0;
+    if (paste == 0) return false;
+    if (lastPaste.platform == &p && lastPaste.paste == paste) return true;
+    lastPaste = {&p, paste};
+    return false;
+}
+
 // Holds one note for its length unless input is there or comes first; answers whether it
 // was held to its end.
 bool holdNote(Platform& p, int ms) {
@@ -43,7 +60,7 @@ template <std::size_t n>
 void play(const Note (&notes)[n]) {
     Platform& p = platform();
     const int64_t start = p.milliseconds();
-    if (inQuietSpell(p, start)) return;
+    if (pasteRungAlready(p) || inQuietSpell(p, start)) return;
     bool whole = true;
     for (const Note& note : notes) {
         p.tone(note.hertz);
@@ -59,4 +76,7 @@ void beep() { play(beepNotes); }
 
 void bleep() { play(bleepNotes); }
 
-void resetSounds() { lastCut = CutSound{}; }
+void resetSounds() {
+    lastCut = CutSound{};
+    lastPaste = PasteSound{};
+}

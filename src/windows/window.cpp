@@ -302,6 +302,12 @@ void Window::moveByKeyboard() {
     while (key != keyEnter && key != keyEsc) {
         keyboard->getKey();
         key = keyboard->lastKey();
+        // A paste is no arrow, and its line breaks must not end the move.
+        if (keyboard->paste() != 0) {
+            beep();
+            key = keyNone;
+            continue;
+        }
         const Step step = arrowStep(key);
         move.stepBy(step.dx, step.dy);
     }

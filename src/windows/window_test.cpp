@@ -366,6 +366,24 @@ TEST_F(WindowTest, MoveByKeyboard) {
     EXPECT_EQ(grid(), under) << "the background was rebuilt for the new place";
 }
 
+TEST_F(WindowTest, APasteDuringAKeyboardMoveNeitherMovesNorEndsIt) {
+    pattern();
+    Window w;
+    w.setPosition(10, 5, 30, 12, 1);
+    w.draw();
+    p.key(keyCtrlF5);
+    p.paste("\r");  // a pasted line break is no Enter
+    p.key(keyRight);
+    p.key(keyEnter);
+    drive(w);
+    EXPECT_EQ(w.left(), 11) << "the Right after the paste still moved it";
+    EXPECT_TRUE(p.scriptDone());
+    int beeps = 0;
+    for (const auto& tone : p.tones) beeps += tone.second == 2000 ? 1 : 0;
+    EXPECT_EQ(beeps, 1);
+    w.remove();
+}
+
 TEST_F(WindowTest, AWindowThatDoesNotClipLeavesTheScreenWithoutAWindow) {
     pattern();
     const Grid under = grid();

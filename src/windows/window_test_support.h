@@ -4,6 +4,7 @@
 #include "input/keyboard.h"
 #include "screen/display.h"
 #include "screen/screen.h"
+#include "screen/screen_start.h"
 #include "windows/window_look.h"
 
 // Every layer up to the windows, started in the application's order.

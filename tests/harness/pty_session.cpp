@@ -276,7 +276,8 @@ PtySession::PtySession(const SessionOptions& options)
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        bool drop = name == "TERM" || name == "COLUMNS" || name == "LINES" ||
+        // The tests' own NO_COLOR must not turn the colours off under the programs they run.
+        bool drop = name == "TERM" || name == "COLUMNS" || name == "LINES" || name == "NO_COLOR" ||
                     (!localeGiven && (name == "LANG" || name == "LC_ALL" || name == "LC_CTYPE"));
         for (const auto& unset : options.unsetEnvironment) drop = drop || name == unset;
         for (const auto& given : options.environment) drop = drop || name == given.first;
@@ -587,6 +588,14 @@ bool PtySession::altScreen() {
 bool PtySession::mouseReporting() {
     pump();
     return emulator_->mouseMode != VTERM_PROP_MOUSE_NONE;
+}
+
+bool PtySession::bracketedPaste() {
+    pump();
+    // libvterm keeps the mode but does not tell it: the last switch the program sent counts.
+    const auto on = received_.rfind("\x1b[?2004h");
+    const auto off = received_.rfind("\x1b[?2004l");
+    return on != std::string::npos && (off == std::string::npos || off < on);
 }
 
 int PtySession::bells() {

@@ -27,7 +27,7 @@ struct SessionOptions {
     std::string term = "xterm-256color";  // TERM of the child; empty: TERM removed
     std::string workingDirectory;         // empty: the test's own
     // Set (or replace) in the child's environment, after TERM. LANG/LC_ALL default to
-    // C.UTF-8 unless given here.
+    // C.UTF-8 unless given here; NO_COLOR is not passed on unless given here.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> unsetEnvironment;  // removed from the child's environment
     // Where the child's standard output / error go. Empty: a file of the session, read
@@ -150,6 +150,9 @@ public:
     void release(int column, int row, int button = 0) {
         write(sgrMouseRelease(column, row, button));
     }
+    // Text pasted as a terminal in bracketed-paste mode sends it: between its two marks,
+    // in one write.
+    void paste(std::string_view text) { write("\x1b[200~" + std::string(text) + "\x1b[201~"); }
 
     // The terminal as it shows now (after reading whatever output is waiting, without
     // blocking). Coordinates 1-based, column first; outside the terminal a blank Cell.
@@ -163,6 +166,7 @@ public:
     bool altScreen();       // the alternate screen is shown
     int bells();            // BEL characters the program sent so far
     bool mouseReporting();  // the program has asked for mouse reports (and not switched off)
+    bool bracketedPaste();  // the same for bracketed paste (mode 2004)
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 

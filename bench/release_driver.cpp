@@ -1,0 +1,52 @@
+// qc_release_driver: the release layer alone, for the benchmark's release rows, without
+// the form and its terminal around it. Works as the window does, in steps of 50 ms.
+//
+//   qc_release_driver list FILE   every entry's name, one a line, then the summary
+//   qc_release_driver test FILE   the listing, then the test; one line a volume
+//   qc_release_driver idle        nothing: the driver's own memory, for comparison
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "release/release.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds stepBudget{50};
+
+void runSteps(Release& release) {
+    while (release.step(stepBudget)) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "idle") return 0;
+    if ((command != "list" && command != "test") || argc != 3) {
+        std::fprintf(stderr, "usage: qc_release_driver list|test FILE | idle\n");
+        return 2;
+    }
+    Release release(argv[2]);
+    if (!release.problem().empty()) {
+        std::fprintf(stderr, "%s\n", release.problem().c_str());
+        return 1;
+    }
+    runSteps(release);
+    if (command == "list") {
+        for (const ReleaseEntry& e : release.entries()) std::printf("%s\n", e.name.c_str());
+        const ReleaseSummary s = release.summary();
+        std::printf("%lld files, %lld bytes\n", static_cast<long long>(s.files),
+                    static_cast<long long>(s.totalSize));
+    } else {
+        release.startTest();
+        runSteps(release);
+        for (const ReleaseVolume& v : release.volumes())
+            std::printf("%s: %s\n", v.name.c_str(), v.testText.c_str());
+    }
+    int status = 0;
+    for (const ReleaseVolume& v : release.volumes())
+        if (!v.error.empty() || (command == "test" && v.test != VolumeTest::ok)) status = 1;
+    return status;
+}

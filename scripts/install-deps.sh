@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing qcreview need, only those missing,
+# as root directly or through sudo. The README's two commands run it first; CMake itself
+# never installs anything, so `cmake -S . -B build && cmake --build build` (or a preset)
+# only reports what is missing.
+set -euo pipefail
+
+# One package a line.
+packages=(
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  libncurses-dev
+  libgtest-dev
+  libvterm-dev
+  clang
+  libclang-rt-dev
+  libarchive-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >&2
+fi

@@ -1,0 +1,83 @@
+#include "release/file_id.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "release/release_text.h"
+
+namespace {
+
+constexpr char endOfText = 0x1A;  // DOS editors ended a text file with Ctrl-Z
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool isFileIdName(std::string_view entryPath, bool& inRoot) {
+    // "./FILE_ID.DIZ" and "/FILE_ID.DIZ" are still in the root.
+    while (!entryPath.empty() && (isSeparator(entryPath.front()) || entryPath.starts_with("./")))
+        entryPath.remove_prefix(entryPath.front() == '.' ? 2 : 1);
+    const auto slash = std::find_if(entryPath.rbegin(), entryPath.rend(), isSeparator);
+    const std::string_view base = entryPath.substr(entryPath.rend() - slash);
+    inRoot = slash == entryPath.rend();
+    return equalsNoCase(base, "FILE_ID.DIZ") || equalsNoCase(base, "DESC.SDI");
+}
+
+FileId parseFileId(std::string_view bytes) {
+    if (const auto end = bytes.find(endOfText); end != std::string_view::npos)
+        bytes = bytes.substr(0, end);
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find_first_of("\r\n");
+        lines.push_back(cleanDizLine(bytes.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        bytes.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+
+    FileId fileId;
+    if (lines.size() > static_cast<std::size_t>(fileIdMaxLines)) {
+        lines.resize(fileIdMaxLines);
+        fileId.cut = true;
+    }
+    for (std::string& line : lines) {
+        if (line.size() > static_cast<std::size_t>(fileIdMaxColumns)) {
+            line.resize(fileIdMaxColumns);
+            fileId.cut = true;
+        }
+    }
+    fileId.lines = std::move(lines);
+    return fileId;
+}
+
+std::string fileIdDescription(const FileId& fileId, int width) {
+    for (const std::string& line : fileId.lines) {
+        std::string collapsed;
+        for (char c : line) {
+            if (c == ' ') {
+                if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+            } else {
+                collapsed += c;
+            }
+        }
+        if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+        if (collapsed.empty()) continue;
+        const auto limit = static_cast<std::size_t>(std::max(width, 0));
+        if (collapsed.size() <= limit) return collapsed;
+        // Cut at the last blank that keeps the text within the width; a single word
+        // longer than the width is cut at the width.
+        const std::size_t blank = collapsed.rfind(' ', limit);
+        collapsed.resize(blank == std::string::npos || blank == 0 ? limit : blank);
+        return collapsed;
+    }
+    return {};
+}

@@ -1,0 +1,412 @@
+#include "release/release.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "release/test_archives.h"
+#include "util/dates.h"
+
+namespace {
+
+using namespace release_test;
+using std::chrono::milliseconds;
+
+constexpr time_t jan1st1990 = 631195200;  // noon UTC
+constexpr time_t jun15th1997 = 866376000;
+
+class ReleaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Days are local dates: pin the zone so that noon stays on its day.
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    static void finish(Release& release) {
+        while (release.step(milliseconds(20))) {
+        }
+    }
+    static void listAndTest(Release& release) {
+        finish(release);
+        release.startTest();
+        finish(release);
+    }
+    static std::vector<std::string> names(const Release& release) {
+        std::vector<std::string> out;
+        for (const ReleaseEntry& e : release.entries()) out.push_back(e.name);
+        return out;
+    }
+    static std::vector<std::string> testTexts(const Release& release) {
+        std::vector<std::string> out;
+        for (const ReleaseVolume& v : release.volumes()) out.push_back(v.testText);
+        return out;
+    }
+
+    ScratchFolder dir;
+};
+
+TEST_F(ReleaseTest, ListsEveryFormatWithSizesDatesAndSummary) {
+    const std::vector<TestFile> files = {
+        {"GAME/", "", jan1st1990, true},
+        {"GAME/GAME.EXE", noise(3000), jan1st1990},
+        {"GAME/DATA.DAT", std::string(20000, 'd'), jun15th1997},
+        {"README.TXT", "read me\r\n", jun15th1997},
+    };
+    struct Case {
+        const char* name;
+        Format format;
+    };
+    for (const Case& c : {Case{"GAME.ZIP", Format::zip}, Case{"GAME.7Z", Format::sevenZip},
+                          Case{"GAME.TGZ", Format::tarGz}}) {
+        SCOPED_TRACE(c.name);
+        writeArchive(dir / c.name, c.format, files);
+        Release release(dir / c.name);
+        ASSERT_EQ(release.problem(), "");
+        finish(release);
+        ASSERT_TRUE(release.listed());
+        // Folders are not listed; the order is the directory's.
+        EXPECT_EQ(names(release),
+                  (std::vector<std::string>{"GAME/GAME.EXE", "GAME/DATA.DAT", "README.TXT"}));
+        const auto& e = release.entries();
+        EXPECT_EQ(e[0].size, 3000);
+        EXPECT_EQ(e[0].day, dateToJulian(1, 1, 1990));
+        EXPECT_EQ(e[1].day, dateToJulian(6, 15, 1997));
+        EXPECT_EQ(e[1].time, jun15th1997);
+        const ReleaseSummary s = release.summary();
+        EXPECT_EQ(s.files, 3);
+        EXPECT_EQ(s.totalSize, 3000 + 20000 + 9);
+        EXPECT_EQ(s.oldestDay, dateToJulian(1, 1, 1990));
+        EXPECT_EQ(s.newestDay, dateToJulian(6, 15, 1997));
+        ASSERT_EQ(release.volumes().size(), 1u);
+        const ReleaseVolume& v = release.volumes()[0];
+        EXPECT_EQ(v.name, c.name);
+        EXPECT_EQ(v.files, 3);
+        EXPECT_EQ(v.size, static_cast<int64_t>(std::filesystem::file_size(dir / c.name)));
+        EXPECT_EQ(v.newestDay, dateToJulian(6, 15, 1997));
+        EXPECT_EQ(v.error, "");
+        EXPECT_EQ(release.volumesFound(), 1);
+        EXPECT_FALSE(release.fileId().present());
+
+        release.startTest();
+        finish(release);
+        EXPECT_TRUE(release.tested());
+        EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK"}));
+        EXPECT_EQ(release.testProgress().bytesRead, s.totalSize);
+        EXPECT_EQ(release.testProgress().bytesTotal, s.totalSize);
+    }
+}
+
+TEST_F(ReleaseTest, TestFindsBadDataTruncationAndEncryption) {
+    const std::vector<TestFile> files = {
+        {"FIRST.TXT", "first"}, {"GAME.EXE", noise(100000)}, {"LAST.TXT", "last"}};
+    writeArchive(dir / "GOOD.ZIP", Format::zip, files);
+    const std::string good = readFile(dir / "GOOD.ZIP");
+    std::string flipped = good;
+    flipped[good.size() / 3] ^= 0x20;  // inside GAME.EXE's data
+    writeFile(dir / "BAD.ZIP", flipped);
+    writeFile(dir / "CUT.ZIP", good.substr(0, good.size() / 2));
+    writeArchive(dir / "LOCKED.ZIP", Format::zip, files, "zip:encryption=zipcrypt", "secret");
+    writeArchive(dir / "AES.ZIP", Format::zip, files, "zip:encryption=aes256", "secret");
+    writeArchive(dir / "GOOD.TGZ", Format::tarGz, files);
+    const std::string tgz = readFile(dir / "GOOD.TGZ");
+    writeFile(dir / "CUT.TGZ", tgz.substr(0, tgz.size() * 2 / 3));
+
+    struct Case {
+        const char* name;
+        VolumeTest result;
+        std::string text;  // empty: the library's own message, whatever it says
+    };
+    const Case cases[] = {
+        {"GOOD.ZIP", VolumeTest::ok, "OK"},
+        {"BAD.ZIP", VolumeTest::badCrc, "bad CRC: GAME.EXE"},
+        {"CUT.ZIP", VolumeTest::failed, ""},
+        {"LOCKED.ZIP", VolumeTest::encrypted, "encrypted: not tested"},
+        {"AES.ZIP", VolumeTest::encrypted, "encrypted: not tested"},
+        {"CUT.TGZ", VolumeTest::failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Release release(dir / c.name);
+        ASSERT_EQ(release.problem(), "");
+        listAndTest(release);
+        ASSERT_EQ(release.volumes().size(), 1u);
+        const ReleaseVolume& v = release.volumes()[0];
+        EXPECT_EQ(v.test, c.result);
+        if (!c.text.empty()) {
+            EXPECT_EQ(v.testText, c.text);
+        } else {
+            EXPECT_NE(v.testText, "");
+            EXPECT_NE(v.testText, "OK");
+            EXPECT_EQ(v.testText.find('\n'), std::string::npos);
+        }
+        // However it ended, the bar is full.
+        EXPECT_EQ(release.testProgress().bytesRead, release.testProgress().bytesTotal);
+    }
+    Release locked(dir / "LOCKED.ZIP");
+    finish(locked);
+    ASSERT_EQ(locked.entries().size(), 3u);
+    EXPECT_TRUE(locked.entries()[1].encrypted);
+}
+
+TEST_F(ReleaseTest, ACorruptDirectoryListsWhatCouldBeRead) {
+    std::vector<TestFile> files;
+    for (int i = 0; i < 5; ++i) files.push_back({numbered("FILE", i, ".TXT"), noise(500, i)});
+    writeArchive(dir / "GAME.ZIP", Format::zip, files);
+    std::string bytes = readFile(dir / "GAME.ZIP");
+    // The last directory record's signature, just before the end record.
+    const std::size_t last = bytes.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(last, std::string::npos);
+    bytes[last + 1] = 'X';
+    writeFile(dir / "GAME.ZIP", bytes);
+
+    Release release(dir / "GAME.ZIP");
+    ASSERT_EQ(release.problem(), "");
+    finish(release);
+    const ReleaseVolume& v = release.volumes()[0];
+    EXPECT_NE(v.error, "");
+    EXPECT_LT(release.entries().size(), 5u);
+    EXPECT_EQ(v.files, static_cast<int64_t>(release.entries().size()));
+}
+
+TEST_F(ReleaseTest, ASetWithAMissingVolume) {
+    writeArchive(dir / "GAME1.ZIP", Format::zip, {{"SETUP.EXE", "setup", jan1st1990}});
+    writeArchive(dir / "game2.zip", Format::zip,
+                 {{"DISK2.DAT", "two", jan1st1990}, {"MORE.DAT", "more", jun15th1997}});
+    writeArchive(dir / "GAME4.ZIP", Format::zip, {{"DISK4.DAT", "four"}});
+    writeFile(dir / "GAME6.TXT", "not of the set");
+
+    Release release(dir / "GAME1.ZIP");
+    ASSERT_EQ(release.problem(), "");
+    finish(release);
+    const auto& v = release.volumes();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].name, "GAME1.ZIP");
+    EXPECT_EQ(v[1].name, "game2.zip");
+    EXPECT_EQ(v[2].name, "GAME3.ZIP");
+    EXPECT_TRUE(v[2].missing);
+    EXPECT_EQ(v[2].files, 0);
+    EXPECT_EQ(v[3].name, "GAME4.ZIP");
+    EXPECT_EQ(release.volumesFound(), 3);
+    EXPECT_EQ(v[1].files, 2);
+    EXPECT_EQ(v[1].newestDay, dateToJulian(6, 15, 1997));
+    EXPECT_EQ(names(release),
+              (std::vector<std::string>{"SETUP.EXE", "DISK2.DAT", "MORE.DAT", "DISK4.DAT"}));
+    EXPECT_EQ(release.entries()[1].volume, 1);
+    EXPECT_EQ(release.entries()[3].volume, 3);
+
+    release.startTest();
+    finish(release);
+    EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK", "OK", "", "OK"}));
+    EXPECT_EQ(v[2].test, VolumeTest::notTested);
+
+    // A pipe by a volume's name is never opened (it would block the reading for good).
+    ASSERT_EQ(mkfifo((dir / "GAME3.ZIP").c_str(), 0600), 0);
+    Release piped(dir / "GAME1.ZIP");
+    listAndTest(piped);
+    ASSERT_EQ(piped.volumes().size(), 4u);
+    EXPECT_FALSE(piped.volumes()[2].missing);
+    EXPECT_EQ(piped.volumes()[2].error, "not a file");
+    EXPECT_EQ(testTexts(piped), (std::vector<std::string>{"OK", "OK", "", "OK"}));
+}
+
+TEST_F(ReleaseTest, PartsOfASplitArchiveAreReadAsOne) {
+    std::vector<TestFile> files;
+    for (int i = 0; i < 6; ++i) files.push_back({numbered("PART", i, ".DAT"), noise(30000, i)});
+    writeArchive(dir / "WHOLE.TGZ", Format::tarGz, files);
+    // Uncompressed tar cut in three: each part starts inside some file's data.
+    archive* a = archive_write_new();
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, (dir / "WHOLE.TAR").c_str()), ARCHIVE_OK);
+    for (const TestFile& f : files) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, f.name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_size(e, static_cast<la_int64_t>(f.data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, f.data.data(), f.data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    const std::string tar = readFile(dir / "WHOLE.TAR");
+    const std::size_t third = tar.size() / 3;
+    writeFile(dir / "GAME.001", tar.substr(0, third));
+    writeFile(dir / "GAME.002", tar.substr(third, third));
+    writeFile(dir / "GAME.003", tar.substr(2 * third));
+
+    Release release(dir / "GAME.001");
+    ASSERT_EQ(release.problem(), "");
+    listAndTest(release);
+    ASSERT_EQ(release.volumes().size(), 3u);
+    EXPECT_EQ(release.entries().size(), 6u);
+    // Each file counts in the part its header is in.
+    int64_t counted = 0;
+    for (const ReleaseVolume& v : release.volumes()) {
+        EXPECT_GT(v.files, 0) << v.name;
+        counted += v.files;
+    }
+    EXPECT_EQ(counted, 6);
+    EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK", "OK", "OK"}));
+
+    // Without its middle part the set is cut: the error shows on the part named.
+    std::filesystem::remove(dir / "GAME.002");
+    Release cut(dir / "GAME.001");
+    listAndTest(cut);
+    ASSERT_EQ(cut.volumes().size(), 3u);
+    EXPECT_TRUE(cut.volumes()[1].missing);
+    EXPECT_NE(cut.volumes()[0].testText, "OK");
+}
+
+TEST_F(ReleaseTest, HostileNamesAreOnlyShown) {
+    const std::vector<TestFile> files = {
+        {"../ESCAPED.TXT", "x"},
+        {"/tmp/ABSOLUTE.TXT", "x"},
+        {"BELL\x07\x1b[2J.TXT", "x"},
+        {"Caf\xc3\xa9.txt", "x"},
+    };
+    const std::filesystem::path inner = dir.path() / "inner";
+    std::filesystem::create_directory(inner);
+    writeArchive((inner / "EVIL.ZIP").string(), Format::zip, files);
+    writeArchive((inner / "EVIL.TGZ").string(), Format::tarGz, files);
+    for (const char* name : {"EVIL.ZIP", "EVIL.TGZ"}) {
+        SCOPED_TRACE(name);
+        Release release((inner / name).string());
+        listAndTest(release);
+        EXPECT_EQ(names(release), (std::vector<std::string>{"../ESCAPED.TXT", "/tmp/ABSOLUTE.TXT",
+                                                            "BELL__[2J.TXT", "Caf\x82.txt"}));
+        EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK"}));
+    }
+    // Nothing was written anywhere.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ESCAPED.TXT"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inner),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(ReleaseTest, TheFileIdOfTheFirstVolumeThatHoldsOne) {
+    std::string colourful = "\x1b[1;33mSUPER GAME\x1b[0m  v1.0  (c) 1997\r\n";
+    for (int i = 2; i <= 14; ++i)
+        colourful += numbered("\x1b[3", i % 8, "m") + numbered("line ", i, "\r\n");
+    writeArchive(dir / "GAME1.ZIP", Format::zip, {{"SETUP.EXE", "setup"}});
+    writeArchive(dir / "GAME2.ZIP", Format::zip,
+                 {{"DOCS/FILE_ID.DIZ", "the one in a folder\r\n"}, {"file_id.diz", colourful}});
+    writeArchive(dir / "GAME3.ZIP", Format::zip, {{"FILE_ID.DIZ", "third disk\r\n"}});
+
+    Release release(dir / "GAME1.ZIP");
+    finish(release);
+    const FileId& fileId = release.fileId();
+    ASSERT_TRUE(fileId.present());
+    EXPECT_EQ(fileId.volumeName, "GAME2.ZIP");
+    EXPECT_EQ(fileId.entryName, "file_id.diz");
+    ASSERT_EQ(fileId.lines.size(), 10u);
+    EXPECT_EQ(fileId.lines[0], "SUPER GAME  v1.0  (c) 1997");
+    EXPECT_EQ(fileId.lines[9], "line 10");
+    EXPECT_TRUE(fileId.cut);
+    EXPECT_EQ(release.description(), "SUPER GAME v1.0 (c) 1997");
+
+    // DESC.SDI in a folder, when that is all there is.
+    writeArchive(dir / "TOOL.ZIP", Format::zip, {{"TOOL/Desc.Sdi", "\r\n  A tool\x07 \r\n"}});
+    Release tool(dir / "TOOL.ZIP");
+    finish(tool);
+    EXPECT_EQ(tool.fileId().lines, (std::vector<std::string>{"", "  A tool_"}));
+    EXPECT_FALSE(tool.fileId().cut);
+    EXPECT_EQ(tool.description(), "A tool_");
+}
+
+TEST_F(ReleaseTest, NoArchiveToShowSaysWhyInOneLine) {
+    writeFile(dir / "NOTES.ZIP", "just some text\n");
+    writeFile(dir / "EMPTY.ZIP", "");
+    std::filesystem::create_directory(dir.path() / "FOLDER.ZIP");
+    struct Case {
+        std::string path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {dir / "GAME12.ZIP", "GAME12.ZIP: not found"},
+        {dir / "NOTES.ZIP", "NOTES.ZIP: not an archive the library reads"},
+        {dir / "EMPTY.ZIP", "EMPTY.ZIP: not an archive the library reads"},
+        {dir / "FOLDER.ZIP", "FOLDER.ZIP: a folder, not an archive"},
+        {dir / "NO\x1b[2JPE.ZIP", "NO_[2JPE.ZIP: not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Release release(c.path);
+        EXPECT_EQ(release.problem(), c.problem);
+        EXPECT_TRUE(release.volumes().empty());
+        EXPECT_FALSE(release.step(milliseconds(10)));
+        release.startTest();
+        EXPECT_FALSE(release.testing());
+    }
+
+    writeArchive(dir / "LOCKED.ZIP", Format::zip, {{"A.TXT", "a"}});
+    chmod((dir / "LOCKED.ZIP").c_str(), 0);
+    if (access((dir / "LOCKED.ZIP").c_str(), R_OK) == 0) GTEST_SKIP() << "root reads every file";
+    EXPECT_EQ(Release(dir / "LOCKED.ZIP").problem(), "LOCKED.ZIP: not readable");
+}
+
+TEST_F(ReleaseTest, WorkIsDoneInBoundedStepsAndCanBeCancelled) {
+    // The library reads a zip's whole directory in one call; the steps do not wait for it.
+    std::vector<TestFile> files;
+    for (int i = 0; i < 20000; ++i) files.push_back({numbered("F", i), "data"});
+    files.push_back({"BIG.DAT", std::string(32 << 20, '\0')});  // deflates to almost nothing
+    writeArchive(dir / "MANY.ZIP", Format::zip, files);
+
+    Release release(dir / "MANY.ZIP");
+    EXPECT_TRUE(release.step(milliseconds(1)));
+    EXPECT_FALSE(release.listed());
+    release.cancel();
+    EXPECT_TRUE(release.listed());
+    EXPECT_TRUE(release.listCancelled());
+    EXPECT_LT(release.entries().size(), files.size());
+    EXPECT_FALSE(release.step(milliseconds(10)));
+    release.startTest();
+    finish(release);
+    EXPECT_TRUE(release.tested());
+
+    // The test's progress grows buffer by buffer and stays within the total.
+    Release tested(dir / "MANY.ZIP");
+    finish(tested);
+    ASSERT_EQ(tested.entries().size(), files.size());
+    tested.startTest();
+    int64_t last = 0;
+    while (tested.step(milliseconds(1))) {
+        const TestProgress p = tested.testProgress();
+        EXPECT_GE(p.bytesRead, last);
+        EXPECT_LE(p.bytesRead, p.bytesTotal);
+        if (p.bytesRead < p.bytesTotal) {
+            EXPECT_EQ(p.volumeName, "MANY.ZIP");
+        }
+        last = p.bytesRead;
+    }
+    EXPECT_EQ(tested.testProgress().bytesRead, tested.summary().totalSize);
+    EXPECT_EQ(testTexts(tested), (std::vector<std::string>{"OK"}));
+
+    // Cancelled at once, the volume is left untested and nothing more comes of it.
+    tested.startTest();
+    EXPECT_TRUE(tested.step(milliseconds(0)));
+    tested.cancel();
+    EXPECT_FALSE(tested.testing());
+    EXPECT_TRUE(tested.testCancelled());
+    EXPECT_FALSE(tested.tested());
+    EXPECT_FALSE(tested.step(milliseconds(20)));
+    EXPECT_EQ(tested.volumes()[0].test, VolumeTest::notTested);
+    EXPECT_EQ(tested.volumes()[0].testText, "");
+}
+
+TEST_F(ReleaseTest, ATestAskedForDuringTheListingFollowsIt) {
+    writeArchive(dir / "GAME.ZIP", Format::zip, {{"A.TXT", "a"}, {"B.TXT", "bb"}});
+    Release release(dir / "GAME.ZIP");
+    release.startTest();
+    EXPECT_TRUE(release.testing());
+    finish(release);
+    EXPECT_TRUE(release.listed());
+    EXPECT_TRUE(release.tested());
+    EXPECT_EQ(release.testProgress().bytesTotal, 3);
+    EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK"}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "release/release_text.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/code_page.h"
+#include "platform/locale_encoding.h"
+
+namespace {
+
+constexpr char controlMark = '_';
+constexpr unsigned char escape = 0x1B;
+
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// A character of a UTF-8 name as the PC set shows it; one the set lacks is marked as the
+// rest of the program marks it.
+char toCodePage(char32_t codePoint) {
+    const std::optional<uint8_t> byte = unicodeToCodePage(codePoint);
+    if (!byte) return noCodePageForm;
+    // A glyph of the control range (a smiley, an arrow) is still shown as the mark: no
+    // control byte ever leaves this layer.
+    return isControl(*byte) ? controlMark : static_cast<char>(*byte);
+}
+
+}  // namespace
+
+std::string cleanEntryName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    while (!name.empty()) {
+        const auto lead = static_cast<unsigned char>(name.front());
+        if (lead >= 0x80) {
+            const Utf8Character c = decodeUtf8(name);
+            if (c.status == Utf8Character::Status::character) {
+                out += toCodePage(c.codePoint);
+                name.remove_prefix(c.length);
+                continue;
+            }
+        }
+        // ASCII, or a byte of an older archive's own set: PKZIP wrote code page 437.
+        out += isControl(lead) ? controlMark : static_cast<char>(lead);
+        name.remove_prefix(1);
+    }
+    return out;
+}
+
+std::string cleanDizLine(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(line[k]); };
+    while (i < line.size()) {
+        const unsigned char byte = at(i);
+        if (byte != escape) {
+            out += isControl(byte) ? controlMark : static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < line.size() && at(i) == '[') {
+            // ESC [ parameters and intermediates, then one final byte in 40h-7Eh.
+            ++i;
+            while (i < line.size() && at(i) >= 0x20 && at(i) <= 0x3F) ++i;
+            if (i < line.size() && at(i) >= 0x40 && at(i) <= 0x7E) ++i;
+        } else {
+            // ESC, any intermediates, then its final byte.
+            while (i < line.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
+            if (i < line.size() && at(i) >= 0x30 && at(i) <= 0x7E) ++i;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,131 @@
+#include "release/release_text.h"
+
+#include <gtest/gtest.h>
+
+#include "release/file_id.h"
+
+namespace {
+
+TEST(ReleaseText, EntryNamesAreCleanedForShowing) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", "GAME/README.TXT", "GAME/README.TXT"},
+        {"paths stay as they are, to be seen", "../x", "../x"},
+        {"absolute", "/etc/passwd", "/etc/passwd"},
+        {"control bytes", "A\x1b[2JB\x07\x7f\n", "A_[2JB___"},
+        {"UTF-8 into code page 437", "Caf\xc3\xa9 \xe2\x96\x91", "Caf\x82 \xb0"},
+        {"UTF-8 with no form there", "\xe6\x97\xa5", "_"},
+        {"a control-range glyph is not a control byte out", "\xe2\x98\xba", "_"},
+        {"bytes that are not UTF-8 are code page 437 already", "CAF\x90.TXT", "CAF\x90.TXT"},
+        {"an overlong form is not UTF-8", "\xc0\xaf", "\xc0\xaf"},
+        {"a cut sequence at the end", "A\xc3", "A\xc3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cleanEntryName(c.raw), c.expected);
+    }
+}
+
+TEST(ReleaseText, DizLinesLoseTheirEscapeSequences) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"colours", "\x1b[1;33mGAME\x1b[0m v1.0", "GAME v1.0"},
+        {"cursor moves and private modes", "\x1b[2J\x1b[?25lA\x1b[10;20HB", "AB"},
+        {"other escapes with their final byte",
+         "\x1b"
+         "7A\x1b(BB\x1b"
+         "c",
+         "AB"},
+        {"a sequence cut at the line's end", "AB\x1b[1;3", "AB"},
+        {"code page 437 as written", "\xc9\xcd\xbb \x80", "\xc9\xcd\xbb \x80"},
+        {"other control bytes",
+         "A\tB\x07"
+         "C\x7f",
+         "A_B_C_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cleanDizLine(c.raw), c.expected);
+    }
+}
+
+TEST(FileId, NamesAreFoundInAnyCaseRootFirst) {
+    struct Case {
+        std::string path;
+        bool isFileId;
+        bool inRoot;
+    };
+    const Case cases[] = {
+        {"FILE_ID.DIZ", true, true},        {"file_id.diz", true, true},
+        {"./File_Id.Diz", true, true},      {"/FILE_ID.DIZ", true, true},
+        {"DESC.SDI", true, true},           {"GAME/FILE_ID.DIZ", true, false},
+        {"GAME\\FILE_ID.DIZ", true, false}, {"FILE_ID.DIZ.TXT", false, true},
+        {"XFILE_ID.DIZ", false, true},      {"FILE_ID.DIZ/", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool inRoot = !c.inRoot;
+        EXPECT_EQ(isFileIdName(c.path, inRoot), c.isFileId);
+        if (c.isFileId) {
+            EXPECT_EQ(inRoot, c.inRoot);
+        }
+    }
+}
+
+TEST(FileId, IsFittedToTenLinesOfFortyFiveCharacters) {
+    std::string fourteen;
+    for (int i = 1; i <= 14; ++i) fourteen.append("Line ").append(std::to_string(i)).append("\r\n");
+    const FileId long_ = parseFileId(fourteen);
+    ASSERT_EQ(long_.lines.size(), 10u);
+    EXPECT_EQ(long_.lines.front(), "Line 1");
+    EXPECT_EQ(long_.lines.back(), "Line 10");
+    EXPECT_TRUE(long_.cut);
+
+    const FileId wide = parseFileId(std::string(46, 'W') + "\n" + std::string(45, 'X') + "  ");
+    EXPECT_EQ(wide.lines, (std::vector<std::string>{std::string(45, 'W'), std::string(45, 'X')}));
+    EXPECT_TRUE(wide.cut);
+
+    // Colour codes take no room; CR, LF and CR LF all end a line; the text ends at Ctrl-Z;
+    // trailing empty lines go.
+    const FileId fits = parseFileId("\x1b[1;31m" + std::string(45, 'R') +
+                                    "\x1b[0m\rtwo\nthree\r\n\r\n\x1a junk after Ctrl-Z");
+    EXPECT_EQ(fits.lines, (std::vector<std::string>{std::string(45, 'R'), "two", "three"}));
+    EXPECT_FALSE(fits.cut);
+
+    EXPECT_TRUE(parseFileId("").lines.empty());
+}
+
+TEST(FileId, DescriptionIsTheFirstLineWithTextCutAtAWord) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"blank lines skipped, blanks collapsed",
+         {"", "   ", "  GAME   v1.0  by  X "},
+         "GAME v1.0 by X"},
+        {"cut at the last word that fits",
+         {"Super Game Deluxe - the space shooter of the year (c) 1997"},
+         "Super Game Deluxe - the space shooter of"},
+        {"exactly forty", {std::string(35, 'A') + " BBBB"}, std::string(35, 'A') + " BBBB"},
+        {"a word longer than the width", {std::string(50, 'L')}, std::string(40, 'L')},
+        {"nothing", {"", " "}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileId fileId;
+        fileId.lines = c.lines;
+        EXPECT_EQ(fileIdDescription(fileId), c.expected);
+    }
+}
+
+}  // namespace
