@@ -15,15 +15,27 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/locale_text.h"
 #include "app/review_run.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/scripted_platform.h"
 
 namespace app_test {
 
 namespace fs = std::filesystem;
+
+// A picture of the screen, a row a string.
+using Rows = std::vector<std::string>;
+
+// Code page 437 text in UTF-8, so that the expected pictures read as the reviewer sees them.
+inline std::string utf8(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437) out += utf8Of(static_cast<uint8_t>(c));
+    return out;
+}
 
 // The file's bytes; nothing when it cannot be read.
 inline std::string readFile(const fs::path& path) {
