@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,27 +12,15 @@
 
 namespace {
 
-using harness::PtySession;
 using namespace std::chrono_literals;
 
-constexpr const char* handleHelp = "- ENTER YOUR VOXA USER HANDLE";
-constexpr const char* descriptionHelp = "- ENTER A BRIEF DESCRIPTION OF FILE";
-constexpr const char* disksHelp = "- ENTER THE TOTAL NUMBER OF FILES";
 constexpr const char* notice = "Please make the terminal at least 80 × 25";
 
 class AppInputTest : public AppTest {
 protected:
     void start() {
-        session = std::make_unique<PtySession>(options({"game.zip"}));
-        ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
+        AppTest::start({"game.zip"});
         ASSERT_TRUE(session->waitForQuiet());
-    }
-    // The report's line for a field, as the report file holds it (code page 437).
-    std::string reportLine(const std::string& label) {
-        const std::string report = readFile(directory / "GAME.QC");
-        const auto at = report.find(label);
-        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
-        return report.substr(at, report.find("\r\n", at) - at);
     }
 };
 

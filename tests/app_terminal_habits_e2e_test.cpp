@@ -13,9 +13,6 @@ namespace {
 
 using harness::PtySession;
 
-constexpr const char* handleHelp = "- ENTER YOUR VOXA USER HANDLE";
-constexpr const char* zipHelp = "- ENTER NAME OF FIRST ZIP FILE";
-constexpr const char* descriptionHelp = "- ENTER A BRIEF DESCRIPTION OF FILE";
 constexpr const char* systemsHelp = "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE";
 constexpr const char* commentsHelp = "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM";
 
@@ -24,13 +21,6 @@ protected:
     void start() {
         AppTest::start({"game.zip"});
         ASSERT_TRUE(session->waitForQuiet());
-    }
-    // The report's line for a field, as the report file holds it (code page 437).
-    std::string reportLine(const std::string& label) {
-        const std::string report = readFile(directory / "GAME.QC");
-        const auto at = report.find(label);
-        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
-        return report.substr(at, report.find("\r\n", at) - at);
     }
     // Waits until a bell came after `before` and the program has gone quiet; answers how
     // many came.
@@ -233,8 +223,9 @@ TEST_F(TerminalHabitsTest, NoColorGivesTheMonochromeLook) {
 // The terminals the README names as known to work: each description is taken, the form
 // shows in full with its box lines, a paste arrives as one, and F10 finishes.
 TEST_F(TerminalHabitsTest, TheTerminalsKnownToWork) {
-    for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux",
-                             "tmux-256color", "linux", "rxvt", "rxvt-unicode-256color", "vt100", "vt220"}) {
+    for (const char* term :
+         {"xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color", "linux",
+          "rxvt", "rxvt-unicode-256color", "vt100", "vt220"}) {
         SCOPED_TRACE(term);
         harness::SessionOptions o = options({"game.zip"});
         o.term = term;
