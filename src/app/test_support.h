@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,26 @@ public:
 
     fs::path path;
 };
+
+// File system calls that fail as a full disk, a bad disk, a quota or another user's file in
+// a sticky directory make them, for the FileSystemCalls of a test.
+inline ssize_t fullDiskWrite(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+inline int badDiskFsync(int) {
+    errno = EIO;
+    return -1;
+}
+inline int overQuotaClose(int fd) {
+    ::close(fd);
+    errno = EDQUOT;
+    return -1;
+}
+inline int refusedRename(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
 
 // The whole program on a scripted platform of type P, in a folder of its own (the report
 // and a draft land there) made the current one; standard output goes to a file beside it.
