@@ -83,6 +83,12 @@ protected:
             << session->screenText();
         ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
     }
+    // Starts qcreview on game.zip as start() does and waits until it has gone quiet, so that
+    // what a test sends next finds the form waiting for it.
+    void startOnGame() {
+        start({"game.zip"});
+        ASSERT_TRUE(session->waitForQuiet());
+    }
     // Sends the key and waits until the help line of the item it leads to shows.
     void toItem(const std::string& keyName, const std::string& help) {
         session->key(keyName);

@@ -16,16 +16,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* notice = "Please make the terminal at least 80 × 25";
 
-class AppInputTest : public AppTest {
-protected:
-    void start() {
-        AppTest::start({"game.zip"});
-        ASSERT_TRUE(session->waitForQuiet());
-    }
-};
+using AppInputTest = AppTest;
 
 TEST_F(AppInputTest, APasteIntoAShortFieldIsTakenAtOnce) {
-    start();
+    startOnGame();
     session->key("Alt-d");
     ASSERT_TRUE(session->waitForTextAt(8, 25, descriptionHelp)) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -46,7 +40,7 @@ TEST_F(AppInputTest, APasteIntoAShortFieldIsTakenAtOnce) {
 }
 
 TEST_F(AppInputTest, EscAfterALonePressEndsTheReview) {
-    start();
+    startOnGame();
     // A press on an empty cell of the picture, its release lost on the way.
     session->press(3, 3);
     session->key("Esc");
@@ -56,7 +50,7 @@ TEST_F(AppInputTest, EscAfterALonePressEndsTheReview) {
 }
 
 TEST_F(AppInputTest, KeysTypedDuringALostHoldStillArrive) {
-    start();
+    startOnGame();
     session->press(3, 3);
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
@@ -70,7 +64,7 @@ TEST_F(AppInputTest, KeysTypedDuringALostHoldStillArrive) {
 }
 
 TEST_F(AppInputTest, KeysAndClicksDoNothingWhileTheFormIsHidden) {
-    start();
+    startOnGame();
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -108,7 +102,7 @@ TEST_F(AppInputTest, KeysAndClicksDoNothingWhileTheFormIsHidden) {
 }
 
 TEST_F(AppInputTest, CtrlCStillEndsTheRunWhileTheFormIsHidden) {
-    start();
+    startOnGame();
     session->resize(60, 20);
     ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
     session->write("\x03");
@@ -117,7 +111,7 @@ TEST_F(AppInputTest, CtrlCStillEndsTheRunWhileTheFormIsHidden) {
 }
 
 TEST_F(AppInputTest, AlphaIsTypedAndCtrlJIsNoEnter) {
-    start();
+    startOnGame();
     // Ctrl-J (LF) is key 10, which a text field leaves alone; as Enter (13) it would have
     // ended the field's edit.
     session->keys("α");
@@ -139,7 +133,7 @@ namespace {
 
 // A mouse report with negative cells is no report, but none of it is typed either.
 TEST_F(AppInputTest, AMalformedMouseReportTypesNothing) {
-    start();
+    startOnGame();
     session->write("\x1b[<0;-5;-5M");
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed ")) << session->screenText();

@@ -18,10 +18,6 @@ constexpr const char* commentsHelp = "- PLEASE ENTER A FEW LINES THAT DESCRIBE W
 
 class TerminalHabitsTest : public AppTest {
 protected:
-    void start() {
-        AppTest::start({"game.zip"});
-        ASSERT_TRUE(session->waitForQuiet());
-    }
     // Waits until a bell came after `before` and the program has gone quiet; answers how
     // many came.
     int bellsSince(int before) {
@@ -32,7 +28,7 @@ protected:
 };
 
 TEST_F(TerminalHabitsTest, ThreeLinesPastedIntoTheDescriptionBecomeOneLine) {
-    start();
+    startOnGame();
     EXPECT_TRUE(session->bracketedPaste());
     toItem("Alt-d", descriptionHelp);
     session->paste("A shoot-em-up\r\nwith 40\nlevels");
@@ -48,7 +44,7 @@ TEST_F(TerminalHabitsTest, ThreeLinesPastedIntoTheDescriptionBecomeOneLine) {
 }
 
 TEST_F(TerminalHabitsTest, ATabInAPasteIsASpaceAndTheFocusStays) {
-    start();
+    startOnGame();
     session->paste("Zed\tof QC");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed of QC ")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -60,7 +56,7 @@ TEST_F(TerminalHabitsTest, ATabInAPasteIsASpaceAndTheFocusStays) {
 }
 
 TEST_F(TerminalHabitsTest, APasteIntoTheCommentsKeepsItsParagraphs) {
-    start();
+    startOnGame();
     toItem("Alt-c", commentsHelp);
     session->paste("Fast and loud.\r\nRuns\tfine.");
     ASSERT_TRUE(session->waitForTextAt(10, 21, "Runs fine. ")) << session->screenText();
@@ -75,7 +71,7 @@ TEST_F(TerminalHabitsTest, APasteIntoTheCommentsKeepsItsParagraphs) {
 }
 
 TEST_F(TerminalHabitsTest, APasteIntoAGroupIsDroppedWithOneBell) {
-    start();
+    startOnGame();
     toItem("Alt-p", "- SPECIFY WHETHER THIS RELEASE PASSES OR FAILS");
     toItem("Tab", "- CHOOSE ONE ONLY");
     toItem("Tab", systemsHelp);
@@ -91,7 +87,7 @@ TEST_F(TerminalHabitsTest, APasteIntoAGroupIsDroppedWithOneBell) {
 }
 
 TEST_F(TerminalHabitsTest, BracketedPasteGoesOffWhileSuspended) {
-    start();
+    startOnGame();
     ASSERT_TRUE(session->bracketedPaste());
     const std::size_t before = session->bytesFromProgram();
     session->write("\x1a");  // Ctrl-Z; no shell stops the program, so it resumes at once
@@ -121,7 +117,7 @@ std::string x10Wheel(int column, int row, bool down) {
 }
 
 TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
-    start();
+    startOnGame();
     toItem("Alt-c", commentsHelp);
     // Three paragraphs fill the five lines; the box shows four, from the second.
     session->paste("first\rsecond\rthird");
@@ -149,7 +145,7 @@ TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
 }
 
 TEST_F(TerminalHabitsTest, F1ShowsTheKeysAndEscPutsTheScreenBack) {
-    start();
+    startOnGame();
     toItem("Alt-d", descriptionHelp);
     session->keys("Fast");
     ASSERT_TRUE(session->waitForTextAt(24, 5, "Fast ")) << session->screenText();
