@@ -23,6 +23,12 @@ using harness::readFile;
 // The bottom line of the form once it is drawn.
 constexpr char formReady[] = "Press Tab to change Fields";
 
+// The help lines of the form's first items, as the bottom line shows them.
+constexpr char handleHelp[] = "- ENTER YOUR VOXA USER HANDLE";
+constexpr char zipHelp[] = "- ENTER NAME OF FIRST ZIP FILE";
+constexpr char descriptionHelp[] = "- ENTER A BRIEF DESCRIPTION OF FILE";
+constexpr char disksHelp[] = "- ENTER THE TOTAL NUMBER OF FILES";
+
 // Today as the form and the report show it: month/day/two-digit year.
 inline std::string todayText() {
     const std::time_t now = std::time(nullptr);
@@ -75,13 +81,26 @@ protected:
         session = std::make_unique<harness::PtySession>(options(std::move(arguments)));
         ASSERT_TRUE(session->waitForText("Press Tab to change Fields. F10 to finish"))
             << session->screenText();
-        ASSERT_TRUE(session->waitForTextAt(8, 25, "- ENTER YOUR VOXA USER HANDLE"))
-            << session->screenText();
+        ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
+    }
+    // Starts qcreview on game.zip as start() does and waits until it has gone quiet, so that
+    // what a test sends next finds the form waiting for it.
+    void startOnGame() {
+        start({"game.zip"});
+        ASSERT_TRUE(session->waitForQuiet());
     }
     // Sends the key and waits until the help line of the item it leads to shows.
     void toItem(const std::string& keyName, const std::string& help) {
         session->key(keyName);
         ASSERT_TRUE(session->waitForTextAt(8, 25, help)) << session->screenText();
+    }
+
+    // The report's line for a field, as the report file holds it (code page 437).
+    std::string reportLine(const std::string& label) {
+        const std::string report = readFile(directory / "GAME.QC");
+        const auto at = report.find(label);
+        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
+        return report.substr(at, report.find("\r\n", at) - at);
     }
 
     // Starts the program and finishes the review at once with F10, nothing typed; answers

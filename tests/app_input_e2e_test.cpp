@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,32 +12,14 @@
 
 namespace {
 
-using harness::PtySession;
 using namespace std::chrono_literals;
 
-constexpr const char* handleHelp = "- ENTER YOUR VOXA USER HANDLE";
-constexpr const char* descriptionHelp = "- ENTER A BRIEF DESCRIPTION OF FILE";
-constexpr const char* disksHelp = "- ENTER THE TOTAL NUMBER OF FILES";
 constexpr const char* notice = "Please make the terminal at least 80 × 25";
 
-class AppInputTest : public AppTest {
-protected:
-    void start() {
-        session = std::make_unique<PtySession>(options({"game.zip"}));
-        ASSERT_TRUE(session->waitForTextAt(8, 25, handleHelp)) << session->screenText();
-        ASSERT_TRUE(session->waitForQuiet());
-    }
-    // The report's line for a field, as the report file holds it (code page 437).
-    std::string reportLine(const std::string& label) {
-        const std::string report = readFile(directory / "GAME.QC");
-        const auto at = report.find(label);
-        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
-        return report.substr(at, report.find("\r\n", at) - at);
-    }
-};
+using AppInputTest = AppTest;
 
 TEST_F(AppInputTest, APasteIntoAShortFieldIsTakenAtOnce) {
-    start();
+    startOnGame();
     session->key("Alt-d");
     ASSERT_TRUE(session->waitForTextAt(8, 25, descriptionHelp)) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -59,7 +40,7 @@ TEST_F(AppInputTest, APasteIntoAShortFieldIsTakenAtOnce) {
 }
 
 TEST_F(AppInputTest, EscAfterALonePressEndsTheReview) {
-    start();
+    startOnGame();
     // A press on an empty cell of the picture, its release lost on the way.
     session->press(3, 3);
     session->key("Esc");
@@ -69,7 +50,7 @@ TEST_F(AppInputTest, EscAfterALonePressEndsTheReview) {
 }
 
 TEST_F(AppInputTest, KeysTypedDuringALostHoldStillArrive) {
-    start();
+    startOnGame();
     session->press(3, 3);
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
@@ -83,7 +64,7 @@ TEST_F(AppInputTest, KeysTypedDuringALostHoldStillArrive) {
 }
 
 TEST_F(AppInputTest, KeysAndClicksDoNothingWhileTheFormIsHidden) {
-    start();
+    startOnGame();
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -121,7 +102,7 @@ TEST_F(AppInputTest, KeysAndClicksDoNothingWhileTheFormIsHidden) {
 }
 
 TEST_F(AppInputTest, CtrlCStillEndsTheRunWhileTheFormIsHidden) {
-    start();
+    startOnGame();
     session->resize(60, 20);
     ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
     session->write("\x03");
@@ -130,7 +111,7 @@ TEST_F(AppInputTest, CtrlCStillEndsTheRunWhileTheFormIsHidden) {
 }
 
 TEST_F(AppInputTest, AlphaIsTypedAndCtrlJIsNoEnter) {
-    start();
+    startOnGame();
     // Ctrl-J (LF) is key 10, which a text field leaves alone; as Enter (13) it would have
     // ended the field's edit.
     session->keys("α");
@@ -152,7 +133,7 @@ namespace {
 
 // A mouse report with negative cells is no report, but none of it is typed either.
 TEST_F(AppInputTest, AMalformedMouseReportTypesNothing) {
-    start();
+    startOnGame();
     session->write("\x1b[<0;-5;-5M");
     session->keys("Zed");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed ")) << session->screenText();

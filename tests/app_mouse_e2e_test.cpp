@@ -11,9 +11,6 @@ namespace {
 
 using AppMouseTest = AppTest;
 
-constexpr char userNameHelp[] = "- ENTER YOUR VOXA USER HANDLE";
-constexpr char descriptionHelp[] = "- ENTER A BRIEF DESCRIPTION OF FILE";
-
 // A button acts on the press: the form ends at once, then waits for the button to come up
 // wherever that is, and only then finishes.
 TEST_F(AppMouseTest, APressOnAButtonReleasedOutsideItStillPressesIt) {
@@ -68,11 +65,11 @@ TEST_F(AppMouseTest, AClickOnALabelFocusesItsFieldAndOneJustPastItsReachDoesNot)
         const char* homeHelp;
     };
     const Case cases[] = {
-        {"User Name", 3, 7, 9, userNameHelp, "Alt-d", 5, descriptionHelp},
-        {"Zip Name", 4, 7, 9, "- ENTER NAME OF FIRST ZIP FILE", "Alt-u", 3, userNameHelp},
-        {"Description", 5, 8, 10, descriptionHelp, "Alt-u", 3, userNameHelp},
-        {"Num Disks", 6, 10, 12, "- ENTER THE TOTAL NUMBER OF FILES", "Alt-u", 3, userNameHelp},
-        {"Rating", 7, 12, 14, "- RATE THIS RELEASE ON A SCALE OF 0-10", "Alt-u", 3, userNameHelp},
+        {"User Name", 3, 7, 9, handleHelp, "Alt-d", 5, descriptionHelp},
+        {"Zip Name", 4, 7, 9, zipHelp, "Alt-u", 3, handleHelp},
+        {"Description", 5, 8, 10, descriptionHelp, "Alt-u", 3, handleHelp},
+        {"Num Disks", 6, 10, 12, disksHelp, "Alt-u", 3, handleHelp},
+        {"Rating", 7, 12, 14, "- RATE THIS RELEASE ON A SCALE OF 0-10", "Alt-u", 3, handleHelp},
     };
     ASSERT_NO_FATAL_FAILURE(start());
     char probe = 'a';  // a new letter each time, so that each shows when it has been read

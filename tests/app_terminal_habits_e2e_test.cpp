@@ -13,25 +13,11 @@ namespace {
 
 using harness::PtySession;
 
-constexpr const char* handleHelp = "- ENTER YOUR VOXA USER HANDLE";
-constexpr const char* zipHelp = "- ENTER NAME OF FIRST ZIP FILE";
-constexpr const char* descriptionHelp = "- ENTER A BRIEF DESCRIPTION OF FILE";
 constexpr const char* systemsHelp = "- MARK ALL OPERATING SYSTEMS SUPPORTED BY THIS RELEASE";
 constexpr const char* commentsHelp = "- PLEASE ENTER A FEW LINES THAT DESCRIBE WHAT THIS PROGRAM";
 
 class TerminalHabitsTest : public AppTest {
 protected:
-    void start() {
-        AppTest::start({"game.zip"});
-        ASSERT_TRUE(session->waitForQuiet());
-    }
-    // The report's line for a field, as the report file holds it (code page 437).
-    std::string reportLine(const std::string& label) {
-        const std::string report = readFile(directory / "GAME.QC");
-        const auto at = report.find(label);
-        if (at == std::string::npos) return "(no " + label + " line in:\n" + report + ")";
-        return report.substr(at, report.find("\r\n", at) - at);
-    }
     // Waits until a bell came after `before` and the program has gone quiet; answers how
     // many came.
     int bellsSince(int before) {
@@ -42,7 +28,7 @@ protected:
 };
 
 TEST_F(TerminalHabitsTest, ThreeLinesPastedIntoTheDescriptionBecomeOneLine) {
-    start();
+    startOnGame();
     EXPECT_TRUE(session->bracketedPaste());
     toItem("Alt-d", descriptionHelp);
     session->paste("A shoot-em-up\r\nwith 40\nlevels");
@@ -58,7 +44,7 @@ TEST_F(TerminalHabitsTest, ThreeLinesPastedIntoTheDescriptionBecomeOneLine) {
 }
 
 TEST_F(TerminalHabitsTest, ATabInAPasteIsASpaceAndTheFocusStays) {
-    start();
+    startOnGame();
     session->paste("Zed\tof QC");
     ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed of QC ")) << session->screenText();
     ASSERT_TRUE(session->waitForQuiet());
@@ -70,7 +56,7 @@ TEST_F(TerminalHabitsTest, ATabInAPasteIsASpaceAndTheFocusStays) {
 }
 
 TEST_F(TerminalHabitsTest, APasteIntoTheCommentsKeepsItsParagraphs) {
-    start();
+    startOnGame();
     toItem("Alt-c", commentsHelp);
     session->paste("Fast and loud.\r\nRuns\tfine.");
     ASSERT_TRUE(session->waitForTextAt(10, 21, "Runs fine. ")) << session->screenText();
@@ -85,7 +71,7 @@ TEST_F(TerminalHabitsTest, APasteIntoTheCommentsKeepsItsParagraphs) {
 }
 
 TEST_F(TerminalHabitsTest, APasteIntoAGroupIsDroppedWithOneBell) {
-    start();
+    startOnGame();
     toItem("Alt-p", "- SPECIFY WHETHER THIS RELEASE PASSES OR FAILS");
     toItem("Tab", "- CHOOSE ONE ONLY");
     toItem("Tab", systemsHelp);
@@ -101,7 +87,7 @@ TEST_F(TerminalHabitsTest, APasteIntoAGroupIsDroppedWithOneBell) {
 }
 
 TEST_F(TerminalHabitsTest, BracketedPasteGoesOffWhileSuspended) {
-    start();
+    startOnGame();
     ASSERT_TRUE(session->bracketedPaste());
     const std::size_t before = session->bytesFromProgram();
     session->write("\x1a");  // Ctrl-Z; no shell stops the program, so it resumes at once
@@ -131,7 +117,7 @@ std::string x10Wheel(int column, int row, bool down) {
 }
 
 TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
-    start();
+    startOnGame();
     toItem("Alt-c", commentsHelp);
     // Three paragraphs fill the five lines; the box shows four, from the second.
     session->paste("first\rsecond\rthird");
@@ -159,7 +145,7 @@ TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
 }
 
 TEST_F(TerminalHabitsTest, F1ShowsTheKeysAndEscPutsTheScreenBack) {
-    start();
+    startOnGame();
     toItem("Alt-d", descriptionHelp);
     session->keys("Fast");
     ASSERT_TRUE(session->waitForTextAt(24, 5, "Fast ")) << session->screenText();
@@ -233,8 +219,9 @@ TEST_F(TerminalHabitsTest, NoColorGivesTheMonochromeLook) {
 // The terminals the README names as known to work: each description is taken, the form
 // shows in full with its box lines, a paste arrives as one, and F10 finishes.
 TEST_F(TerminalHabitsTest, TheTerminalsKnownToWork) {
-    for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux",
-                             "tmux-256color", "linux", "rxvt", "rxvt-unicode-256color", "vt100", "vt220"}) {
+    for (const char* term :
+         {"xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color", "linux",
+          "rxvt", "rxvt-unicode-256color", "vt100", "vt220"}) {
         SCOPED_TRACE(term);
         harness::SessionOptions o = options({"game.zip"});
         o.term = term;

@@ -15,7 +15,6 @@
 #include "fields/integer_field.h"
 #include "fields/string_field.h"
 #include "input/key_codes.h"
-#include "platform/code_page.h"
 #include "platform/scripted_platform.h"
 #include "release/test_archives.h"
 #include "screen/screen.h"
@@ -23,13 +22,8 @@
 
 namespace {
 
-using Rows = std::vector<std::string>;
-
-std::string utf8(const std::string& cp437) {
-    std::string out;
-    for (char c : cp437) out += utf8Of(static_cast<uint8_t>(c));
-    return out;
-}
+using app_test::Rows;
+using app_test::utf8;
 
 // Keeps the picture each time the program waits (for a key, or between two steps of work),
 // so a test can look at a window that is gone again by the end.

@@ -178,13 +178,13 @@ TEST_F(DraftRunTest, OnlyTheDraftThatWasReadIsRemoved) {
         bool removed;
     };
     static const std::string draft = draftText(someAnswers());
+    // The draft itself under the name GIVEN, as most cases have it.
+    const auto givenDraft = [](const fs::path& f) {
+        std::ofstream(f / "GIVEN", std::ios::binary) << draft;
+        return (f / "GIVEN").string();
+    };
     const Case cases[] = {
-        {"the draft read",
-         [](const fs::path& f) {
-             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
-             return (f / "GIVEN").string();
-         },
-         [](const fs::path&) {}, true},
+        {"the draft read", givenDraft, [](const fs::path&) {}, true},
         {"a link to a draft",
          [](const fs::path& f) {
              std::ofstream(f / "REAL", std::ios::binary) << draft;
@@ -192,31 +192,19 @@ TEST_F(DraftRunTest, OnlyTheDraftThatWasReadIsRemoved) {
              return (f / "GIVEN").string();
          },
          [](const fs::path&) {}, false},
-        {"a draft replaced by a copy of itself",
-         [](const fs::path& f) {
-             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
-             return (f / "GIVEN").string();
-         },
+        {"a draft replaced by a copy of itself", givenDraft,
          [](const fs::path& f) {
              std::ofstream(f / "COPY", std::ios::binary) << draft;
              fs::rename(f / "COPY", f / "GIVEN");
          },
          false},
-        {"a draft rewritten in place as something else",
-         [](const fs::path& f) {
-             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
-             return (f / "GIVEN").string();
-         },
+        {"a draft rewritten in place as something else", givenDraft,
          [](const fs::path& f) {
              std::fstream(f / "GIVEN", std::ios::binary | std::ios::in | std::ios::out)
                  << "not a draft any more";
          },
          false},
-        {"a draft that became a link to itself",
-         [](const fs::path& f) {
-             std::ofstream(f / "GIVEN", std::ios::binary) << draft;
-             return (f / "GIVEN").string();
-         },
+        {"a draft that became a link to itself", givenDraft,
          [](const fs::path& f) {
              fs::rename(f / "GIVEN", f / "REAL");
              fs::create_symlink("REAL", f / "GIVEN");

@@ -204,6 +204,13 @@ TEST(ReviewFormStateTest, ADraftReadsLikeTheReport) {
               std::string::npos);
 }
 
+// An empty form but for its date: the state of the tests that look at one line of a draft.
+ReviewFormState datedState() {
+    ReviewFormState d;
+    d.date = "01/02/03";
+    return d;
+}
+
 // The rating line holds the report's bar for exactly the ratings the report can print, and
 // the field's text for anything else, so the draft reads back as typed.
 TEST(ReviewFormStateTest, TheDraftsRatingLine) {
@@ -223,8 +230,7 @@ TEST(ReviewFormStateTest, TheDraftsRatingLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rating);
-        ReviewFormState d;
-        d.date = "01/02/03";
+        ReviewFormState d = datedState();
         d.rating = c.rating;
         const std::string text = draftText(d);
         EXPECT_NE(text.find("\r\n" + c.line + "\r\n"), std::string::npos) << text;
@@ -256,8 +262,7 @@ TEST(ReviewFormStateTest, TheDraftsCommentLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReviewFormState d;
-        d.date = "01/02/03";
+        ReviewFormState d = datedState();
         d.comments = c.comments;
         const std::string text = draftText(d);
         ASSERT_GE(text.size(), c.tail.size());
@@ -267,8 +272,7 @@ TEST(ReviewFormStateTest, TheDraftsCommentLines) {
 }
 
 TEST(ReviewFormStateTest, TheZipNameIsUpperCasedAsTheFieldDoes) {
-    ReviewFormState d;
-    d.date = "01/02/03";
+    ReviewFormState d = datedState();
     d.zipName = "game";
     LoadedReview loaded;
     ReviewFileError error;

@@ -10,21 +10,15 @@
 
 #include "app/choice_tables.h"
 #include "app/review_run.h"
+#include "app/test_support.h"
 #include "input/key_codes.h"
-#include "platform/code_page.h"
 #include "platform/scripted_platform.h"
 #include "screen/attr.h"
 
 namespace {
 
-using Rows = std::vector<std::string>;
-
-// The screen in UTF-8, so that the expected pictures read as the reviewer sees them.
-std::string utf8(const std::string& cp437) {
-    std::string out;
-    for (char c : cp437) out += utf8Of(static_cast<uint8_t>(c));
-    return out;
-}
+using app_test::Rows;
+using app_test::utf8;
 
 // Keeps the picture the program shows when it waits for a key the script does not hold, so
 // a test can see a box that unwinding takes away again.

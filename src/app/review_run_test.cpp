@@ -34,7 +34,11 @@
 
 namespace {
 
+using app_test::badDiskFsync;
+using app_test::fullDiskWrite;
+using app_test::overQuotaClose;
 using app_test::readFile;
+using app_test::refusedRename;
 namespace fs = std::filesystem;
 
 // Keeps the picture each present() shows, and the one still shown when the terminal is
@@ -350,24 +354,6 @@ TEST_F(ReviewRunTest, AFailedStandardOutputStillWritesTheFile) {
 // The report file's calls failing one by one, as a full disk, a bad disk, a quota or another
 // user's file in a sticky directory make them: each failure is said with its reason, the
 // status is as before, the earlier report stays and no temporary file is left.
-ssize_t fullDiskWrite(int, const void*, std::size_t) {
-    errno = ENOSPC;
-    return -1;
-}
-int badDiskFsync(int) {
-    errno = EIO;
-    return -1;
-}
-int overQuotaClose(int fd) {
-    ::close(fd);
-    errno = EDQUOT;
-    return -1;
-}
-int refusedRename(const char*, const char*) {
-    errno = EPERM;
-    return -1;
-}
-
 TEST_F(ReviewRunTest, EveryFailedStepOfTheReportFileIsSaid) {
     struct Case {
         const char* name;
@@ -440,9 +426,7 @@ TEST_F(ReviewRunTest, AHangUpOrKillWhileTheReportIsWrittenWaitsForTheFile) {
     FileSystemCalls failsOnce = fileSystemCalls();
     failsOnce.fsync = [](int fd) {
         static bool failed = false;
-        if (std::exchange(failed, true)) return ::fsync(fd);
-        errno = EIO;
-        return -1;
+        return std::exchange(failed, true) ? ::fsync(fd) : badDiskFsync(fd);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

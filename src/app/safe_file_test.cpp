@@ -262,16 +262,6 @@ TEST_F(FileReplacementTest, AFileAlreadyAtTheNewFilesNameStaysUntouched) {
     EXPECT_EQ(namesIn(here()).size(), 4u);  // the target and the three others' files
 }
 
-int fsyncOfABadDisk(int) {
-    errno = EIO;
-    return -1;
-}
-int closeOverQuota(int fd) {
-    ::close(fd);
-    errno = EDQUOT;
-    return -1;
-}
-
 TEST_F(FileReplacementTest, AFailedFsyncOrCloseIsSaidAndReplacesNothing) {
     struct Case {
         const char* name;
@@ -279,9 +269,9 @@ TEST_F(FileReplacementTest, AFailedFsyncOrCloseIsSaidAndReplacesNothing) {
         int error;
     };
     FileSystemCalls badFsync = fileSystemCalls();
-    badFsync.fsync = fsyncOfABadDisk;
+    badFsync.fsync = app_test::badDiskFsync;
     FileSystemCalls badClose = fileSystemCalls();
-    badClose.close = closeOverQuota;
+    badClose.close = app_test::overQuotaClose;
     const Case cases[] = {{"fsync", badFsync, EIO}, {"close", badClose, EDQUOT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +17,27 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/locale_text.h"
 #include "app/review_run.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/scripted_platform.h"
 
 namespace app_test {
 
 namespace fs = std::filesystem;
+
+// A picture of the screen, a row a string.
+using Rows = std::vector<std::string>;
+
+// Code page 437 text in UTF-8, so that the expected pictures read as the reviewer sees them.
+inline std::string utf8(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437) out += utf8Of(static_cast<uint8_t>(c));
+    return out;
+}
 
 // The file's bytes; nothing when it cannot be read.
 inline std::string readFile(const fs::path& path) {
@@ -53,6 +67,26 @@ public:
 
     fs::path path;
 };
+
+// File system calls that fail as a full disk, a bad disk, a quota or another user's file in
+// a sticky directory make them, for the FileSystemCalls of a test.
+inline ssize_t fullDiskWrite(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+inline int badDiskFsync(int) {
+    errno = EIO;
+    return -1;
+}
+inline int overQuotaClose(int fd) {
+    ::close(fd);
+    errno = EDQUOT;
+    return -1;
+}
+inline int refusedRename(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
 
 // The whole program on a scripted platform of type P, in a folder of its own (the report
 // and a draft land there) made the current one; standard output goes to a file beside it.

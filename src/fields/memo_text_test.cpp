@@ -59,6 +59,49 @@ protected:
         for (const KeyCode code : memoScript(script)) memo->handleKey(code);
     }
 
+    // One step of a key-by-key case: its keys; then the lines as the reviewer has them, the
+    // cursor's line and column, and how many of its keys were refused.
+    struct KeyStep {
+        std::string keys;
+        Lines lines;
+        int line;
+        int column;
+        int refused = 0;
+    };
+    struct KeyByKeyCase {
+        const char* name;
+        bool insert;
+        std::string typed;  // before the steps, none of it refused
+        std::vector<KeyStep> steps;
+        Lines reflowed;  // after the form
+    };
+    // Runs each case on the review memo (50 characters, five lines, four rows), afresh.
+    void runKeyByKey(const std::vector<KeyByKeyCase>& cases) {
+        for (const KeyByKeyCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            makeMemo(5, 50, 4, {});
+            memo->setInsertMode(c.insert);
+            for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
+            ASSERT_FALSE(memo->takeChanges().refused);
+            for (const KeyStep& step : c.steps) {
+                SCOPED_TRACE(step.keys.substr(0, 40));
+                int refused = 0;
+                for (const KeyCode code : memoScript(step.keys)) {
+                    memo->handleKey(code);
+                    refused += memo->takeChanges().refused ? 1 : 0;
+                }
+                EXPECT_EQ(editedLines(*memo, *lines), step.lines);
+                EXPECT_EQ(memo->cursorLine(), step.line);
+                EXPECT_EQ(memo->cursorColumn(), step.column);
+                EXPECT_EQ(refused, step.refused);
+                EXPECT_EQ(memoTextFault(*memo, *lines), "");
+            }
+            memo->store();
+            memo->reflow();
+            EXPECT_EQ(lines->texts(), c.reflowed);
+        }
+    }
+
     std::unique_ptr<GuardedLines> lines;
     std::unique_ptr<MemoText> memo;
 };
@@ -270,28 +313,14 @@ TEST_F(MemoTextTest, KeysWithNoRoomForTheirTextAreRefused) {
     }
 }
 
-// The review memo (50 characters, five lines, four rows), key by key: the lines as the
-// reviewer has them and the cursor's line and column after each step.
+// The review memo, key by key: pull-ups, empty lines and lines typed one under another.
 TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
-    struct Step {
-        const char* keys;
-        Lines lines;
-        int line;
-        int column;
-    };
-    struct Case {
-        const char* name;
-        bool insert;
-        std::string typed;  // before the steps
-        std::vector<Step> steps;
-        Lines reflowed;  // after the form
-    };
     const std::string a8 = "aaaa bbbb cccc dddd eeee ffff gggg hhhh ";
     const std::string words = a8 + "abcdefghijk rest";
     const std::string fox = "The quick brown fox jumps over the lazy dog and ";
     const std::string w43(43, 'w');
     // clang-format off
-    const std::vector<Case> cases = {
+    const std::vector<KeyByKeyCase> cases = {
         {"Del after a pull-up deletes the character the cursor was on", true, words, {
             {"{Home}", {a8, "abcdefghijk rest", "", "", ""}, 2, 1},
             {"{Right}{Right}", {a8, "abcdefghijk rest", "", "", ""}, 2, 3},
@@ -314,7 +343,7 @@ TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
         {"Enter with no spare line for the paragraph it opens is refused", true,
          "end{Enter}" + fox + "keeps running far away.", {
             {"{CtrlPgUp}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
-            {"{Enter}", {"end", "", fox, "keeps running far away.", ""}, 1, 1},
+            {"{Enter}", {"end", "", fox, "keeps running far away.", ""}, 1, 1, 1},
          }, {"end", "", fox, "keeps running far away.", ""}},
         {"Backspace on an empty line removes it", true, "abc {Enter}def", {
             {"{Up}", {"abc ", "", "def", "", ""}, 2, 1},
@@ -331,46 +360,14 @@ TEST_F(MemoTextTest, ReviewMemoKeyByKey) {
          }, {"irst second third", "", "", "", ""}},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeMemo(5, 50, 4, {});
-        memo->setInsertMode(c.insert);
-        for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.keys);
-            for (const KeyCode code : memoScript(step.keys)) memo->handleKey(code);
-            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
-            EXPECT_EQ(memo->cursorLine(), step.line);
-            EXPECT_EQ(memo->cursorColumn(), step.column);
-            EXPECT_EQ(memoTextFault(*memo, *lines), "");
-        }
-        memo->store();
-        memo->reflow();
-        EXPECT_EQ(lines->texts(), c.reflowed);
-    }
+    runKeyByKey(cases);
 }
 
-// Words cut at the review memo's width, and a memo filled to its last line, key by key: the
-// lines and the cursor's line and column after each step, and how many of its keys were
-// refused.
+// Words cut at the review memo's width, and a memo filled to its last line, key by key.
 TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
-    struct Step {
-        std::string keys;
-        Lines lines;
-        int line;
-        int column;
-        int refused;
-    };
-    struct Case {
-        const char* name;
-        bool insert;
-        std::string typed;  // before the steps
-        std::vector<Step> steps;
-        Lines reflowed;  // after the form
-    };
     const auto x = [](int n) { return std::string(static_cast<std::size_t>(n), 'x'); };
     const std::string abc = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::vector<Step> abcSteps = {
+    std::vector<KeyStep> abcSteps = {
         {"{Up}{Home}", {abc.substr(0, 50), "YZ0123456789", "", "", ""}, 1, 1, 0}};
     for (std::size_t k = 1; k <= 13; ++k) {
         // The word slides left, still cut at the width, until it fits on its first line.
@@ -388,7 +385,7 @@ TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
                         "epsilon zeta eta theta iota kappa alpha beta ",
                         "gamma delta epsilon zeta eta theta iota kappa alph"};
     // clang-format off
-    const std::vector<Case> cases = {
+    const std::vector<KeyByKeyCase> cases = {
         {"overtype: Del in the first part of a cut word keeps it one word", false, x(52), {
             {"{Up}", {x(50), "xx", "", "", ""}, 1, 3, 0},
             {"{Home}", {x(50), "xx", "", "", ""}, 1, 1, 0},
@@ -427,29 +424,7 @@ TEST_F(MemoTextTest, CutWordsAndAFullMemoKeyByKey) {
          }, {full[0], full[1], full[2] + "omega ", full[3], full[4]}},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeMemo(5, 50, 4, {});
-        memo->setInsertMode(c.insert);
-        for (const KeyCode code : memoScript(c.typed)) memo->handleKey(code);
-        ASSERT_FALSE(memo->takeChanges().refused);
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.keys.substr(0, 40));
-            int refused = 0;
-            for (const KeyCode code : memoScript(step.keys)) {
-                memo->handleKey(code);
-                refused += memo->takeChanges().refused ? 1 : 0;
-            }
-            EXPECT_EQ(editedLines(*memo, *lines), step.lines);
-            EXPECT_EQ(memo->cursorLine(), step.line);
-            EXPECT_EQ(memo->cursorColumn(), step.column);
-            EXPECT_EQ(refused, step.refused);
-            EXPECT_EQ(memoTextFault(*memo, *lines), "");
-        }
-        memo->store();
-        memo->reflow();
-        EXPECT_EQ(lines->texts(), c.reflowed);
-    }
+    runKeyByKey(cases);
 }
 
 TEST_F(MemoTextTest, OnTheWindowsFirstRowATypedSpacePullsNothing) {
