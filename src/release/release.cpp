@@ -448,13 +448,23 @@ void Job::testUnit(std::size_t unit) {
             continue;
         }
         if (archive_entry_filetype(entry) == AE_IFDIR) continue;
-        la_ssize_t n;
+        // The bar moves by what is read, and to the entry's listed size at its end: a sparse
+        // entry's holes, say, are listed but not stored, and the library gives no bytes for
+        // a hole at its end.
+        const int64_t entryEnd =
+            bytesRead_ + (archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
+        la_ssize_t n = 0;
         while (!cancelled && (n = archive_read_data(a, buffer_.data(), buffer_.size())) > 0) {
             bytesRead_ += n;
             const std::lock_guard lock(mutex);
             findings.bytesRead = bytesRead_;
         }
         if (cancelled) return;
+        if (n == 0 && bytesRead_ < entryEnd) {
+            bytesRead_ = entryEnd;
+            const std::lock_guard lock(mutex);
+            findings.bytesRead = bytesRead_;
+        }
         if (n < 0) {
             const std::string message = errorLine(a);
             if (mentionsCrc(message))
@@ -476,7 +486,10 @@ struct Release::State {
     std::vector<ReleaseVolume> volumes;
     std::vector<ReleaseEntry> entries;
     ReleaseSummary summary;
-    std::vector<int64_t> unitDeclared;  // each unit's listed bytes
+    // The bytes a test reads: the listed sizes of the files that are not encrypted (those
+    // are skipped), each unit's and all of them.
+    std::vector<int64_t> unitDeclared;
+    int64_t testTotal = 0;
     FileId fileId;
 
     std::shared_ptr<Job> listJob;
@@ -557,7 +570,10 @@ void Release::State::findVolumes(const std::string& firstPath) {
 void Release::State::addToSummary(const ReleaseEntry& e) {
     ++summary.files;
     summary.totalSize += e.size;
-    unitDeclared[layout->unitOf[e.volume]] += e.size;
+    if (!e.encrypted) {
+        unitDeclared[layout->unitOf[e.volume]] += e.size;
+        testTotal += e.size;
+    }
     if (e.day == noDate) return;
     summary.newestDay = std::max(summary.newestDay, e.day);
     summary.oldestDay = summary.oldestDay == noDate ? e.day : std::min(summary.oldestDay, e.day);
@@ -655,7 +671,7 @@ bool Release::step(std::chrono::milliseconds budget) {
     }
     if (!s.testing) return false;
     if (!s.testJob) {
-        s.bytesTotal = s.summary.totalSize;
+        s.bytesTotal = s.testTotal;
         s.testJob = std::make_shared<Job>(s.layout, Job::Kind::test, s.unitDeclared);
         Job::start(s.testJob);
     }
@@ -688,7 +704,7 @@ void Release::startTest() {
     }
     s.testUnit = 0;
     s.bytesRead = 0;
-    s.bytesTotal = s.summary.totalSize;
+    s.bytesTotal = s.testTotal;
     s.testing = true;
     s.tested = false;
     s.testCancelled = false;
