@@ -6,6 +6,7 @@
 //   qc_release_driver idle        nothing: the driver's own memory, for comparison
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "release/release.h"
@@ -22,6 +23,10 @@ void runSteps(Release& release) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: with TZ unset, glibc looks at /etc/localtime again on
+    // every mktime, which the archive library calls for each zip entry's date; naming that
+    // same file keeps the local time and has it read once.
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "idle") return 0;
     if ((command != "list" && command != "test") || argc != 3) {

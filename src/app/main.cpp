@@ -5,6 +5,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ void holdStandardDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // With TZ unset, glibc looks at /etc/localtime again (a stat) on every mktime, which the
+    // archive library calls for each zip entry's date: naming that same file keeps the local
+    // time as it was and has it read once. Before any thread starts.
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (const std::optional<std::string>& text = commandLine.text) {
         std::fwrite(text->data(), 1, text->size(), stdout);

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -122,11 +124,40 @@ int32_t localDay(time_t seconds) {
     return dateToJulian(parts.tm_mon + 1, parts.tm_mday, parts.tm_year + 1900);
 }
 
+// The local days of the times seen, so that each distinct time is converted once: the files
+// of a release mostly share a handful of times (DOS times have two-second steps).
+class DayCache {
+public:
+    int32_t day(time_t seconds) {
+        Slot& slot = slots_[static_cast<uint64_t>(seconds) % slots_.size()];
+        if (!slot.used || slot.seconds != seconds) slot = {seconds, localDay(seconds), true};
+        return slot.day;
+    }
+
+private:
+    struct Slot {
+        time_t seconds = 0;
+        int32_t day = noDate;
+        bool used = false;
+    };
+    std::array<Slot, 256> slots_{};
+};
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // An entry's path as stored: UTF-8 where the archive says so or the locale can tell,
-// otherwise its raw bytes (PKZIP's names are code page 437 bytes).
-std::string entryPath(archive_entry* entry) {
+// otherwise its raw bytes (PKZIP's names are code page 437 bytes). A name that is plain
+// ASCII as stored is the same in UTF-8; asking the library for its UTF-8 form costs a
+// conversion through wide characters (and an iconv_open) for every entry, most of a
+// listing's own time.
+std::string_view entryPath(archive_entry* entry) {
+    const char* stored = archive_entry_pathname(entry);
+    if (stored && isAscii(stored)) return stored;
     const char* path = archive_entry_pathname_utf8(entry);
-    if (!path) path = archive_entry_pathname(entry);
+    if (!path) path = stored ? stored : archive_entry_pathname(entry);
     return path ? path : "";
 }
 
@@ -254,7 +285,7 @@ private:
     void run();
     void listUnit(std::size_t unit);
     void addEntry(archive* a, std::size_t unit, archive_entry* entry);
-    void readFileId(archive* a, const std::string& path, int volume, bool inRoot);
+    void readFileId(archive* a, const std::string& entryName, int volume, bool inRoot);
     void testUnit(std::size_t unit);
     void endTestUnit(std::size_t unit, VolumeTest result, const std::string& text);
     void setUnitError(std::size_t unit, const std::string& message);
@@ -265,6 +296,7 @@ private:
     int fileIdVolume_ = -1;
     bool fileIdInRoot_ = false;
     int64_t bytesRead_ = 0;
+    DayCache days_;
     std::array<char, dataBufferSize> buffer_{};
 };
 
@@ -312,7 +344,7 @@ void Job::listUnit(std::size_t unit) {
     }
 }
 
-void Job::readFileId(archive* a, const std::string& path, int volume, bool inRoot) {
+void Job::readFileId(archive* a, const std::string& entryName, int volume, bool inRoot) {
     std::string bytes;
     bool more = false;
     while (true) {
@@ -327,7 +359,7 @@ void Job::readFileId(archive* a, const std::string& path, int volume, bool inRoo
     }
     FileId parsed = parseFileId(bytes);
     parsed.cut = parsed.cut || (more && parsed.lines.size() >= fileIdMaxLines);
-    parsed.entryName = cleanEntryName(path);
+    parsed.entryName = entryName;
     parsed.volumeName = layout_->names[volume];
     fileIdVolume_ = volume;
     fileIdInRoot_ = inRoot;
@@ -345,7 +377,8 @@ void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
         for (std::size_t part = 1; part < u.starts.size() && u.starts[part] <= position; ++part)
             volume = u.volumes[part];
     }
-    const std::string path = entryPath(entry);
+    // Valid until the next header is read; only looked at here.
+    const std::string_view path = entryPath(entry);
 
     ReleaseEntry e;
     e.volume = volume;
@@ -353,14 +386,14 @@ void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
     e.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
     if (archive_entry_mtime_is_set(entry)) {
         e.time = archive_entry_mtime(entry);
-        e.day = localDay(static_cast<time_t>(e.time));
+        e.day = days_.day(static_cast<time_t>(e.time));
     }
     e.encrypted = archive_entry_is_encrypted(entry) != 0;
 
     bool inRoot = false;
     if (!e.encrypted && isFileIdName(path, inRoot) &&
         (fileIdVolume_ == -1 || (fileIdVolume_ == volume && inRoot && !fileIdInRoot_)))
-        readFileId(a, path, volume, inRoot);
+        readFileId(a, e.name, volume, inRoot);
 
     const std::lock_guard lock(mutex);
     Findings::Volume& v = findings.volumes[volume];
@@ -415,13 +448,23 @@ void Job::testUnit(std::size_t unit) {
             continue;
         }
         if (archive_entry_filetype(entry) == AE_IFDIR) continue;
-        la_ssize_t n;
+        // The bar moves by what is read, and to the entry's listed size at its end: a sparse
+        // entry's holes, say, are listed but not stored, and the library gives no bytes for
+        // a hole at its end.
+        const int64_t entryEnd =
+            bytesRead_ + (archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
+        la_ssize_t n = 0;
         while (!cancelled && (n = archive_read_data(a, buffer_.data(), buffer_.size())) > 0) {
             bytesRead_ += n;
             const std::lock_guard lock(mutex);
             findings.bytesRead = bytesRead_;
         }
         if (cancelled) return;
+        if (n == 0 && bytesRead_ < entryEnd) {
+            bytesRead_ = entryEnd;
+            const std::lock_guard lock(mutex);
+            findings.bytesRead = bytesRead_;
+        }
         if (n < 0) {
             const std::string message = errorLine(a);
             if (mentionsCrc(message))
@@ -443,7 +486,10 @@ struct Release::State {
     std::vector<ReleaseVolume> volumes;
     std::vector<ReleaseEntry> entries;
     ReleaseSummary summary;
-    std::vector<int64_t> unitDeclared;  // each unit's listed bytes
+    // The bytes a test reads: the listed sizes of the files that are not encrypted (those
+    // are skipped), each unit's and all of them.
+    std::vector<int64_t> unitDeclared;
+    int64_t testTotal = 0;
     FileId fileId;
 
     std::shared_ptr<Job> listJob;
@@ -524,7 +570,10 @@ void Release::State::findVolumes(const std::string& firstPath) {
 void Release::State::addToSummary(const ReleaseEntry& e) {
     ++summary.files;
     summary.totalSize += e.size;
-    unitDeclared[layout->unitOf[e.volume]] += e.size;
+    if (!e.encrypted) {
+        unitDeclared[layout->unitOf[e.volume]] += e.size;
+        testTotal += e.size;
+    }
     if (e.day == noDate) return;
     summary.newestDay = std::max(summary.newestDay, e.day);
     summary.oldestDay = summary.oldestDay == noDate ? e.day : std::min(summary.oldestDay, e.day);
@@ -549,11 +598,14 @@ void Release::State::take(Findings& found, bool isTest) {
         return;
     }
     listUnit = found.unit;
-    for (ReleaseEntry& e : found.newEntries) {
-        addToSummary(e);
-        entries.push_back(std::move(e));
+    for (const ReleaseEntry& e : found.newEntries) addToSummary(e);
+    if (entries.empty()) {
+        entries.swap(found.newEntries);
+    } else {
+        entries.insert(entries.end(), std::make_move_iterator(found.newEntries.begin()),
+                       std::make_move_iterator(found.newEntries.end()));
+        found.newEntries.clear();
     }
-    found.newEntries.clear();
     if (found.fileId) {
         fileId = std::move(*found.fileId);
         found.fileId.reset();
@@ -619,7 +671,7 @@ bool Release::step(std::chrono::milliseconds budget) {
     }
     if (!s.testing) return false;
     if (!s.testJob) {
-        s.bytesTotal = s.summary.totalSize;
+        s.bytesTotal = s.testTotal;
         s.testJob = std::make_shared<Job>(s.layout, Job::Kind::test, s.unitDeclared);
         Job::start(s.testJob);
     }
@@ -652,7 +704,7 @@ void Release::startTest() {
     }
     s.testUnit = 0;
     s.bytesRead = 0;
-    s.bytesTotal = s.summary.totalSize;
+    s.bytesTotal = s.testTotal;
     s.testing = true;
     s.tested = false;
     s.testCancelled = false;

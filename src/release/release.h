@@ -74,8 +74,9 @@ struct ListProgress {
 };
 
 struct TestProgress {
-    int64_t bytesRead = 0;   // data bytes read so far (volumes that ended early count whole)
-    int64_t bytesTotal = 0;  // the listing's total size
+    int64_t bytesRead = 0;  // data bytes read so far (volumes that ended early count whole)
+    // The listed sizes of the files the test reads: the encrypted ones, skipped, not counted.
+    int64_t bytesTotal = 0;
     std::string volumeName;  // the volume being read
 };
 

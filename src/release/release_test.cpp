@@ -150,6 +150,23 @@ TEST_F(ReleaseTest, TestFindsBadDataTruncationAndEncryption) {
     finish(locked);
     ASSERT_EQ(locked.entries().size(), 3u);
     EXPECT_TRUE(locked.entries()[1].encrypted);
+
+    // A set with an encrypted volume beside a plain one: the bar's total is what the test
+    // reads, the summary still counts every file.
+    writeArchive(dir / "MIXED1.ZIP", Format::zip, files);
+    writeArchive(dir / "MIXED2.ZIP", Format::zip, {{"SECRET.DAT", noise(5000)}},
+                 "zip:encryption=zipcrypt", "secret");
+    Release mixed(dir / "MIXED1.ZIP");
+    finish(mixed);
+    ASSERT_EQ(mixed.entries().size(), 4u);
+    EXPECT_TRUE(mixed.entries()[3].encrypted);
+    EXPECT_EQ(mixed.summary().totalSize, 100009 + 5000);
+    mixed.startTest();
+    EXPECT_EQ(mixed.testProgress().bytesTotal, 100009);
+    finish(mixed);
+    EXPECT_EQ(testTexts(mixed), (std::vector<std::string>{"OK", "encrypted: not tested"}));
+    EXPECT_EQ(mixed.testProgress().bytesRead, 100009);
+    EXPECT_EQ(mixed.testProgress().bytesTotal, 100009);
 }
 
 TEST_F(ReleaseTest, ACorruptDirectoryListsWhatCouldBeRead) {

@@ -29,6 +29,14 @@ std::string cleanEntryName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     while (!name.empty()) {
+        // Printable ASCII, most of every name, goes over as a run.
+        std::size_t run = 0;
+        while (run < name.size() && static_cast<unsigned char>(name[run]) >= 0x20 &&
+               static_cast<unsigned char>(name[run]) < 0x7F)
+            ++run;
+        out.append(name.substr(0, run));
+        name.remove_prefix(run);
+        if (name.empty()) break;
         const auto lead = static_cast<unsigned char>(name.front());
         if (lead >= 0x80) {
             const Utf8Character c = decodeUtf8(name);
