@@ -1,7 +1,5 @@
 #include "release/release.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "release/archive_library.h"
 #include "release/release_text.h"
 #include "release/volume_names.h"
 #include "util/dates.h"
@@ -47,29 +46,30 @@ struct Archive {
     Archive& operator=(const Archive&) = delete;
     ~Archive() { close(); }
     void close() {
-        if (handle) archive_read_free(handle);
+        if (handle) archiveLibrary().read_free(handle);
         handle = nullptr;
     }
     explicit operator bool() const { return handle != nullptr; }
 };
 
-using FilterSupport = int (*)(archive*);
+using FilterSupport = decltype(ArchiveLibrary::read_support_filter_gzip) ArchiveLibrary::*;
 constexpr FilterSupport filters[] = {
-    archive_read_support_filter_gzip,     archive_read_support_filter_bzip2,
-    archive_read_support_filter_compress, archive_read_support_filter_xz,
-    archive_read_support_filter_lzma,     archive_read_support_filter_lzip,
-    archive_read_support_filter_zstd,
+    &ArchiveLibrary::read_support_filter_gzip,     &ArchiveLibrary::read_support_filter_bzip2,
+    &ArchiveLibrary::read_support_filter_compress, &ArchiveLibrary::read_support_filter_xz,
+    &ArchiveLibrary::read_support_filter_lzma,     &ArchiveLibrary::read_support_filter_lzip,
+    &ArchiveLibrary::read_support_filter_zstd,
 };
 
 // Which filters the library does itself: where it lacks the code it answers with a warning
 // and would start an external program instead, on the release's bytes.
 const std::array<bool, std::size(filters)>& builtInFilters() {
     static const std::array<bool, std::size(filters)> builtIn = [] {
+        const ArchiveLibrary& lib = archiveLibrary();
         std::array<bool, std::size(filters)> ok{};
         for (std::size_t i = 0; i < ok.size(); ++i) {
-            archive* probe = archive_read_new();
-            ok[i] = probe && filters[i](probe) == ARCHIVE_OK;
-            if (probe) archive_read_free(probe);
+            archive* probe = lib.read_new();
+            ok[i] = probe && (lib.*filters[i])(probe) == ARCHIVE_OK;
+            if (probe) lib.read_free(probe);
         }
         return ok;
     }();
@@ -77,27 +77,28 @@ const std::array<bool, std::size(filters)>& builtInFilters() {
 }
 
 archive* newReader() {
-    archive* a = archive_read_new();
+    const ArchiveLibrary& lib = archiveLibrary();
+    archive* a = lib.read_new();
     if (!a) return nullptr;
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_ar(a);
-    archive_read_support_format_cab(a);
-    archive_read_support_format_cpio(a);
-    archive_read_support_format_iso9660(a);
-    archive_read_support_format_lha(a);
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_xar(a);
-    archive_read_support_format_zip(a);
+    lib.read_support_format_7zip(a);
+    lib.read_support_format_ar(a);
+    lib.read_support_format_cab(a);
+    lib.read_support_format_cpio(a);
+    lib.read_support_format_iso9660(a);
+    lib.read_support_format_lha(a);
+    lib.read_support_format_rar(a);
+    lib.read_support_format_rar5(a);
+    lib.read_support_format_tar(a);
+    lib.read_support_format_xar(a);
+    lib.read_support_format_zip(a);
     for (std::size_t i = 0; i < std::size(filters); ++i)
-        if (builtInFilters()[i]) filters[i](a);
+        if (builtInFilters()[i]) (lib.*filters[i])(a);
     return a;
 }
 
 // The library's message as one line fit to show.
 std::string errorLine(archive* a, const char* fallback = "unreadable") {
-    const char* message = a ? archive_error_string(a) : nullptr;
+    const char* message = a ? archiveLibrary().error_string(a) : nullptr;
     std::string text = message && *message ? message : fallback;
     for (char& c : text)
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
@@ -108,7 +109,10 @@ std::string errorLine(archive* a, const char* fallback = "unreadable") {
 
 // The library read the file and knows no format in it (as against a format it knows, but
 // damaged or cut short). The library gives EILSEQ for a format it does not know.
-bool unknownFormat(archive* a) { return a && archive_format(a) == 0 && archive_errno(a) == EILSEQ; }
+bool unknownFormat(archive* a) {
+    const ArchiveLibrary& lib = archiveLibrary();
+    return a && lib.format(a) == 0 && lib.error_number(a) == EILSEQ;
+}
 
 std::string failureLine(archive* a) { return unknownFormat(a) ? notAnArchive : errorLine(a); }
 
@@ -154,10 +158,11 @@ bool isAscii(std::string_view text) {
 // conversion through wide characters (and an iconv_open) for every entry, most of a
 // listing's own time.
 std::string_view entryPath(archive_entry* entry) {
-    const char* stored = archive_entry_pathname(entry);
+    const ArchiveLibrary& lib = archiveLibrary();
+    const char* stored = lib.entry_pathname(entry);
     if (stored && isAscii(stored)) return stored;
-    const char* path = archive_entry_pathname_utf8(entry);
-    if (!path) path = stored ? stored : archive_entry_pathname(entry);
+    const char* path = lib.entry_pathname_utf8(entry);
+    if (!path) path = stored ? stored : lib.entry_pathname(entry);
     return path ? path : "";
 }
 
@@ -219,14 +224,15 @@ bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader) {
     reader.close();
     reader.handle = newReader();
     if (!reader) return false;
+    const ArchiveLibrary& lib = archiveLibrary();
     const ReadingUnit& u = layout.units[unit];
     if (u.volumes.size() == 1)
-        return archive_read_open_filename(reader.handle, layout.paths[u.volumes[0]].c_str(),
-                                          readBlockSize) == ARCHIVE_OK;
+        return lib.read_open_filename(reader.handle, layout.paths[u.volumes[0]].c_str(),
+                                      readBlockSize) == ARCHIVE_OK;
     std::vector<const char*> paths;
     for (int v : u.volumes) paths.push_back(layout.paths[v].c_str());
     paths.push_back(nullptr);
-    return archive_read_open_filenames(reader.handle, paths.data(), readBlockSize) == ARCHIVE_OK;
+    return lib.read_open_filenames(reader.handle, paths.data(), readBlockSize) == ARCHIVE_OK;
 }
 
 // What a job has found so far: its thread writes it, step() takes it, both under the lock.
@@ -327,6 +333,7 @@ void Job::setUnitError(std::size_t unit, const std::string& message) {
 }
 
 void Job::listUnit(std::size_t unit) {
+    const ArchiveLibrary& lib = archiveLibrary();
     Archive reader;
     if (!openUnit(*layout_, unit, reader)) {
         setUnitError(unit, failureLine(reader.handle));
@@ -334,7 +341,7 @@ void Job::listUnit(std::size_t unit) {
     }
     while (!cancelled) {
         archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(reader.handle, &entry);
+        const int r = lib.read_next_header(reader.handle, &entry);
         if (r == ARCHIVE_EOF) return;
         if (r < ARCHIVE_WARN) {
             setUnitError(unit, failureLine(reader.handle));
@@ -345,10 +352,11 @@ void Job::listUnit(std::size_t unit) {
 }
 
 void Job::readFileId(archive* a, const std::string& entryName, int volume, bool inRoot) {
+    const ArchiveLibrary& lib = archiveLibrary();
     std::string bytes;
     bool more = false;
     while (true) {
-        const la_ssize_t n = archive_read_data(a, buffer_.data(), buffer_.size());
+        const la_ssize_t n = lib.read_data(a, buffer_.data(), buffer_.size());
         if (n <= 0) break;
         const std::size_t room = fileIdReadLimit - bytes.size();
         bytes.append(buffer_.data(), std::min(room, static_cast<std::size_t>(n)));
@@ -368,12 +376,13 @@ void Job::readFileId(archive* a, const std::string& entryName, int volume, bool 
 }
 
 void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
-    if (archive_entry_filetype(entry) == AE_IFDIR) return;
+    const ArchiveLibrary& lib = archiveLibrary();
+    if (lib.entry_filetype(entry) == AE_IFDIR) return;
     const ReadingUnit& u = layout_->units[unit];
     int volume = u.volumes[0];
     if (u.volumes.size() > 1) {
         // A file of a split archive counts in the part its header is in.
-        const int64_t position = archive_read_header_position(a);
+        const int64_t position = lib.read_header_position(a);
         for (std::size_t part = 1; part < u.starts.size() && u.starts[part] <= position; ++part)
             volume = u.volumes[part];
     }
@@ -383,12 +392,12 @@ void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
     ReleaseEntry e;
     e.volume = volume;
     e.name = cleanEntryName(path);
-    e.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-    if (archive_entry_mtime_is_set(entry)) {
-        e.time = archive_entry_mtime(entry);
+    e.size = lib.entry_size_is_set(entry) ? lib.entry_size(entry) : 0;
+    if (lib.entry_mtime_is_set(entry)) {
+        e.time = lib.entry_mtime(entry);
         e.day = days_.day(static_cast<time_t>(e.time));
     }
-    e.encrypted = archive_entry_is_encrypted(entry) != 0;
+    e.encrypted = lib.entry_is_encrypted(entry) != 0;
 
     bool inRoot = false;
     if (!e.encrypted && isFileIdName(path, inRoot) &&
@@ -411,6 +420,7 @@ void Job::endTestUnit(std::size_t unit, VolumeTest result, const std::string& te
 }
 
 void Job::testUnit(std::size_t unit) {
+    const ArchiveLibrary& lib = archiveLibrary();
     // A unit that ends early still counts whole, so the bar reaches its end.
     const int64_t unitEnd = bytesRead_ + unitDeclared_[unit];
     const auto countWhole = [&] {
@@ -428,7 +438,7 @@ void Job::testUnit(std::size_t unit) {
     bool encryptedSeen = false;
     while (!cancelled) {
         archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(a, &entry);
+        const int r = lib.read_next_header(a, &entry);
         if (r == ARCHIVE_EOF) {
             if (encryptedSeen)
                 endTestUnit(unit, VolumeTest::encrypted, "encrypted: not tested");
@@ -437,24 +447,24 @@ void Job::testUnit(std::size_t unit) {
             break;
         }
         if (r < ARCHIVE_WARN) {
-            if (archive_read_has_encrypted_entries(a) > 0)
+            if (lib.read_has_encrypted_entries(a) > 0)
                 endTestUnit(unit, VolumeTest::encrypted, "encrypted: not tested");
             else
                 endTestUnit(unit, VolumeTest::failed, failureLine(a));
             break;
         }
-        if (archive_entry_is_encrypted(entry)) {
+        if (lib.entry_is_encrypted(entry)) {
             encryptedSeen = true;  // its data is skipped with the next header
             continue;
         }
-        if (archive_entry_filetype(entry) == AE_IFDIR) continue;
+        if (lib.entry_filetype(entry) == AE_IFDIR) continue;
         // The bar moves by what is read, and to the entry's listed size at its end: a sparse
         // entry's holes, say, are listed but not stored, and the library gives no bytes for
         // a hole at its end.
         const int64_t entryEnd =
-            bytesRead_ + (archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
+            bytesRead_ + (lib.entry_size_is_set(entry) ? lib.entry_size(entry) : 0);
         la_ssize_t n = 0;
-        while (!cancelled && (n = archive_read_data(a, buffer_.data(), buffer_.size())) > 0) {
+        while (!cancelled && (n = lib.read_data(a, buffer_.data(), buffer_.size())) > 0) {
             bytesRead_ += n;
             const std::lock_guard lock(mutex);
             findings.bytesRead = bytesRead_;
@@ -625,6 +635,11 @@ Release::Release(const std::string& firstPath) : state_(std::make_unique<State>(
     const std::string shown = cleanEntryName(baseName(firstPath));
     if (std::string why = fileProblem(firstPath); !why.empty()) {
         s.problem = shown + ": " + why;
+        s.listed = true;
+        return;
+    }
+    if (!loadArchiveLibrary()) {
+        s.problem = shown + ": " + archiveLibraryProblem();
         s.listed = true;
         return;
     }

@@ -1,6 +1,7 @@
 // The release beside the form: the volumes of its set, every entry in them, its
-// FILE_ID.DIZ, and the test of every file's data, read through libarchive. Nothing is ever
-// extracted, written or followed; entry names are only shown.
+// FILE_ID.DIZ, and the test of every file's data, read through libarchive, which the first
+// Release loads (archive_library.h). Nothing is ever extracted, written or followed; entry
+// names are only shown.
 //
 // The work is done in bounded steps so that a caller with a screen stays responsive: the
 // constructor only finds the volumes and opens the first archive (cheap; no thread yet).
@@ -90,8 +91,8 @@ public:
     Release& operator=(const Release&) = delete;
 
     // Why there is no archive to show, as one line naming the file ("GAME12.ZIP: not
-    // found", "...: not readable", "...: not an archive the library reads"); empty when
-    // there is one.
+    // found", "...: not readable", "...: not an archive the library reads", "...: the
+    // archive library (libarchive.so.13) is not installed"); empty when there is one.
     const std::string& problem() const;
 
     const std::vector<ReleaseVolume>& volumes() const;
