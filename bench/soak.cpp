@@ -48,7 +48,7 @@ struct Counts {
 
 class Soak {
 public:
-    explicit Soak(const SoakOptions& options) : options(options), random(options.seed) {}
+    explicit Soak(const SoakOptions& options) : options_(options), random_(options.seed) {}
 
     int run();
 
@@ -57,12 +57,12 @@ private:
     bool oneProgramRun(long eventsLeft, const Clock::time_point& deadline);
     void randomEvent(harness::PtySession& session);
     bool check(harness::PtySession& session, int status, const char* how);
-    int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
+    int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
 
-    const SoakOptions& options;
-    std::mt19937 random;
-    Counts counts;
-    std::string directory;
+    const SoakOptions& options_;
+    std::mt19937 random_;
+    Counts counts_;
+    std::string directory_;
 };
 
 void Soak::randomEvent(harness::PtySession& session) {
@@ -71,14 +71,14 @@ void Soak::randomEvent(harness::PtySession& session) {
     const int rows = session.rows();
     if (kind <= 45) {
         session.key(namedKeys[pick(0, std::size(namedKeys) - 1)]);
-        ++counts.keys;
+        ++counts_.keys;
     } else if (kind <= 70) {
         session.keys(typedTexts[pick(0, std::size(typedTexts) - 1)]);
-        ++counts.keys;
+        ++counts_.keys;
     } else if (kind <= 88) {
         const int button = pick(1, 10) <= 8 ? 0 : 2;  // mostly left, now and then right
         session.click(pick(1, columns), pick(1, rows), button, pick(0, 1) == 1);
-        ++counts.clicks;
+        ++counts_.clicks;
     } else if (kind <= 98) {
         int column = pick(1, columns);
         int row = pick(1, rows);
@@ -89,7 +89,7 @@ void Soak::randomEvent(harness::PtySession& session) {
             session.write(harness::sgrMouseDrag(column, row));
         }
         session.release(column, row);
-        ++counts.drags;
+        ++counts_.drags;
     } else {
         // Now and then too small for the picture, mostly larger or exactly right.
         const int choice = pick(1, 4);
@@ -100,16 +100,16 @@ void Soak::randomEvent(harness::PtySession& session) {
         } else {
             session.resize(pick(80, 160), pick(25, 60));
         }
-        ++counts.resizes;
+        ++counts_.resizes;
     }
-    ++counts.events;
+    ++counts_.events;
 }
 
 bool Soak::check(harness::PtySession& session, int status, const char* how) {
     const std::string errors = session.standardError();
     bool good = true;
     auto fail = [&](const std::string& what) {
-        std::fprintf(stderr, "soak: program run %ld (%s): %s\n", counts.programRuns, how,
+        std::fprintf(stderr, "soak: program run %ld (%s): %s\n", counts_.programRuns, how,
                      what.c_str());
         good = false;
     };
@@ -128,12 +128,12 @@ bool Soak::check(harness::PtySession& session, int status, const char* how) {
 
 bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
     harness::SessionOptions opened;
-    opened.program = std::filesystem::absolute(options.program).string();
-    opened.workingDirectory = directory;
+    opened.program = std::filesystem::absolute(options_.program).string();
+    opened.workingDirectory = directory_;
     opened.environment = {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=99"},
                           {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=98"}};
     harness::PtySession session(opened);
-    ++counts.programRuns;
+    ++counts_.programRuns;
     if (!session.waitForText("QUORVANDEL", 20s)) {
         return check(session, session.running() ? -2 : session.waitForExit(1s), "start-up");
     }
@@ -143,7 +143,7 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
         // Every so often let the program catch up, so the input never piles up for long.
         if (done % 32 == 31) session.waitForQuiet(150ms, 5s);
         if (!session.running()) {
-            ++counts.endedByThemselves;
+            ++counts_.endedByThemselves;
             return check(session, session.waitForExit(5s), "ended by its own input");
         }
     }
@@ -181,19 +181,19 @@ bool Soak::oneProgramRun(long eventsLeft, const Clock::time_point& deadline) {
 int Soak::run() {
     const harness::TemporaryFolder folder("qc-soak");
     if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
-    directory = folder.path.string();
+    directory_ = folder.path.string();
     const auto started = Clock::now();
-    const auto deadline = started + std::chrono::seconds(options.seconds);
+    const auto deadline = started + std::chrono::seconds(options_.seconds);
     bool good = true;
-    while (counts.events < options.events && Clock::now() < deadline) {
-        if (!oneProgramRun(options.events - counts.events, deadline)) good = false;
+    while (counts_.events < options_.events && Clock::now() < deadline) {
+        if (!oneProgramRun(options_.events - counts_.events, deadline)) good = false;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::printf(
         "soak: %ld events (%ld keys, %ld clicks, %ld drags, %ld resizes) in %ld program runs "
         "(%ld ended by their own input, the rest by Esc), %.0f s, seed %lu: %s\n",
-        counts.events, counts.keys, counts.clicks, counts.drags, counts.resizes, counts.programRuns,
-        counts.endedByThemselves, seconds, options.seed,
+        counts_.events, counts_.keys, counts_.clicks, counts_.drags, counts_.resizes,
+        counts_.programRuns, counts_.endedByThemselves, seconds, options_.seed,
         good ? "every run ended with status 0, the terminal restored, no sanitizer report"
              : "FAILED (see above)");
     return good ? 0 : 1;

@@ -55,27 +55,27 @@ FormAction Form::callLeaveHook(ItemId& id) { return leaveHook ? leaveHook(id) : 
 
 void Form::addItem(FormItem* item) {
     if (!item) return;
-    nodes.push_back(std::make_unique<FormNode>());
-    FormNode* node = nodes.back().get();
+    nodes_.push_back(std::make_unique<FormNode>());
+    FormNode* node = nodes_.back().get();
     node->item = item;
-    node->previous = last;
-    if (last) {
-        last->next = node;
+    node->previous = last_;
+    if (last_) {
+        last_->next = node;
     } else {
         first = node;
         current = node;
     }
-    last = node;
+    last_ = node;
 }
 
 FormNode* Form::ringNext(FormNode* node) const { return node->next ? node->next : first; }
 
 FormNode* Form::ringPrevious(FormNode* node) const {
-    return node->previous ? node->previous : last;
+    return node->previous ? node->previous : last_;
 }
 
 FormNode* Form::firstActiveFrom(FormNode* node, bool forwards) const {
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
         if (node->item->active()) return node;
         node = forwards ? ringNext(node) : ringPrevious(node);
     }

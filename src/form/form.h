@@ -123,8 +123,8 @@ private:
     // True when the finish check names an item that, given the focus, refuses to go.
     bool finishRefused();
 
-    std::vector<std::unique_ptr<FormNode>> nodes;
-    FormNode* last = nullptr;
+    std::vector<std::unique_ptr<FormNode>> nodes_;
+    FormNode* last_ = nullptr;
     // The last item entered whose id is neither 0 nor -1; the enter hook and help see it.
     ItemId lastId = 0;
 };

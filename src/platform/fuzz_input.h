@@ -7,12 +7,12 @@
 
 class FuzzInput {
 public:
-    FuzzInput(const uint8_t* data, std::size_t size) : data(data), size(size) {}
-    bool empty() const { return at >= size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
+    FuzzInput(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return at_ >= size_; }
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
 
 private:
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
 };

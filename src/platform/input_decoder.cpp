@@ -551,20 +551,20 @@ InputDecoder::InputDecoder(std::vector<TerminalKeyString> keys) {
         // Only multi-byte strings led by ESC: single bytes are known already, and anything
         // else would take typed text for keys.
         if (k.bytes.size() >= 2 && k.bytes.size() <= maxSequenceBytes && k.bytes[0] == escapeByte) {
-            terminalKeys.push_back(std::move(k));
+            terminalKeys_.push_back(std::move(k));
         }
     }
 }
 
 void InputDecoder::feed(std::string_view bytes, int64_t nowMs) {
     if (bytes.empty()) return;
-    lastFeedMs = nowMs;
+    lastFeedMs_ = nowMs;
     // In slices, so that the waiting bytes stay short however much arrives at once.
     constexpr std::size_t slice = 256;
     while (!bytes.empty()) {
         const std::string_view part = bytes.substr(0, slice);
         bytes.remove_prefix(part.size());
-        pending.append(part);
+        pending_.append(part);
         decode(false);
     }
 }
@@ -573,65 +573,65 @@ void InputDecoder::expire(int64_t nowMs) {
     const auto due = deadline();
     if (!due || nowMs < *due) return;
     decode(true);
-    pending.clear();
-    skipping = false;
-    pasteOpen = false;
+    pending_.clear();
+    skipping_ = false;
+    pasteOpen_ = false;
 }
 
 std::optional<int64_t> InputDecoder::deadline() const {
-    if (pasteOpen) return lastFeedMs + pasteSilenceMs;
-    if (pending.empty() && !skipping) return std::nullopt;
-    return lastFeedMs + escapeDelayMs;
+    if (pasteOpen_) return lastFeedMs_ + pasteSilenceMs;
+    if (pending_.empty() && !skipping_) return std::nullopt;
+    return lastFeedMs_ + escapeDelayMs;
 }
 
 std::optional<InputEvent> InputDecoder::takeEvent() {
-    if (events.empty()) return std::nullopt;
-    InputEvent event = events.front();
-    events.pop_front();
+    if (events_.empty()) return std::nullopt;
+    InputEvent event = events_.front();
+    events_.pop_front();
     return event;
 }
 
 void InputDecoder::reset() {
-    pending.clear();
-    skipping = false;
-    pasteOpen = false;
-    events.clear();
-    std::fill(std::begin(held), std::end(held), false);
+    pending_.clear();
+    skipping_ = false;
+    pasteOpen_ = false;
+    events_.clear();
+    std::fill(std::begin(held_), std::end(held_), false);
 }
 
 void InputDecoder::dropSkippedBytes() {
     std::size_t n = 0;
-    while (skipping && n < pending.size()) {
-        const auto c = static_cast<unsigned char>(pending[n]);
+    while (skipping_ && n < pending_.size()) {
+        const auto c = static_cast<unsigned char>(pending_[n]);
         if (c >= 0x20 && c <= 0x3F) {
             ++n;
         } else {
             if (isFinalByte(c)) ++n;  // the end of the overlong sequence
-            skipping = false;
+            skipping_ = false;
         }
     }
-    pending.erase(0, n);
+    pending_.erase(0, n);
 }
 
 void InputDecoder::decode(bool final) {
     std::size_t used = 0;
     while (true) {
-        if (skipping) {
-            pending.erase(0, used);
+        if (skipping_) {
+            pending_.erase(0, used);
             used = 0;
             dropSkippedBytes();
-            if (skipping) return;
+            if (skipping_) return;
         }
-        if (used >= pending.size()) break;
-        const std::string_view rest = std::string_view(pending).substr(used);
-        const Setup setup{terminalKeys, textEncoding};
-        Match m = pasteOpen ? matchPasted(setup, rest, final) : matchAt(setup, rest, final);
+        if (used >= pending_.size()) break;
+        const std::string_view rest = std::string_view(pending_).substr(used);
+        const Setup setup{terminalKeys_, textEncoding_};
+        Match m = pasteOpen_ ? matchPasted(setup, rest, final) : matchAt(setup, rest, final);
         if (m.status == Status::incomplete) break;
         m.length = std::clamp<std::size_t>(m.length, 1, rest.size());
         used += m.length;
-        if (m.status == Status::overlong) skipping = true;
+        if (m.status == Status::overlong) skipping_ = true;
         if (m.status != Status::complete) continue;
-        const uint16_t paste = pasteOpen ? pasteNumber : 0;
+        const uint16_t paste = pasteOpen_ ? pasteNumber_ : 0;
         switch (m.what) {
             case Match::What::key:
                 m.key.paste = paste;
@@ -650,14 +650,14 @@ void InputDecoder::decode(bool final) {
                 applyMouse(m.mouse.code, m.mouse.column, m.mouse.row, m.mouse.release);
                 break;
             case Match::What::pasteStart:
-                pasteOpen = true;
-                if (++pasteNumber == 0) pasteNumber = 1;
+                pasteOpen_ = true;
+                if (++pasteNumber_ == 0) pasteNumber_ = 1;
                 break;
-            case Match::What::pasteEnd: pasteOpen = false; break;
+            case Match::What::pasteEnd: pasteOpen_ = false; break;
             case Match::What::nothing: break;
         }
     }
-    pending.erase(0, used);
+    pending_.erase(0, used);
 }
 
 void InputDecoder::applyMouse(int code, int column, int row, bool release) {
@@ -665,8 +665,8 @@ void InputDecoder::applyMouse(int code, int column, int row, bool release) {
     const int terminalButton = code & 3;
     const bool motion = (code & 32) != 0;
     const auto emit = [&](MouseTransition::Kind kind, int button) {
-        if (kind == MouseTransition::Kind::press) held[button] = true;
-        if (kind == MouseTransition::Kind::release) held[button] = false;
+        if (kind == MouseTransition::Kind::press) held_[button] = true;
+        if (kind == MouseTransition::Kind::release) held_[button] = false;
         InputEvent event{.kind = InputEvent::Kind::mouse,
                          .mouse = {kind, button, cellByte(column), cellByte(row)},
                          .column = column,
@@ -687,7 +687,7 @@ void InputDecoder::applyMouse(int code, int column, int row, bool release) {
     } else if (terminalButton == 3) {
         // The older form does not say which button was let go: all of those held.
         for (int button : {buttonLeft, buttonRight, buttonMiddle}) {
-            if (held[button]) emit(MouseTransition::Kind::release, button);
+            if (held_[button]) emit(MouseTransition::Kind::release, button);
         }
     } else {
         emit(MouseTransition::Kind::press, driverButton(terminalButton));
@@ -695,5 +695,5 @@ void InputDecoder::applyMouse(int code, int column, int row, bool release) {
 }
 
 void InputDecoder::push(const InputEvent& event) {
-    if (events.size() < maxQueuedEvents) events.push_back(event);
+    if (events_.size() < maxQueuedEvents) events_.push_back(event);
 }

@@ -61,7 +61,7 @@ public:
     explicit InputDecoder(std::vector<TerminalKeyString> terminalKeys);
     // How the terminal sends typed text beyond ASCII: one byte per character in a Latin-1
     // locale, UTF-8 in any other (the default).
-    void setTextEncoding(LocaleEncoding encoding) { textEncoding = encoding; }
+    void setTextEncoding(LocaleEncoding encoding) { textEncoding_ = encoding; }
 
     // Bytes read from the terminal at nowMs. Never expires a waiting ESC by itself: bytes
     // that sat in the terminal's buffer still complete the sequence they belong to.
@@ -73,14 +73,14 @@ public:
     // When expire should be called, if anything is waiting for more bytes.
     std::optional<int64_t> deadline() const;
 
-    bool hasEvent() const { return !events.empty(); }
+    bool hasEvent() const { return !events_.empty(); }
     // The oldest decoded event, removed from the queue.
     std::optional<InputEvent> takeEvent();
 
     // How many bytes wait for the rest of their sequence (at most maxSequenceBytes + 1).
-    std::size_t waitingBytes() const { return pending.size(); }
+    std::size_t waitingBytes() const { return pending_.size(); }
     // Inside a paste: between its start mark and its end.
-    bool pasting() const { return pasteOpen; }
+    bool pasting() const { return pasteOpen_; }
 
     // Forgets waiting bytes, queued events and the buttons it believes are held (after the
     // terminal was given back and taken again).
@@ -92,13 +92,13 @@ private:
     void applyMouse(int code, int column, int row, bool release);
     void push(const InputEvent& event);
 
-    std::vector<TerminalKeyString> terminalKeys;
-    LocaleEncoding textEncoding = LocaleEncoding::utf8;
-    std::string pending;    // an unfinished sequence, at most maxSequenceBytes + 1
-    bool skipping = false;  // inside an overlong control sequence, dropping to its end
-    int64_t lastFeedMs = 0;
-    std::deque<InputEvent> events;
-    bool held[3] = {false, false, false};  // buttons pressed, for the old form's releases
-    bool pasteOpen = false;
-    uint16_t pasteNumber = 0;  // of the latest paste
+    std::vector<TerminalKeyString> terminalKeys_;
+    LocaleEncoding textEncoding_ = LocaleEncoding::utf8;
+    std::string pending_;    // an unfinished sequence, at most maxSequenceBytes + 1
+    bool skipping_ = false;  // inside an overlong control sequence, dropping to its end
+    int64_t lastFeedMs_ = 0;
+    std::deque<InputEvent> events_;
+    bool held_[3] = {false, false, false};  // buttons pressed, for the old form's releases
+    bool pasteOpen_ = false;
+    uint16_t pasteNumber_ = 0;  // of the latest paste
 };

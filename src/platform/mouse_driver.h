@@ -21,7 +21,7 @@ struct MouseTransition {
 class MouseDriver {
 public:
     void push(const MouseTransition& transition);
-    bool pending() const { return !queue.empty(); }
+    bool pending() const { return !queue_.empty(); }
     // Applies the oldest waiting report, if any, and answers the state after it.
     MouseStatus poll();
     ButtonCount pressInfo(int button);
@@ -35,10 +35,10 @@ private:
     // Answers the wheel's notch the transition makes (0 for the buttons and motion).
     int8_t apply(const MouseTransition& transition);
 
-    std::deque<MouseTransition> queue;
-    std::array<bool, 3> held{};
-    std::array<ButtonCount, 3> presses{};
-    std::array<ButtonCount, 3> releases{};
-    uint8_t column = 1;
-    uint8_t row = 1;
+    std::deque<MouseTransition> queue_;
+    std::array<bool, 3> held_{};
+    std::array<ButtonCount, 3> presses_{};
+    std::array<ButtonCount, 3> releases_{};
+    uint8_t column_ = 1;
+    uint8_t row_ = 1;
 };

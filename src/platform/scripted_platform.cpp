@@ -32,9 +32,9 @@ KeyStroke strokeForKey(uint16_t keyCode) {
 }
 
 ScriptedPlatform::ScriptedPlatform() {
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
+    for (std::size_t i = 0; i < cells_.size(); i += 2) {
+        cells_[i] = ' ';
+        cells_[i + 1] = 0x07;
     }
 }
 
@@ -44,7 +44,9 @@ void ScriptedPlatform::keys(std::string_view text) {
     for (const char c : text) key(static_cast<uint8_t>(c));
 }
 
-void ScriptedPlatform::stroke(KeyStroke keyStroke) { keyQueue.push_back({scriptTime, keyStroke}); }
+void ScriptedPlatform::stroke(KeyStroke keyStroke) {
+    keyQueue_.push_back({scriptTime_, keyStroke});
+}
 
 void ScriptedPlatform::paste(std::string_view text) {
     if (++pasteNumber_ == 0) pasteNumber_ = 1;
@@ -62,7 +64,7 @@ void ScriptedPlatform::paste(std::string_view text) {
 
 void ScriptedPlatform::addMouse(MouseTransition::Kind kind, int column, int row, int button) {
     MouseTransition t{kind, button, static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
-    mouseQueue.push_back({scriptTime, t});
+    mouseQueue_.push_back({scriptTime_, t});
 }
 
 void ScriptedPlatform::press(int column, int row, int button) {
@@ -91,7 +93,7 @@ void ScriptedPlatform::wheel(int column, int row, int notches) {
 }
 
 bool ScriptedPlatform::scriptDone() const {
-    return keyQueue.empty() && mouseQueue.empty() && !driver.pending();
+    return keyQueue_.empty() && mouseQueue_.empty() && !driver_.pending();
 }
 
 void ScriptedPlatform::setMouse(bool present, int buttons) {
@@ -101,12 +103,12 @@ void ScriptedPlatform::setMouse(bool present, int buttons) {
 
 uint8_t ScriptedPlatform::charAt(int column, int row) const {
     if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return 0;
-    return cells[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2)];
+    return cells_[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2)];
 }
 
 uint8_t ScriptedPlatform::attrAt(int column, int row) const {
     if (column < 1 || column > screenColumns || row < 1 || row > screenRows) return 0;
-    return cells[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2 + 1)];
+    return cells_[static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2 + 1)];
 }
 
 std::string ScriptedPlatform::rowText(int row, int fromColumn, int toColumn) const {
@@ -135,40 +137,40 @@ void ScriptedPlatform::setCursorShape(int top, int bottom) {
     cursorBottom_ = bottom;
 }
 
-bool ScriptedPlatform::keyWaiting() { return !keyQueue.empty() && keyQueue.front().at <= now; }
+bool ScriptedPlatform::keyWaiting() { return !keyQueue_.empty() && keyQueue_.front().at <= now; }
 
 KeyStroke ScriptedPlatform::readKey() {
-    if (keyQueue.empty()) scriptExhausted("the program read a key the script does not hold");
-    now = std::max(now, keyQueue.front().at);
-    const KeyStroke result = keyQueue.front().keyStroke;
-    keyQueue.pop_front();
+    if (keyQueue_.empty()) scriptExhausted("the program read a key the script does not hold");
+    now = std::max(now, keyQueue_.front().at);
+    const KeyStroke result = keyQueue_.front().keyStroke;
+    keyQueue_.pop_front();
     shift_ = result.shift;
     return result;
 }
 
 void ScriptedPlatform::deliverDueMouse() {
-    while (!mouseQueue.empty() && mouseQueue.front().at <= now) {
-        driver.push(mouseQueue.front().transition);
-        mouseQueue.pop_front();
+    while (!mouseQueue_.empty() && mouseQueue_.front().at <= now) {
+        driver_.push(mouseQueue_.front().transition);
+        mouseQueue_.pop_front();
     }
 }
 
 MouseStatus ScriptedPlatform::mouseStatus() {
     if (!mousePresent_) return MouseStatus{};
     deliverDueMouse();
-    return driver.poll();
+    return driver_.poll();
 }
 
 void ScriptedPlatform::releaseButtons() {
     ++buttonsLetGo;
-    driver.releaseHeld();
+    driver_.releaseHeld();
 }
 
 int64_t ScriptedPlatform::nextEventTime() const {
     int64_t next = -1;
-    if (!keyQueue.empty()) next = keyQueue.front().at;
-    if (mousePresent_ && !mouseQueue.empty()) {
-        const int64_t at = mouseQueue.front().at;
+    if (!keyQueue_.empty()) next = keyQueue_.front().at;
+    if (mousePresent_ && !mouseQueue_.empty()) {
+        const int64_t at = mouseQueue_.front().at;
         if (next < 0 || at < next) next = at;
     }
     return next;
@@ -176,7 +178,7 @@ int64_t ScriptedPlatform::nextEventTime() const {
 
 void ScriptedPlatform::waitForInput(int timeoutMs) {
     present();
-    if (keyWaiting() || (mousePresent_ && driver.pending())) return;
+    if (keyWaiting() || (mousePresent_ && driver_.pending())) return;
     const int64_t next = nextEventTime();
     if (next >= 0 && next <= now) return;
     if (next < 0 && timeoutMs < 0) {

@@ -35,7 +35,7 @@ public:
 
     // The script. Events become available at the script time current when they are added;
     // pause moves that time on.
-    void pause(int ms) { scriptTime += ms; }
+    void pause(int ms) { scriptTime_ += ms; }
     void key(uint16_t keyCode);
     void keys(std::string_view text);  // one keystroke per character
     void stroke(KeyStroke keyStroke);
@@ -66,7 +66,7 @@ public:
     void setColour(bool colour) { colour_ = colour; }
     void setRows(int rows) { rows_ = rows; }
     void setMouse(bool present, int buttons = 3);
-    void setLargestFreeBlock(std::size_t bytes) { freeBlock = bytes; }
+    void setLargestFreeBlock(std::size_t bytes) { freeBlock_ = bytes; }
     void setToday(CalendarDate date) { date_ = date; }
 
     // Reading the screen back.
@@ -86,7 +86,7 @@ public:
     bool pointerVisible = false;
 
     // Platform.
-    uint8_t* videoCells() override { return cells.data(); }
+    uint8_t* videoCells() override { return cells_.data(); }
     bool colourDisplay() override { return colour_; }
     int textRows() override { return rows_; }
     int characterHeight() override { return 16; }
@@ -106,8 +106,8 @@ public:
     int mouseButtons() override { return mousePresent_ ? mouseButtons_ : 0; }
     void setPointerVisible(bool visible) override { pointerVisible = visible; }
     MouseStatus mouseStatus() override;
-    ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
-    ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
+    ButtonCount pressInfo(int button) override { return driver_.pressInfo(button); }
+    ButtonCount releaseInfo(int button) override { return driver_.releaseInfo(button); }
     void releaseButtons() override;
     int64_t milliseconds() override { return now; }
     void waitForInput(int timeoutMs) override;
@@ -116,7 +116,7 @@ public:
     void silence() override;
     CalendarDate today() override { return date_; }
     void consoleWrite(std::string_view text) override { consoleText += text; }
-    std::size_t largestFreeBlock() override { return freeBlock; }
+    std::size_t largestFreeBlock() override { return freeBlock_; }
     void leaveScreen() override { screenLeft = true; }
     void holdEndingSignals() override { holdingSignals = true; }
     int heldSignal() override { return holdingSignals ? signalWhileHeld_ : 0; }
@@ -141,16 +141,16 @@ private:
     // The script has run out: a signal set with signalAtEnd ends the program, else throws.
     [[noreturn]] void scriptExhausted(const std::string& what);
 
-    std::array<uint8_t, screenCellBytes> cells{};
-    std::deque<TimedKey> keyQueue;
-    std::deque<TimedMouse> mouseQueue;
-    MouseDriver driver;
-    int64_t scriptTime = now;
+    std::array<uint8_t, screenCellBytes> cells_{};
+    std::deque<TimedKey> keyQueue_;
+    std::deque<TimedMouse> mouseQueue_;
+    MouseDriver driver_;
+    int64_t scriptTime_ = now;
     bool colour_ = true;
     int rows_ = screenRows;
     bool mousePresent_ = true;
     int mouseButtons_ = 3;
-    std::size_t freeBlock = std::size_t{1} << 30;
+    std::size_t freeBlock_ = std::size_t{1} << 30;
     CalendarDate date_{1997, 12, 25};
     uint8_t shift_ = 0;
     uint16_t pasteNumber_ = 0;

@@ -33,11 +33,11 @@ std::optional<TerminalConsole> TerminalConsole::open(std::string& error) {
 
 std::optional<TerminalConsole> TerminalConsole::adopt(int fd, std::string& error) {
     TerminalConsole console(fd);
-    if (tcgetattr(fd, &console.original) != 0) {
+    if (tcgetattr(fd, &console.original_) != 0) {
         error = std::string("is not a terminal (") + std::strerror(errno) + ")";
         return std::nullopt;
     }
-    console.haveOriginal = true;
+    console.haveOriginal_ = true;
     // Writes never block: output the terminal cannot take yet waits in our own buffer, so
     // a slow link never holds up reading the keys. Our own open file, so the shell's
     // descriptors keep their mode.
@@ -50,13 +50,13 @@ TerminalConsole::TerminalConsole(int fd) : fd_(fd) {}
 
 TerminalConsole::TerminalConsole(TerminalConsole&& other) noexcept
     : fd_(other.fd_),
-      original(other.original),
-      haveOriginal(other.haveOriginal),
+      original_(other.original_),
+      haveOriginal_(other.haveOriginal_),
       gone_(other.gone_),
       pending(std::move(other.pending)),
       pendingWritten(other.pendingWritten) {
     other.fd_ = -1;
-    other.haveOriginal = false;
+    other.haveOriginal_ = false;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -64,7 +64,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::enterRawMode() {
-    termios raw = original;
+    termios raw = original_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -79,7 +79,7 @@ void TerminalConsole::enterRawMode() {
 }
 
 void TerminalConsole::restoreModes() const {
-    if (haveOriginal) tcsetattr(fd_, TCSADRAIN, &original);
+    if (haveOriginal_) tcsetattr(fd_, TCSADRAIN, &original_);
 }
 
 void TerminalConsole::size(int& columns, int& rows) const {

@@ -28,7 +28,7 @@ public:
     void restoreModes() const;
     // Those modes, for a crash handler that must put them back without this object;
     // nullptr when they could not be read.
-    const termios* startModes() const { return haveOriginal ? &original : nullptr; }
+    const termios* startModes() const { return haveOriginal_ ? &original_ : nullptr; }
 
     // Columns and rows; 80 x 25 when the terminal does not say.
     void size(int& columns, int& rows) const;
@@ -65,8 +65,8 @@ public:
 private:
     explicit TerminalConsole(int fd);
     int fd_ = -1;
-    termios original{};
-    bool haveOriginal = false;
+    termios original_{};
+    bool haveOriginal_ = false;
     mutable bool gone_ = false;
     std::string pending;             // output the terminal has not taken yet
     std::size_t pendingWritten = 0;  // of it, written already

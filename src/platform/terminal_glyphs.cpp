@@ -17,7 +17,7 @@ char lineDrawingByte(std::string_view pairs, char letter) {
 GlyphTable::GlyphTable(bool utf8, std::string_view lineDrawingPairs) : utf8_(utf8) {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<uint8_t>(code);
-        Glyph& glyph = glyphs[byte];
+        Glyph& glyph = glyphs_[byte];
         if (utf8) {
             glyph.bytes = std::string(utf8Of(byte));
             continue;

@@ -16,10 +16,10 @@ class GlyphTable {
 public:
     // lineDrawingPairs is terminfo's acsc: pairs of (vt100 letter, the terminal's byte).
     GlyphTable(bool utf8, std::string_view lineDrawingPairs);
-    const Glyph& operator[](uint8_t code) const { return glyphs[code]; }
+    const Glyph& operator[](uint8_t code) const { return glyphs_[code]; }
     bool utf8() const { return utf8_; }
 
 private:
-    std::array<Glyph, 256> glyphs;
+    std::array<Glyph, 256> glyphs_;
     bool utf8_;
 };

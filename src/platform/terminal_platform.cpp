@@ -111,17 +111,17 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
 
 TerminalPlatform::TerminalPlatform(TerminalConsole console, TerminalDescription description,
                                    LocaleEncoding encoding)
-    : console(std::move(console)),
-      description(std::move(description)),
-      colours(colourSupportOf(this->description, noColourAsked(std::getenv("NO_COLOR")))),
-      glyphs(encoding == LocaleEncoding::utf8, this->description.lineDrawingPairs),
-      writer(glyphs, writerStrings(this->description, colours)),
-      decoder(this->description.keys) {
-    decoder.setTextEncoding(encoding);
+    : console_(std::move(console)),
+      description_(std::move(description)),
+      colours_(colourSupportOf(this->description_, noColourAsked(std::getenv("NO_COLOR")))),
+      glyphs_(encoding == LocaleEncoding::utf8, this->description_.lineDrawingPairs),
+      writer_(glyphs_, writerStrings(this->description_, colours_)),
+      decoder_(this->description_.keys) {
+    decoder_.setTextEncoding(encoding);
     // The PC starts with a blank screen in light grey on black.
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
+    for (std::size_t i = 0; i < cells_.size(); i += 2) {
+        cells_[i] = ' ';
+        cells_[i + 1] = 0x07;
     }
 }
 
@@ -134,34 +134,34 @@ TerminalPlatform::~TerminalPlatform() {
 // ---- the terminal set up and given back
 
 void TerminalPlatform::takeTerminal() {
-    console.enterRawMode();
-    std::string setup = description.enterAltScreen;
+    console_.enterRawMode();
+    std::string setup = description_.enterAltScreen;
     // smacs on a vt100-like terminal shifts to the second character set, which holds the
     // line-drawing glyphs only once enacs has put them there.
-    if (!glyphs.utf8()) setup += description.enableLineDrawing;
-    setup += description.keypadOn;
+    if (!glyphs_.utf8()) setup += description_.enableLineDrawing;
+    setup += description_.keypadOn;
     setup += mouseOn;
     setup += bracketedPasteOn;
     setup += altAsEscapeOn;
     // A terminal its description does not vouch for is asked once: if it answers, the exit
     // can wait for its answer instead of a fixed quiet time.
-    if (!description.answersStatusRequest && !statusAnswered) setup += statusRequest;
-    console.writeAll(setup);
-    console.size(terminalColumns, terminalRows);
-    resizedColumns = smallestColumns = terminalColumns;
-    resizedRows = smallestRows = terminalRows;
-    resizeDueMs = -1;
-    resizeHeld = false;
-    writer.invalidate();
-    writerBeforePending.reset();
-    frameWanted = false;
-    active = true;
+    if (!description_.answersStatusRequest && !statusAnswered_) setup += statusRequest;
+    console_.writeAll(setup);
+    console_.size(terminalColumns_, terminalRows_);
+    resizedColumns_ = smallestColumns_ = terminalColumns_;
+    resizedRows_ = smallestRows_ = terminalRows_;
+    resizeDueMs_ = -1;
+    resizeHeld_ = false;
+    writer_.invalidate();
+    writerBeforePending_.reset();
+    frameWanted_ = false;
+    active_ = true;
 
     const std::string restore = emergencyRestoreBytes();
     emergencyLength = std::min(restore.size(), sizeof emergencyBytes);
     std::memcpy(emergencyBytes, restore.data(), emergencyLength);
-    emergencyFd = console.fd();
-    if (const termios* modes = console.startModes()) {
+    emergencyFd = console_.fd();
+    if (const termios* modes = console_.startModes()) {
         emergencyModes = *modes;
         emergencyHaveModes = true;
     }
@@ -173,63 +173,63 @@ void TerminalPlatform::takeTerminal() {
 
 std::string TerminalPlatform::emergencyRestoreBytes() const {
     std::string bytes = "\x1b[m";
-    bytes += description.leaveLineDrawing;
+    bytes += description_.leaveLineDrawing;
     bytes += mouseOff;
     bytes += bracketedPasteOff;
     bytes += altAsEscapeOff;
-    bytes += description.cursorReset;
-    bytes += description.showCursor;
-    bytes += description.keypadOff;
-    bytes += description.leaveAltScreen;
+    bytes += description_.cursorReset;
+    bytes += description_.showCursor;
+    bytes += description_.keypadOff;
+    bytes += description_.leaveAltScreen;
     return bytes;
 }
 
 void TerminalPlatform::giveTerminalBack() {
-    if (!active) return;
-    active = false;
+    if (!active_) return;
+    active_ = false;
     terminal_signals::setEmergencyRestore(nullptr);
     emergencyDone = 1;  // a crash from here on finds the terminal given back already
     // A frame none of which has gone out yet would only be left behind at once.
-    if (writerBeforePending && console.discardUnstartedPending()) writer = *writerBeforePending;
-    writerBeforePending.reset();
-    std::string restore = writer.finish();
+    if (writerBeforePending_ && console_.discardUnstartedPending()) writer_ = *writerBeforePending_;
+    writerBeforePending_.reset();
+    std::string restore = writer_.finish();
     restore += emergencyRestoreBytes();
-    if (description.leaveAltScreen.empty()) {
+    if (description_.leaveAltScreen.empty()) {
         // The picture stays on a terminal without an alternate screen: the shell goes on
         // below it.
-        restore += "\x1b[" + std::to_string(terminalRows) + "H\r\n";
+        restore += "\x1b[" + std::to_string(terminalRows_) + "H\r\n";
     }
     // A click made just now may still be on its way; it must not land in the shell. The
     // terminal answers the request after everything it sent before, mouse reports too.
-    const bool askStatus = description.answersStatusRequest || statusAnswered;
+    const bool askStatus = description_.answersStatusRequest || statusAnswered_;
     if (askStatus) restore += statusRequest;
-    console.writeAll(restore);
+    console_.writeAll(restore);
     if (askStatus) {
-        console.drainUntil(statusAnswer, statusAnswerLimitMs);
+        console_.drainUntil(statusAnswer, statusAnswerLimitMs);
     } else {
-        console.drainInput(drainSettleMs);
+        console_.drainInput(drainSettleMs);
     }
-    console.restoreModes();
-    decoder.reset();
-    driver.releaseAll();
-    keys.clear();
+    console_.restoreModes();
+    decoder_.reset();
+    driver_.releaseAll();
+    keys_.clear();
 }
 
 void TerminalPlatform::flushConsoleText() {
-    if (consoleText.empty()) return;
-    std::fwrite(consoleText.data(), 1, consoleText.size(), stderr);
+    if (consoleText_.empty()) return;
+    std::fwrite(consoleText_.data(), 1, consoleText_.size(), stderr);
     std::fflush(stderr);
-    consoleText.clear();
+    consoleText_.clear();
 }
 
 void TerminalPlatform::leaveScreen() {
-    const bool wasActive = active;
+    const bool wasActive = active_;
     giveTerminalBack();
     if (wasActive) {
         // From here on the program is an ordinary command writing its report: Ctrl-C and
         // Ctrl-Z act at once, even on a write that blocks (a terminal stopped with Ctrl-S).
         // Held, SIGHUP and SIGTERM wait for the report file.
-        if (holdingSignals) {
+        if (holdingSignals_) {
             terminal_signals::keepForReport();
         } else {
             terminal_signals::uninstall();
@@ -237,7 +237,7 @@ void TerminalPlatform::leaveScreen() {
         // One that came in before still ends the run, with no report: Ctrl-C always, the
         // others unless held.
         const int signalNumber = terminal_signals::take().terminate;
-        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals)) {
+        if (signalNumber == SIGINT || (signalNumber != 0 && !holdingSignals_)) {
             if (signalNumber != SIGINT) runHangUpHook();
             flushConsoleText();
             std::_Exit(128 + signalNumber);
@@ -247,7 +247,7 @@ void TerminalPlatform::leaveScreen() {
 }
 
 int TerminalPlatform::heldSignal() {
-    if (!holdingSignals) return 0;
+    if (!holdingSignals_) return 0;
     const int signalNumber = terminal_signals::ending();
     return signalNumber == SIGHUP || signalNumber == SIGTERM ? signalNumber : 0;
 }
@@ -272,64 +272,64 @@ void TerminalPlatform::setCursorShape(int top, int bottom) {
 
 void TerminalPlatform::present() {
     handleSignals();
-    if (active) draw();
-    workSinceUs = microseconds();
+    if (active_) draw();
+    workSinceUs_ = microseconds();
 }
 
 void TerminalPlatform::draw() {
-    if (resizeDueMs >= 0) {
-        if (milliseconds() < resizeDueMs) return;  // the size may still change
+    if (resizeDueMs_ >= 0) {
+        if (milliseconds() < resizeDueMs_) return;  // the size may still change
         applyResize();
     }
-    if (console.outputPending()) {
-        if (console.pendingStarted() || !writerBeforePending) {
+    if (console_.outputPending()) {
+        if (console_.pendingStarted() || !writerBeforePending_) {
             // Part of it is out: the rest must follow before anything else, and the newest
             // picture after it.
-            frameWanted = true;
+            frameWanted_ = true;
             return;
         }
         // Nothing of that frame has gone out: the newest picture takes its place.
-        console.discardUnstartedPending();
-        writer = *writerBeforePending;
+        console_.discardUnstartedPending();
+        writer_ = *writerBeforePending_;
     }
-    frameWanted = false;
-    FrameWriter before = writer;
+    frameWanted_ = false;
+    FrameWriter before = writer_;
     const std::string bytes =
-        writer.update(cells.data(), cursorColumn_, cursorRow_,
-                      cursorLookFor(cursorTop_, cursorBottom_), terminalColumns, terminalRows);
+        writer_.update(cells_.data(), cursorColumn_, cursorRow_,
+                       cursorLookFor(cursorTop_, cursorBottom_), terminalColumns_, terminalRows_);
     if (bytes.empty()) return;
-    console.send(bytes);
-    if (console.outputPending()) {
-        writerBeforePending = std::move(before);
+    console_.send(bytes);
+    if (console_.outputPending()) {
+        writerBeforePending_ = std::move(before);
     } else {
-        writerBeforePending.reset();
+        writerBeforePending_.reset();
     }
 }
 
 void TerminalPlatform::applyResize() {
-    resizeDueMs = -1;
+    resizeDueMs_ = -1;
     // Growing keeps the picture in place only where the terminal is known to keep it: on
     // an alternate screen (a main screen may pull lines back from its scrollback), when
     // the terminal did not shrink on the way (a shrink may have cut the picture), and for a
     // resize drawn at once: signals that come close together arrive as one, so a resize
     // held back among others may hide a shrink never seen.
-    const bool kept = !description.enterAltScreen.empty() && !resizeHeld &&
-                      smallestColumns >= terminalColumns && smallestRows >= terminalRows;
-    if (!kept) writer.invalidate();
-    resizeHeld = false;
-    terminalColumns = smallestColumns = resizedColumns;
-    terminalRows = smallestRows = resizedRows;
+    const bool kept = !description_.enterAltScreen.empty() && !resizeHeld_ &&
+                      smallestColumns_ >= terminalColumns_ && smallestRows_ >= terminalRows_;
+    if (!kept) writer_.invalidate();
+    resizeHeld_ = false;
+    terminalColumns_ = smallestColumns_ = resizedColumns_;
+    terminalRows_ = smallestRows_ = resizedRows_;
 }
 
 void TerminalPlatform::writePending() {
-    if (!console.flushPending()) hangUp();
-    if (!console.outputPending()) writerBeforePending.reset();
+    if (!console_.flushPending()) hangUp();
+    if (!console_.outputPending()) writerBeforePending_.reset();
 }
 
 int TerminalPlatform::waitLimit(int timeoutMs) {
     int limit = timeoutMs;
-    if (resizeDueMs >= 0) {
-        const int untilDue = static_cast<int>(std::max<int64_t>(0, resizeDueMs - milliseconds()));
+    if (resizeDueMs_ >= 0) {
+        const int untilDue = static_cast<int>(std::max<int64_t>(0, resizeDueMs_ - milliseconds()));
         limit = limit < 0 ? untilDue : std::min(limit, untilDue);
     }
     return limit;
@@ -338,20 +338,20 @@ int TerminalPlatform::waitLimit(int timeoutMs) {
 // ---- input
 
 void TerminalPlatform::readInput() {
-    const std::string bytes = console.readAvailable();
-    if (console.gone()) hangUp();
-    if (!statusAnswered && bytes.find(statusAnswer) != std::string::npos) statusAnswered = true;
-    if (!bytes.empty()) decoder.feed(bytes, milliseconds());
-    if (const auto due = decoder.deadline(); due && milliseconds() >= *due) {
-        decoder.expire(milliseconds());
+    const std::string bytes = console_.readAvailable();
+    if (console_.gone()) hangUp();
+    if (!statusAnswered_ && bytes.find(statusAnswer) != std::string::npos) statusAnswered_ = true;
+    if (!bytes.empty()) decoder_.feed(bytes, milliseconds());
+    if (const auto due = decoder_.deadline(); due && milliseconds() >= *due) {
+        decoder_.expire(milliseconds());
     }
     takeEvents();
 }
 
 void TerminalPlatform::takeEvents() {
-    const Placement place = placePicture(terminalColumns, terminalRows);
+    const Placement place = placePicture(terminalColumns_, terminalRows_);
     bool ring = false;
-    while (std::optional<InputEvent> event = decoder.takeEvent()) {
+    while (std::optional<InputEvent> event = decoder_.takeEvent()) {
         switch (event->kind) {
             case InputEvent::Kind::key:
                 // While the notice hides the form, nothing typed may act on it unseen
@@ -360,7 +360,7 @@ void TerminalPlatform::takeEvents() {
                     ring = true;
                     break;
                 }
-                keys.push_back(event->key);
+                keys_.push_back(event->key);
                 break;
             case InputEvent::Kind::refused: ring = true; break;
             case InputEvent::Kind::mouse: {
@@ -379,7 +379,7 @@ void TerminalPlatform::takeEvents() {
                 }
                 transition.column = static_cast<uint8_t>(std::clamp(column, 1, screenColumns));
                 transition.row = static_cast<uint8_t>(std::clamp(row, 1, screenRows));
-                driver.push(transition);
+                driver_.push(transition);
                 break;
             }
         }
@@ -388,19 +388,19 @@ void TerminalPlatform::takeEvents() {
     if (ring) ringBell();
 }
 
-bool TerminalPlatform::inputReady() const { return !keys.empty() || driver.pending(); }
+bool TerminalPlatform::inputReady() const { return !keys_.empty() || driver_.pending(); }
 
 void TerminalPlatform::waitOnce(int timeoutMs) {
     int limit = waitLimit(timeoutMs);
-    if (const auto due = decoder.deadline()) {
+    if (const auto due = decoder_.deadline()) {
         const int untilDue = static_cast<int>(std::max<int64_t>(0, *due - milliseconds()));
         limit = limit < 0 ? untilDue : std::min(limit, untilDue);
     }
     const short consoleEvents =
-        static_cast<short>(POLLIN | (console.outputPending() ? POLLOUT : 0));
-    pollfd fds[2] = {{console.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+        static_cast<short>(POLLIN | (console_.outputPending() ? POLLOUT : 0));
+    pollfd fds[2] = {{console_.fd(), consoleEvents, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, limit);
-    workSinceUs = microseconds();  // time spent waiting is no work on the input
+    workSinceUs_ = microseconds();  // time spent waiting is no work on the input
     if (ready < 0) {
         handleSignals();  // EINTR: a signal came in
         return;
@@ -419,7 +419,7 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
-    if (holdingSignals) {
+    if (holdingSignals_) {
         terminal_signals::recordHangUp();
         return;
     }
@@ -430,41 +430,41 @@ void TerminalPlatform::hangUp() {
 }
 
 bool TerminalPlatform::keyWaiting() {
-    if (keys.empty() && active) readInput();
-    return !keys.empty();
+    if (keys_.empty() && active_) readInput();
+    return !keys_.empty();
 }
 
 KeyStroke TerminalPlatform::readKey() {
-    while (keys.empty()) {
+    while (keys_.empty()) {
         present();
         waitOnce(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
     // inputFrameUs of work have gone into it since the last frame or the last wait.
-    if (microseconds() - workSinceUs >= inputFrameUs) present();
-    const KeyStroke key = keys.front();
-    keys.pop_front();
+    if (microseconds() - workSinceUs_ >= inputFrameUs) present();
+    const KeyStroke key = keys_.front();
+    keys_.pop_front();
     shift_ = key.shift;
     return key;
 }
 
 MouseStatus TerminalPlatform::mouseStatus() {
-    if (!driver.pending() && active) readInput();
-    return driver.poll();
+    if (!driver_.pending() && active_) readInput();
+    return driver_.poll();
 }
 
 // ---- signals
 
 void TerminalPlatform::handleSignals() {
     const PendingSignals pending = terminal_signals::take();
-    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals)) {
+    if (pending.terminate == SIGINT || (pending.terminate != 0 && !holdingSignals_)) {
         // Ctrl-C is the user's own choice to abandon the review; the others are not.
         if (pending.terminate != SIGINT) runHangUpHook();
         giveTerminalBack();
         flushConsoleText();
         std::_Exit(128 + pending.terminate);
     }
-    if (pending.stop && active) {
+    if (pending.stop && active_) {
         giveTerminalBack();
         // Stop for real, with the default action; the shell has its terminal meanwhile.
         std::signal(SIGTSTP, SIG_DFL);
@@ -476,28 +476,28 @@ void TerminalPlatform::handleSignals() {
         takeTerminal();  // set up again and redraw every cell
         return;
     }
-    if (pending.resumed && active) {
+    if (pending.resumed && active_) {
         // Continued after a stop we did not see coming: the shell may have reset the modes.
         takeTerminal();
         return;
     }
-    if (pending.resized && active) {
+    if (pending.resized && active_) {
         // A resize after a quiet spell is drawn at once. Those that follow it within the
         // settling time are a window being dragged: drawn once the size has settled, each
         // of them starting the wait again, for the last size read.
         const int64_t now = milliseconds();
-        const bool afterQuiet = resizeDueMs < 0 && now - lastResizeMs >= resizeSettleMs;
-        lastResizeMs = now;
-        console.size(resizedColumns, resizedRows);
-        smallestColumns = std::min(smallestColumns, resizedColumns);
-        smallestRows = std::min(smallestRows, resizedRows);
+        const bool afterQuiet = resizeDueMs_ < 0 && now - lastResizeMs_ >= resizeSettleMs;
+        lastResizeMs_ = now;
+        console_.size(resizedColumns_, resizedRows_);
+        smallestColumns_ = std::min(smallestColumns_, resizedColumns_);
+        smallestRows_ = std::min(smallestRows_, resizedRows_);
         // Back at the size drawn for: the terminal went through another size (its signals
         // came together), perhaps a smaller one that cut the picture.
-        if (resizedColumns == terminalColumns && resizedRows == terminalRows) {
-            smallestColumns = smallestRows = 0;
+        if (resizedColumns_ == terminalColumns_ && resizedRows_ == terminalRows_) {
+            smallestColumns_ = smallestRows_ = 0;
         }
-        resizeDueMs = afterQuiet ? now : now + resizeSettleMs;
-        if (!afterQuiet) resizeHeld = true;
+        resizeDueMs_ = afterQuiet ? now : now + resizeSettleMs;
+        if (!afterQuiet) resizeHeld_ = true;
     }
 }
 
@@ -516,7 +516,7 @@ int64_t TerminalPlatform::milliseconds() {
 void TerminalPlatform::waitForInput(int timeoutMs) {
     present();
     const int64_t end = milliseconds() + timeoutMs;
-    if (active && keys.empty() && !driver.pending()) readInput();
+    if (active_ && keys_.empty() && !driver_.pending()) readInput();
     while (!inputReady()) {
         int left = -1;
         if (timeoutMs >= 0) {
@@ -538,13 +538,13 @@ void TerminalPlatform::sleepMs(int ms) {
         if (left <= 0) return;
         // Only signals, a settled resize and a terminal taking pending output wake the
         // sleep; keys wait in the terminal until it is over.
-        pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {console.fd(), POLLOUT, 0}};
-        const nfds_t count = active && console.outputPending() ? 2 : 1;
+        pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {console_.fd(), POLLOUT, 0}};
+        const nfds_t count = active_ && console_.outputPending() ? 2 : 1;
         const int limit = std::min(left, std::max(0, waitLimit(left)));
         const int ready = poll(fds, count, limit);
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) handleSignals();
         if (ready > 0 && count == 2 && fds[1].revents != 0) writePending();
-        if (ready != 0 || resizeDueMs >= 0 || frameWanted) present();
+        if (ready != 0 || resizeDueMs_ >= 0 || frameWanted_) present();
     }
 }
 
@@ -556,17 +556,17 @@ void TerminalPlatform::tone(int hertz) {
         return;
     }
     // A sound of several tones (the two-tone bleep) rings the bell once.
-    if (!soundOn && active) ringBell();
-    soundOn = true;
+    if (!soundOn_ && active_) ringBell();
+    soundOn_ = true;
 }
 
-void TerminalPlatform::silence() { soundOn = false; }
+void TerminalPlatform::silence() { soundOn_ = false; }
 
 void TerminalPlatform::ringBell() {
     // Queued behind a frame still on its way, never waited for: a slow link must not hold
     // up the keys. The frame it follows can no longer be replaced, or the bell would go too.
-    console.send(description.ringBell);
-    writerBeforePending.reset();
+    console_.send(description_.ringBell);
+    writerBeforePending_.reset();
 }
 
 // ---- operating system

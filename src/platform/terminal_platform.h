@@ -30,8 +30,8 @@ public:
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
     // Video.
-    uint8_t* videoCells() override { return cells.data(); }
-    bool colourDisplay() override { return colours != ColourSupport::monochrome; }
+    uint8_t* videoCells() override { return cells_.data(); }
+    bool colourDisplay() override { return colours_ != ColourSupport::monochrome; }
     int textRows() override { return screenRows; }
     int characterHeight() override { return 16; }
     void resetTo25Rows() override {}
@@ -55,9 +55,9 @@ public:
     // The terminal shows its own pointer.
     void setPointerVisible(bool) override {}
     MouseStatus mouseStatus() override;
-    ButtonCount pressInfo(int button) override { return driver.pressInfo(button); }
-    ButtonCount releaseInfo(int button) override { return driver.releaseInfo(button); }
-    void releaseButtons() override { driver.releaseHeld(); }
+    ButtonCount pressInfo(int button) override { return driver_.pressInfo(button); }
+    ButtonCount releaseInfo(int button) override { return driver_.releaseInfo(button); }
+    void releaseButtons() override { driver_.releaseHeld(); }
 
     // Time.
     int64_t milliseconds() override;
@@ -70,10 +70,10 @@ public:
 
     // Operating system.
     CalendarDate today() override;
-    void consoleWrite(std::string_view text) override { consoleText += text; }
+    void consoleWrite(std::string_view text) override { consoleText_ += text; }
     std::size_t largestFreeBlock() override { return std::size_t{1} << 30; }
     void leaveScreen() override;
-    void holdEndingSignals() override { holdingSignals = true; }
+    void holdEndingSignals() override { holdingSignals_ = true; }
     int heldSignal() override;
     [[noreturn]] void endProgram(int status) override;
 
@@ -112,17 +112,17 @@ private:
     void hangUp();
     std::string emergencyRestoreBytes() const;
 
-    TerminalConsole console;
-    TerminalDescription description;
-    ColourSupport colours;
-    GlyphTable glyphs;
-    FrameWriter writer;
-    InputDecoder decoder;
-    MouseDriver driver;
-    std::deque<KeyStroke> keys;
-    std::array<uint8_t, screenCellBytes> cells{};
-    int terminalColumns = 80;
-    int terminalRows = 25;
+    TerminalConsole console_;
+    TerminalDescription description_;
+    ColourSupport colours_;
+    GlyphTable glyphs_;
+    FrameWriter writer_;
+    InputDecoder decoder_;
+    MouseDriver driver_;
+    std::deque<KeyStroke> keys_;
+    std::array<uint8_t, screenCellBytes> cells_{};
+    int terminalColumns_ = 80;
+    int terminalRows_ = 25;
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     int cursorTop_ = 13;
@@ -132,26 +132,26 @@ private:
     // same this long: a window being dragged sends a storm of them, and only the last size
     // needs a picture. The first one of a storm is drawn at once.
     static constexpr int resizeSettleMs = 40;
-    int64_t resizeDueMs = -1;  // when the latest size counts as settled; -1: no resize waits
-    int64_t lastResizeMs = INT64_MIN / 2;  // when the latest resize came in
-    bool resizeHeld = false;               // the waiting resize followed another closely
+    int64_t resizeDueMs_ = -1;  // when the latest size counts as settled; -1: no resize waits
+    int64_t lastResizeMs_ = INT64_MIN / 2;  // when the latest resize came in
+    bool resizeHeld_ = false;               // the waiting resize followed another closely
     // While keys keep coming, a frame is drawn once this much work has gone into them, then
     // the rest of the queue is handled: the check comes before each key, which takes far
     // less than the millisecond left, so no more than 16 ms of input (a frame of a 60 Hz
     // display) is handled between two frames.
     static constexpr int64_t inputFrameUs = 15000;
-    int64_t workSinceUs = 0;  // the last frame or the end of the last wait
-    int resizedColumns = 80;  // the latest size read
-    int resizedRows = 25;
-    int smallestColumns = 80;  // the smallest size seen since the picture was drawn
-    int smallestRows = 25;
+    int64_t workSinceUs_ = 0;  // the last frame or the end of the last wait
+    int resizedColumns_ = 80;  // the latest size read
+    int resizedRows_ = 25;
+    int smallestColumns_ = 80;  // the smallest size seen since the picture was drawn
+    int smallestRows_ = 25;
     // The writer as it stood before the frame that is still wholly pending, so a newer
     // picture can take that frame's place.
-    std::optional<FrameWriter> writerBeforePending;
-    bool frameWanted = false;     // a picture waits for the pending output to go out
-    bool statusAnswered = false;  // the terminal answered the status request at start
-    bool active = false;          // the terminal is set up as ours
-    bool soundOn = false;         // one bell per sound: a tone sequence rings once
-    bool holdingSignals = false;  // SIGHUP, SIGTERM and a lost terminal wait for the report
-    std::string consoleText;
+    std::optional<FrameWriter> writerBeforePending_;
+    bool frameWanted_ = false;     // a picture waits for the pending output to go out
+    bool statusAnswered_ = false;  // the terminal answered the status request at start
+    bool active_ = false;          // the terminal is set up as ours
+    bool soundOn_ = false;         // one bell per sound: a tone sequence rings once
+    bool holdingSignals_ = false;  // SIGHUP, SIGTERM and a lost terminal wait for the report
+    std::string consoleText_;
 };

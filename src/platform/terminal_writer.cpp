@@ -66,70 +66,70 @@ CursorLook cursorLookFor(int top, int bottom) {
 }
 
 FrameWriter::FrameWriter(const GlyphTable& glyphs, WriterStrings strings)
-    : glyphs(&glyphs), strings(std::move(strings)) {}
+    : glyphs_(&glyphs), strings_(std::move(strings)) {}
 
 void FrameWriter::invalidate() {
-    shownValid = false;
-    noticeShown = false;
-    penKnown = false;
-    lookKnown = false;
-    terminalRow = -1;
-    terminalColumn = -1;
-    inLineDrawing = false;
+    shownValid_ = false;
+    noticeShown_ = false;
+    penKnown_ = false;
+    lookKnown_ = false;
+    terminalRow_ = -1;
+    terminalColumn_ = -1;
+    inLineDrawing_ = false;
 }
 
 std::string FrameWriter::finish() {
     std::string out;
-    if (inLineDrawing) out += strings.leaveLineDrawing;
-    inLineDrawing = false;
+    if (inLineDrawing_) out += strings_.leaveLineDrawing;
+    inLineDrawing_ = false;
     out += "\x1b[m";
-    penKnown = false;
+    penKnown_ = false;
     return out;
 }
 
 std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int cursorRow,
                                 CursorLook look, int terminalColumns, int terminalRows) {
     std::string out;
-    terminalWidth = terminalColumns;
-    const bool resized = terminalColumns != shownColumns || terminalRows != shownRows;
+    terminalWidth_ = terminalColumns;
+    const bool resized = terminalColumns != shownColumns_ || terminalRows != shownRows_;
     const Placement place = placePicture(terminalColumns, terminalRows);
     // A terminal that grew keeps what it showed where it was and shows blanks in the new
     // part, which is what the margin around the picture holds anyway: when the picture
     // stays where it was, nothing needs sending again. A shrink clears, since terminals
     // differ in what they keep then.
-    const bool grownInPlace = resized && shownValid && !noticeShown &&
-                              terminalColumns >= shownColumns && terminalRows >= shownRows &&
-                              place == placePicture(shownColumns, shownRows);
-    const int oldColumns = shownColumns;
-    const int oldRows = shownRows;
-    shownColumns = terminalColumns;
-    shownRows = terminalRows;
+    const bool grownInPlace = resized && shownValid_ && !noticeShown_ &&
+                              terminalColumns >= shownColumns_ && terminalRows >= shownRows_ &&
+                              place == placePicture(shownColumns_, shownRows_);
+    const int oldColumns = shownColumns_;
+    const int oldRows = shownRows_;
+    shownColumns_ = terminalColumns;
+    shownRows_ = terminalRows;
     if (!place.fits) {
-        if (noticeShown && !resized) return out;
+        if (noticeShown_ && !resized) return out;
         // Nothing of the picture is lost: the grid is kept and drawn whole once it fits.
         clearTerminal(out);
-        out += tooSmallNotice(terminalColumns, glyphs->utf8());
-        terminalRow = terminalColumn = -1;
-        noticeShown = true;
+        out += tooSmallNotice(terminalColumns, glyphs_->utf8());
+        terminalRow_ = terminalColumn_ = -1;
+        noticeShown_ = true;
         setLook(out, CursorLook::hidden);
         return out;
     }
     if (grownInPlace) {
         eraseGrownPart(out, oldColumns, oldRows, cells, place);
-    } else if (!shownValid || noticeShown || resized) {
+    } else if (!shownValid_ || noticeShown_ || resized) {
         clearTerminal(out);
     }
     constexpr std::size_t rowBytes = screenColumns * 2;
     for (int row = 0; row < screenRows; ++row) {
         // Most frames change a row or two: the others are passed over whole.
         const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
-        if (shownValid && std::memcmp(shown.data() + first, cells + first, rowBytes) == 0) {
+        if (shownValid_ && std::memcmp(shown_.data() + first, cells + first, rowBytes) == 0) {
             continue;
         }
         sendRow(out, cells, row, place);
     }
-    std::copy(cells, cells + screenCellBytes, shown.begin());
-    shownValid = true;
+    std::copy(cells, cells + screenCellBytes, shown_.begin());
+    shownValid_ = true;
 
     if (look != CursorLook::hidden) {
         const int column = std::clamp(cursorColumn, 1, screenColumns) - 1;
@@ -144,7 +144,7 @@ void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int r
                                    const Placement& place) {
     for (int column = 0; column < screenColumns; ++column) {
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (shownValid && looksSame(shown.data() + at, cells + at)) continue;
+        if (shownValid_ && looksSame(shown_.data() + at, cells + at)) continue;
         if (const int run = erasableRun(cells, column, row); run > 0) {
             eraseRun(out, cells, column, row, run, place);
             column += run - 1;
@@ -155,25 +155,25 @@ void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int r
 }
 
 FrameWriter::RowState FrameWriter::saveRow(int row) const {
-    RowState state{terminalRow, terminalColumn, pen, penKnown, inLineDrawing, {}};
-    const auto first = shown.begin() + row * screenColumns * 2;
+    RowState state{terminalRow_, terminalColumn_, pen_, penKnown_, inLineDrawing_, {}};
+    const auto first = shown_.begin() + row * screenColumns * 2;
     std::copy(first, first + screenColumns * 2, state.shownRow.begin());
     return state;
 }
 
 void FrameWriter::restoreRow(int row, const RowState& state) {
-    terminalRow = state.terminalRow;
-    terminalColumn = state.terminalColumn;
-    pen = state.pen;
-    penKnown = state.penKnown;
-    inLineDrawing = state.inLineDrawing;
+    terminalRow_ = state.terminalRow;
+    terminalColumn_ = state.terminalColumn;
+    pen_ = state.pen;
+    penKnown_ = state.penKnown;
+    inLineDrawing_ = state.inLineDrawing;
     std::copy(state.shownRow.begin(), state.shownRow.end(),
-              shown.begin() + row * screenColumns * 2);
+              shown_.begin() + row * screenColumns * 2);
 }
 
 void FrameWriter::sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place) {
     const RowShift shift =
-        shownValid && strings.shiftCharacters ? bestShift(cells, row) : RowShift{};
+        shownValid_ && strings_.shiftCharacters ? bestShift(cells, row) : RowShift{};
     if (shift.by == 0) {
         sendChangedCells(out, cells, row, place);
         return;
@@ -196,7 +196,7 @@ void FrameWriter::sendRow(std::string& out, const uint8_t* cells, int row, const
 
 FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) const {
     const uint8_t* now = cells + row * screenColumns * 2;
-    const uint8_t* was = shown.data() + row * screenColumns * 2;
+    const uint8_t* was = shown_.data() + row * screenColumns * 2;
     auto same = [](const uint8_t* a, int i, const uint8_t* b, int j) {
         return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
     };
@@ -278,7 +278,7 @@ void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, cons
     moveTo(out, place.top + row, place.left + insertAt, cells, place);
     out += csi(n, '@');
 
-    uint8_t* was = shown.data() + row * screenColumns * 2;
+    uint8_t* was = shown_.data() + row * screenColumns * 2;
     const uint8_t* now = cells + row * screenColumns * 2;
     std::array<uint8_t, screenColumns * 2> moved;
     std::copy(was, was + screenColumns * 2, moved.begin());
@@ -293,9 +293,9 @@ void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, cons
         // An opened cell is a blank in the pen's background where the terminal erases so;
         // otherwise its look is not known and it is sent.
         const bool blankAsWanted =
-            strings.backColourErase && penKnown && !pen.reverse &&
+            strings_.backColourErase && penKnown_ && !pen_.reverse &&
             erasesAsBlank(now[at], now[at + 1]) &&
-            penFor(now[at + 1], strings.colours).background == pen.background;
+            penFor(now[at + 1], strings_.colours).background == pen_.background;
         // Otherwise it is taken to hold a character that cannot look like the wanted one.
         moved[at + 1] = now[at + 1];
         if (blankAsWanted) {
@@ -312,13 +312,13 @@ void FrameWriter::eraseGrownPart(std::string& out, int oldColumns, int oldRows,
     // Terminals fill what a growth adds with blanks in the pen of the moment (libvterm, and
     // xterm with bce), which need not be the margin's default colours: erased again here.
     // Terminals differ in where a resize leaves the cursor, so it is placed anew.
-    terminalRow = terminalColumn = -1;
-    if (inLineDrawing) out += strings.leaveLineDrawing;
-    inLineDrawing = false;
+    terminalRow_ = terminalColumn_ = -1;
+    if (inLineDrawing_) out += strings_.leaveLineDrawing;
+    inLineDrawing_ = false;
     out += "\x1b[m";
-    pen = Pen{};
-    penKnown = true;
-    if (shownColumns > oldColumns) {
+    pen_ = Pen{};
+    penKnown_ = true;
+    if (shownColumns_ > oldColumns) {
         // The new columns of each old row: erased to the end of the row, a line feed (the
         // column stays) between rows.
         for (int row = 0; row < oldRows; ++row) {
@@ -326,63 +326,63 @@ void FrameWriter::eraseGrownPart(std::string& out, int oldColumns, int oldRows,
                 moveTo(out, 0, oldColumns, cells, place);
             } else {
                 out += '\n';
-                ++terminalRow;
+                ++terminalRow_;
             }
             out += "\x1b[K";
         }
     }
-    if (shownRows > oldRows) {
+    if (shownRows_ > oldRows) {
         moveTo(out, oldRows, 0, cells, place);
         out += "\x1b[J";
     }
 }
 
 void FrameWriter::clearTerminal(std::string& out) {
-    if (inLineDrawing) out += strings.leaveLineDrawing;
-    inLineDrawing = false;
+    if (inLineDrawing_) out += strings_.leaveLineDrawing;
+    inLineDrawing_ = false;
     // Cleared with the default colours, so the border around a centred picture is plain.
     out += "\x1b[m\x1b[H\x1b[2J";
-    pen = Pen{};
-    penKnown = true;
-    terminalRow = 0;
-    terminalColumn = 0;
-    shownValid = false;
-    noticeShown = false;
+    pen_ = Pen{};
+    penKnown_ = true;
+    terminalRow_ = 0;
+    terminalColumn_ = 0;
+    shownValid_ = false;
+    noticeShown_ = false;
 }
 
 void FrameWriter::sendCell(std::string& out, const uint8_t* cells, int column, int row,
                            const Placement& place) {
     const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
     moveTo(out, place.top + row, place.left + column, cells, place);
-    const Glyph& glyph = (*glyphs)[cells[at]];
-    if (glyph.lineDrawing != inLineDrawing) {
-        out += glyph.lineDrawing ? strings.enterLineDrawing : strings.leaveLineDrawing;
-        inLineDrawing = glyph.lineDrawing;
+    const Glyph& glyph = (*glyphs_)[cells[at]];
+    if (glyph.lineDrawing != inLineDrawing_) {
+        out += glyph.lineDrawing ? strings_.enterLineDrawing : strings_.leaveLineDrawing;
+        inLineDrawing_ = glyph.lineDrawing;
     }
     usePen(out, cells[at + 1]);
     out += glyph.bytes;
-    ++terminalColumn;
+    ++terminalColumn_;
     // At the right margin terminals differ in where the cursor is: look it up no more.
-    if (terminalColumn >= terminalWidth) terminalRow = terminalColumn = -1;
+    if (terminalColumn_ >= terminalWidth_) terminalRow_ = terminalColumn_ = -1;
 }
 
 void FrameWriter::usePen(std::string& out, uint8_t attr) {
-    const Pen wanted = penFor(attr, strings.colours);
-    out += sgrChange(pen, wanted, penKnown);
-    pen = wanted;
-    penKnown = true;
+    const Pen wanted = penFor(attr, strings_.colours);
+    out += sgrChange(pen_, wanted, penKnown_);
+    pen_ = wanted;
+    penKnown_ = true;
 }
 
 bool FrameWriter::erasesAsBlank(uint8_t character, uint8_t attr) const {
     // Erased cells take only the background colour: a space looks the same unless it is
     // underlined or in reverse video.
     if (character != ' ') return false;
-    const Pen looks = penFor(attr, strings.colours);
+    const Pen looks = penFor(attr, strings_.colours);
     return !looks.reverse && !looks.underline;
 }
 
 int FrameWriter::erasableRun(const uint8_t* cells, int column, int row) const {
-    if (!strings.eraseCharacters) return 0;
+    if (!strings_.eraseCharacters) return 0;
     const std::size_t first = static_cast<std::size_t>((row * screenColumns + column) * 2);
     if (!erasesAsBlank(cells[first], cells[first + 1])) return 0;
     int run = 1;
@@ -417,7 +417,7 @@ Pen FrameWriter::blankShows(const Pen& pen) {
 bool FrameWriter::looksSame(const uint8_t* a, const uint8_t* b) const {
     if (a[0] == b[0] && a[1] == b[1]) return true;
     if (a[0] != ' ' || b[0] != ' ') return false;
-    return blankShows(penFor(a[1], strings.colours)) == blankShows(penFor(b[1], strings.colours));
+    return blankShows(penFor(a[1], strings_.colours)) == blankShows(penFor(b[1], strings_.colours));
 }
 
 bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
@@ -425,16 +425,16 @@ bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, i
     // Cells the terminal shows already can be sent again instead of moving over them, when
     // they need no change of character set and show the same in the pen of the moment (a
     // blank, only what blankShows says).
-    if (!shownValid || !penKnown) return false;
-    const Pen blankInPen = blankShows(pen);
+    if (!shownValid_ || !penKnown_) return false;
+    const Pen blankInPen = blankShows(pen_);
     for (int column = fromColumn - place.left; column < toColumn - place.left; ++column) {
         if (column < 0 || column >= screenColumns) return false;
         const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
-        if (!looksSame(shown.data() + at, cells + at)) return false;
-        const Glyph& glyph = (*glyphs)[cells[at]];
-        if (glyph.lineDrawing != inLineDrawing || glyph.bytes.size() != 1) return false;
-        const Pen wanted = penFor(cells[at + 1], strings.colours);
-        if (wanted == pen) continue;
+        if (!looksSame(shown_.data() + at, cells + at)) return false;
+        const Glyph& glyph = (*glyphs_)[cells[at]];
+        if (glyph.lineDrawing != inLineDrawing_ || glyph.bytes.size() != 1) return false;
+        const Pen wanted = penFor(cells[at + 1], strings_.colours);
+        if (wanted == pen_) continue;
         if (cells[at] != ' ' || !(blankShows(wanted) == blankInPen)) return false;
     }
     return true;
@@ -442,45 +442,45 @@ bool FrameWriter::canRewriteGap(const uint8_t* cells, int row, int fromColumn, i
 
 void FrameWriter::moveTo(std::string& out, int row, int column, const uint8_t* cells,
                          const Placement& place) {
-    if (terminalRow == row && terminalColumn == column) return;
+    if (terminalRow_ == row && terminalColumn_ == column) return;
     std::string best = absoluteMove(row, column);
-    if (terminalRow >= 0 && terminalColumn >= 0) {
+    if (terminalRow_ >= 0 && terminalColumn_ >= 0) {
         std::string vertical;
-        if (row == terminalRow + 1) {
+        if (row == terminalRow_ + 1) {
             vertical = "\n";  // output processing is off: a plain line feed
-        } else if (row > terminalRow) {
-            vertical = csi(row - terminalRow, 'B');
-        } else if (row < terminalRow) {
-            vertical = csi(terminalRow - row, 'A');
+        } else if (row > terminalRow_) {
+            vertical = csi(row - terminalRow_, 'B');
+        } else if (row < terminalRow_) {
+            vertical = csi(terminalRow_ - row, 'A');
         }
-        best = shorter(best, vertical + horizontalMove(terminalColumn, column));
-        const int gap = column - terminalColumn;
+        best = shorter(best, vertical + horizontalMove(terminalColumn_, column));
+        const int gap = column - terminalColumn_;
         const int gridRow = row - place.top;
-        if (row == terminalRow && gap > 0 && gap < static_cast<int>(best.size()) &&
-            canRewriteGap(cells, gridRow, terminalColumn, column, place)) {
+        if (row == terminalRow_ && gap > 0 && gap < static_cast<int>(best.size()) &&
+            canRewriteGap(cells, gridRow, terminalColumn_, column, place)) {
             std::string again;
-            for (int c = terminalColumn; c < column; ++c) {
-                again += (*glyphs)[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
+            for (int c = terminalColumn_; c < column; ++c) {
+                again += (*glyphs_)[cells[(gridRow * screenColumns + c - place.left) * 2]].bytes;
             }
             best = shorter(best, again);
         }
     }
     out += best;
-    terminalRow = row;
-    terminalColumn = column;
+    terminalRow_ = row;
+    terminalColumn_ = column;
 }
 
 void FrameWriter::setLook(std::string& out, CursorLook look) {
-    if (lookKnown && look == shownLook) return;
+    if (lookKnown_ && look == shownLook_) return;
     if (look == CursorLook::hidden) {
-        out += strings.hideCursor;
+        out += strings_.hideCursor;
     } else {
-        if (!lookKnown || shownLook == CursorLook::hidden) out += strings.showCursor;
-        if (!lookKnown || shownLook != look) {
-            out += look == CursorLook::block ? strings.blockCursor : strings.underlineCursor;
+        if (!lookKnown_ || shownLook_ == CursorLook::hidden) out += strings_.showCursor;
+        if (!lookKnown_ || shownLook_ != look) {
+            out += look == CursorLook::block ? strings_.blockCursor : strings_.underlineCursor;
         }
     }
     // Without a way to tell the shape apart, a shape change alone sends nothing.
-    shownLook = look;
-    lookKnown = true;
+    shownLook_ = look;
+    lookKnown_ = true;
 }

@@ -112,20 +112,20 @@ private:
     void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
                   const Placement& place);
 
-    const GlyphTable* glyphs;  // a pointer, so a writer can be saved and put back whole
-    WriterStrings strings;
-    std::array<uint8_t, screenCellBytes> shown{};
-    bool shownValid = false;
-    bool noticeShown = false;
-    int shownColumns = -1;
-    int shownRows = -1;
+    const GlyphTable* glyphs_;  // a pointer, so a writer can be saved and put back whole
+    WriterStrings strings_;
+    std::array<uint8_t, screenCellBytes> shown_{};
+    bool shownValid_ = false;
+    bool noticeShown_ = false;
+    int shownColumns_ = -1;
+    int shownRows_ = -1;
     // The terminal's cursor, 0-based on the whole terminal; -1 when not known.
-    int terminalRow = -1;
-    int terminalColumn = -1;
-    Pen pen;
-    bool penKnown = false;
-    bool inLineDrawing = false;
-    CursorLook shownLook = CursorLook::underline;
-    bool lookKnown = false;
-    int terminalWidth = 0;
+    int terminalRow_ = -1;
+    int terminalColumn_ = -1;
+    Pen pen_;
+    bool penKnown_ = false;
+    bool inLineDrawing_ = false;
+    CursorLook shownLook_ = CursorLook::underline;
+    bool lookKnown_ = false;
+    int terminalWidth_ = 0;
 };

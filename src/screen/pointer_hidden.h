@@ -7,15 +7,15 @@
 class PointerHidden {
 public:
     explicit PointerHidden(bool needed = true)
-        : hidden(needed && mouse != nullptr && mouse->visible()) {
-        if (hidden) mouse->hide();
+        : hidden_(needed && mouse != nullptr && mouse->visible()) {
+        if (hidden_) mouse->hide();
     }
     ~PointerHidden() {
-        if (hidden) mouse->show();
+        if (hidden_) mouse->show();
     }
     PointerHidden(const PointerHidden&) = delete;
     PointerHidden& operator=(const PointerHidden&) = delete;
 
 private:
-    bool hidden;
+    bool hidden_;
 };

@@ -34,7 +34,7 @@ void WriteEngine::setGrid(uint8_t* grid, int rowWidth, int rows) {
     grid_ = grid;
     rowWidth_ = std::max(rowWidth, 0);
     rows_ = std::max(rows, 0);
-    onVisible = grid != nullptr && grid == platform().videoCells();
+    onVisible_ = grid != nullptr && grid == platform().videoCells();
 }
 
 long WriteEngine::cellOffset(int x, int y) const {
@@ -53,8 +53,8 @@ WriteEngine::Run WriteEngine::runFor(int x, int y, long count) const {
     } else {
         const int ax = absoluteX(x);
         const int ay = absoluteY(y);
-        if (ay > corners.y2 || ay < 1 || ay > rows_) return run;
-        count = std::min<long>(count, corners.x2 - ax + 1);
+        if (ay > corners_.y2 || ay < 1 || ay > rows_) return run;
+        count = std::min<long>(count, corners_.x2 - ax + 1);
         // The window may reach past the grid's own row; the row's end cuts as well.
         count = std::min<long>(count, rowWidth_ - ax + 1);
         if (count <= 0) return run;
@@ -91,11 +91,11 @@ void WriteEngine::writePlain(int x, int y, std::string_view text) {
 }
 
 void WriteEngine::consoleWrite(std::string_view text) {
-    if (onVisible) platform().consoleWrite(text);
+    if (onVisible_) platform().consoleWrite(text);
 }
 
 void WriteEngine::consoleWriteLine(std::string_view text) {
-    if (!onVisible) return;
+    if (!onVisible_) return;
     std::string line(text);
     line += '\n';
     platform().consoleWrite(line);
@@ -114,15 +114,15 @@ int WriteEngine::whereX() { return platform().cursorColumn() - console.x1 + 1; }
 int WriteEngine::whereY() { return platform().cursorRow() - console.y1 + 1; }
 
 void WriteEngine::setWindow(int x1, int y1, int x2, int y2) {
-    corners = {x1, y1, x2, y2};
+    corners_ = {x1, y1, x2, y2};
     windowOn_ = true;
-    if (onVisible) setConsoleWindow(corners);
+    if (onVisible_) setConsoleWindow(corners_);
 }
 
 void WriteEngine::resetWindow() {
-    corners = wholeDisplay();
+    corners_ = wholeDisplay();
     windowOn_ = false;
-    if (onVisible) {
+    if (onVisible_) {
         setConsoleWindow(wholeDisplay());
         platform().setCursorPosition(1, 1);
     }
@@ -130,12 +130,12 @@ void WriteEngine::resetWindow() {
 
 void WriteEngine::suspend() {
     windowOn_ = false;
-    if (onVisible) setConsoleWindow(wholeDisplay());
+    if (onVisible_) setConsoleWindow(wholeDisplay());
 }
 
 void WriteEngine::resume() {
     windowOn_ = true;
-    if (onVisible) setConsoleWindow(corners);
+    if (onVisible_) setConsoleWindow(corners_);
 }
 
 void WriteEngine::paintRun(int x, int y, Attr attr, int count) {
@@ -153,10 +153,10 @@ void WriteEngine::writeCells(const uint8_t* source, uint8_t* destination, int co
 }
 
 void WriteEngine::clearWindow(Attr attr, char character) {
-    const int left = std::max(corners.x1, 1);
-    const int right = std::min(corners.x2, rowWidth_);
-    const int top = std::max(corners.y1, 1);
-    const int bottom = std::min(corners.y2, rows_);
+    const int left = std::max(corners_.x1, 1);
+    const int right = std::min(corners_.x2, rowWidth_);
+    const int top = std::max(corners_.y1, 1);
+    const int bottom = std::min(corners_.y2, rows_);
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             uint8_t* cell = grid_ + cellOffset(x, y);

@@ -44,20 +44,20 @@ public:
     uint8_t* grid() const { return grid_; }
     int rowWidth() const { return rowWidth_; }
     int rows() const { return rows_; }
-    bool onVisibleScreen() const { return onVisible; }
+    bool onVisibleScreen() const { return onVisible_; }
 
-    Corners window() const { return corners; }
+    Corners window() const { return corners_; }
     bool windowOn() const { return windowOn_; }
     // Corners without switching the window on (an off-screen grid's own size).
-    void setCorners(const Corners& window) { corners = window; }
+    void setCorners(const Corners& window) { corners_ = window; }
     // Window off (or on again) with the corners kept; the console window follows on the
     // visible screen, the cursor stays.
     void suspend();
     void resume();
 
     // Absolute grid position of a window-relative (x, y).
-    int absoluteX(int x) const { return windowOn_ ? x + corners.x1 - 1 : x; }
-    int absoluteY(int y) const { return windowOn_ ? y + corners.y1 - 1 : y; }
+    int absoluteX(int x) const { return windowOn_ ? x + corners_.x1 - 1 : x; }
+    int absoluteY(int y) const { return windowOn_ ? y + corners_.y1 - 1 : y; }
     // The byte offset of the absolute cell (x, y), or -1 when it lies outside the grid.
     long cellOffset(int x, int y) const;
 
@@ -74,9 +74,9 @@ private:
     uint8_t* grid_ = nullptr;
     int rowWidth_ = 0;
     int rows_ = 0;
-    Corners corners;
+    Corners corners_;
     bool windowOn_ = false;
-    bool onVisible = false;
+    bool onVisible_ = false;
 };
 
 // The console's window: cursor positions of the console are relative to it. There is one
