@@ -107,6 +107,7 @@ private:
 // every click is dropped, so nothing typed meanwhile acts on the window afterwards.
 bool escapeWhileWorking() {
     platform().waitForInput(0);
+    // Each status poll applies one queued press or release, so this ends with the queue.
     while (mouse->status().fresh) {
     }
     bool escape = false;
