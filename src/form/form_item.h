@@ -162,8 +162,8 @@ protected:
 
     std::optional<std::string> label_;
     std::optional<std::string> help_;
-    uint8_t helpColumn = 0;
-    uint8_t helpRow = 0;
+    uint8_t helpColumn_ = 0;
+    uint8_t helpRow_ = 0;
 };
 
 // A labelled item drawn as a titled box, optionally bordered, with content in its interior.
