@@ -479,11 +479,16 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
     const Case cases[] = {
         {"User Name", {}, "the first replaces the text"},
         {"Zip Name", {altLetter('Z')}, "in capitals"},
+        {"Description", {altLetter('D')}, "the first replaces the text"},
+        {"Num Disks", {altLetter('N')}, "a full field moves on"},
         {"Rating", {altLetter('R')}, "a full field moves on"},
+        {"Pass/Fail", {altLetter('R'), keyTab}, "move the check"},
         {"PROGRAM TYPE", {altLetter('P'), keyTab}, "move the check"},
         {"SYSTEM", {altLetter('P'), keyTab, keyTab}, "check or uncheck"},
+        {"HARDWARE", {altLetter('P'), keyTab, keyTab, keyTab}, "check or uncheck"},
         {"Comments", {altLetter('C')}, "end the paragraph"},
         {"OK", {altLetter('C'), keyTab}, "press the button"},
+        {"Abort", {altLetter('C'), keyTab, keyTab}, "press the button"},
     };
     const auto pictureAfter = [&](const std::vector<KeyCode>& keys) {
         restart();
@@ -507,6 +512,12 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
         };
         EXPECT_TRUE(shows(" Keys ")) << "the box's title";
         EXPECT_TRUE(shows(c.itemKey));
+        // And no other kind of item's keys.
+        for (const Case& other : cases) {
+            if (std::string_view(other.itemKey) != c.itemKey) {
+                EXPECT_FALSE(shows(other.itemKey)) << other.itemKey;
+            }
+        }
         for (const char* formKey :
              {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "F3", "Ctrl-F5"}) {
             EXPECT_TRUE(shows(formKey)) << formKey;
