@@ -478,7 +478,7 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
     };
     const Case cases[] = {
         {"User Name", {}, "the first replaces the text"},
-        {"Zip Name", {altLetter('Z')}, "in capitals"},
+        {"Zip Name", {altLetter('Z')}, "as the mask takes them"},
         {"Description", {altLetter('D')}, "the first replaces the text"},
         {"Num Disks", {altLetter('N')}, "a full field moves on"},
         {"Rating", {altLetter('R')}, "a full field moves on"},

@@ -162,31 +162,43 @@ MemoText::Changes MemoText::takeChanges() {
 
 // ---- keys ----
 
+// In the order the key help lists them; the pointer's keys move as the arrows do.
+const MemoText::KeyAction MemoText::keyTable[] = {
+    {{keyUp, "Arrows", "move by line and by character"}, &MemoText::lineUp},
+    {{keyDown, nullptr, nullptr}, &MemoText::lineDown},
+    {{keyLeft, nullptr, nullptr}, &MemoText::cursorLeft},
+    {{keyRight, nullptr, nullptr}, &MemoText::cursorRight},
+    {{keyPointerUp, nullptr, nullptr}, &MemoText::lineUp},
+    {{keyPointerDown, nullptr, nullptr}, &MemoText::lineDown},
+    {{keyPointerLeft, nullptr, nullptr}, &MemoText::cursorLeft},
+    {{keyPointerRight, nullptr, nullptr}, &MemoText::cursorRight},
+    {{keyHome, "Home", "to the start, to the end of the line"}, &MemoText::lineStart},
+    {{keyEnd, "End", nullptr}, &MemoText::lineEnd},
+    {{keyPgUp, "PgUp", "a page up, down"}, &MemoText::pageUp},
+    {{keyPgDn, "PgDn", nullptr}, &MemoText::pageDown},
+    {{keyCtrlPgUp, "Ctrl-PgUp", "to the start, to the end of the text"}, &MemoText::textStart},
+    {{keyCtrlPgDn, "-PgDn", nullptr}, &MemoText::textEnd},
+    {{keyEnter, "Enter", "end the paragraph"}, &MemoText::splitLine},
+    {{keyBackspace, "Backspace", "delete before, under the cursor"}, &MemoText::backspaceChar},
+    {{keyDel, "Del", nullptr}, &MemoText::deleteChar},
+    {{keyIns, "Ins", "overtype or insert (a block cursor)"}, &MemoText::toggleInsert},
+};
+
 void MemoText::handleKey(KeyCode key) {
     if (!attached_) return;
-    switch (key) {
-        case keyUp:
-        case keyPointerUp: lineUp(); break;
-        case keyDown:
-        case keyPointerDown: lineDown(); break;
-        case keyPgDn: pageDown(); break;
-        case keyPgUp: pageUp(); break;
-        case keyEnd: lineEnd(); break;
-        case keyHome: lineStart(); break;
-        case keyCtrlPgUp: textStart(); break;
-        case keyCtrlPgDn: textEnd(); break;
-        case keyRight:
-        case keyPointerRight: cursorRight(); break;
-        case keyLeft:
-        case keyPointerLeft: cursorLeft(); break;
-        case keyBackspace: backspaceChar(); break;
-        case keyDel: deleteChar(); break;
-        case keyIns: toggleInsert(); break;
-        case keyEnter: splitLine(); break;
-        default:
-            if (key >= 32 && key <= 255) typeChar(static_cast<uint8_t>(key));
-            break;
+    const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
+                                    [key](const KeyAction& a) { return a.help.key == key; });
+    if (entry != std::end(keyTable)) {
+        (this->*entry->action)();
+    } else if (key >= 32 && key <= 255) {
+        typeChar(static_cast<uint8_t>(key));
     }
+}
+
+std::vector<KeyHelp> MemoText::keyHelp() {
+    std::vector<KeyHelp> keys{{0, "Characters", "typed at the cursor; words wrap by themselves"}};
+    for (const KeyAction& entry : keyTable) keys.push_back(entry.help);
+    return keys;
 }
 
 // ---- cursor movement ----

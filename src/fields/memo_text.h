@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "form/form_item.h"
 #include "input/key_codes.h"
 
 class MemoText {
@@ -57,6 +58,8 @@ public:
     // the window stay as they were, and takeChanges says so. Clicks come through clickAt and
     // the scroll bar's jump through jumpTo.
     void handleKey(KeyCode key);
+    // The typed characters, then the keys of the memo's table.
+    static std::vector<KeyHelp> keyHelp();
 
     // Cursor movement.
     void lineUp();
@@ -115,6 +118,13 @@ public:
     void markAllRows() { markRows(1, rows_); }
 
 private:
+    // A key of the memo's table: the key, the help, the operation.
+    struct KeyAction {
+        KeyHelp help;
+        void (MemoText::*action)();
+    };
+    static const KeyAction keyTable[];
+
     // Two neighbouring lines while the wrap walks down the text: `upper` is line `line`,
     // `lower` the line after it, each as the wrap has it so far.
     struct LinePair {
