@@ -23,8 +23,5 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// The text of parseCommandLine alone.
-std::optional<std::string> informationalText(int argc, const char* const* argv);
-
 std::string usageText();
 std::string versionText();
