@@ -78,4 +78,3 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     return line;
 }
-
