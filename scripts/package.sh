@@ -31,22 +31,27 @@ else
     tar -xf - -C "$stage/qcreview-$package_version"
 fi
 
+# The source package too, for lintian's look at debian/ (before the build adds to the tree).
+(cd "$stage" && dpkg-source -b "qcreview-$package_version" >/dev/null)
+
 jobs=$(nproc)
 ((jobs > 6)) && jobs=6
-(cd "$stage/qcreview-$package_version" && dpkg-buildpackage -b -us -uc -j"$jobs" >"$stage/build.log" 2>&1) || {
+if ! (cd "$stage/qcreview-$package_version" &&
+  dpkg-buildpackage -b -us -uc -j"$jobs" >"$stage/build.log" 2>&1); then
   tail -40 "$stage/build.log" >&2
   echo "package build failed: $stage/build.log" >&2
   exit 1
-}
+fi
 
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 deb="qcreview_${package_version}_${arch}.deb"
 mv "$stage/$deb" "$dist/$deb"
 cp "$stage/build.log" "$dist/build.log"
-rm -rf "$stage"
 
-# --fail-on warning: a warning fails as an error does; overrides (debian/*lintian-overrides)
-# carry their reason.
-echo "lintian $dist/$deb:"
-lintian --fail-on error,warning --display-info "$dist/$deb"
+# A warning fails as an error does; an override (debian/*lintian-overrides) carries its
+# reason. Lintian's notes on running as root are not about the package.
+echo "lintian $deb qcreview_$package_version.dsc:"
+lintian --fail-on error,warning --display-info "$dist/$deb" \
+  "$stage/qcreview_$package_version.dsc" 2> >(grep -v 'running with root privileges' >&2)
 echo "lintian: no errors, no warnings"
+rm -rf "$stage"
