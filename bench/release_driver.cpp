@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     }
     runSteps(release);
     if (command == "list") {
-        for (const ReleaseEntry& e : release.entries()) std::printf("%s\n", e.name.c_str());
+        const ReleaseEntries& entries = release.entries();
+        for (std::size_t i = 0; i < entries.count(); ++i)
+            std::printf("%s\n", std::string(entries.name(i)).c_str());
         const ReleaseSummary s = release.summary();
         std::printf("%lld files, %lld bytes\n", static_cast<long long>(s.files),
                     static_cast<long long>(s.totalSize));
