@@ -278,9 +278,9 @@ struct Findings {
     std::optional<FileIdPlace> fileIdPlace;  // the DIZ chosen, once the listing has ended
     std::optional<FileId> fileId;            // read
     std::size_t unit = 0;                    // the unit being read
-    int64_t bytesRead = 0;  // a listing: archive bytes; a test: data bytes
-    bool listed = false;    // a listing's entries are all there
-    bool fileIdTried = false;  // the DIZ apart was read, or cannot be
+    int64_t bytesRead = 0;                   // a listing: archive bytes; a test: data bytes
+    bool listed = false;                     // a listing's entries are all there
+    bool fileIdTried = false;                // the DIZ apart was read, or cannot be
     bool done = false;
 };
 

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "release/archive_library.h"
 #include "release/test_archives.h"
@@ -470,7 +470,9 @@ TEST_F(ReleaseTest, AnEncryptedDizIsNamedAndAReadableOneWinsOverIt) {
 
 TEST_F(ReleaseTest, TheTestGivesEachFileItsCrc32) {
     writeArchive(dir / "GAME.ZIP", Format::zip,
-                 {{"CHECK.TXT", "123456789"}, {"EMPTY.TXT", ""}, {"DIR/", "", jan1st1990, true},
+                 {{"CHECK.TXT", "123456789"},
+                  {"EMPTY.TXT", ""},
+                  {"DIR/", "", jan1st1990, true},
                   {"BIG.DAT", noise(200000)}});
     writeArchive(dir / "GAME.TGZ", Format::tarGz, {{"CHECK.TXT", "123456789"}});
     for (const char* name : {"GAME.ZIP", "GAME.TGZ"}) {
