@@ -37,16 +37,16 @@ struct DeskResult {
 
 // One finished review, as the report says it and as the run knew it.
 struct DeskReview {
-    std::string name;         // the Zip Name ("GAME12"): what reviews are kept by
-    std::string title;        // "GAME12.ZIP"
-    std::string reviewer;     // the User Name (handle)
-    std::string date;         // the form's date, as the report prints it ("01/03/27")
+    std::string name;      // the Zip Name ("GAME12"): what reviews are kept by
+    std::string title;     // "GAME12.ZIP"
+    std::string reviewer;  // the User Name (handle)
+    std::string date;      // the form's date, as the report prints it ("01/03/27")
     bool passed = false;
-    std::string reason;       // a failure's reason; empty when passed
+    std::string reason;  // a failure's reason; empty when passed
     int rating = 0;
     int disks = 0;
-    std::string systems;      // the checked SYSTEM entries as the report lists them
-    std::string hardware;     // the checked HARDWARE entries as the report lists them
+    std::string systems;   // the checked SYSTEM entries as the report lists them
+    std::string hardware;  // the checked HARDWARE entries as the report lists them
     std::string programType;
     std::string description;
     std::string comments;     // the comment paragraphs as the report gives them
@@ -85,11 +85,11 @@ struct DeskSighting {
 inline constexpr int deskLeaseSeconds = 120;
 struct DeskLease {
     std::string name;
-    std::string token;     // this run's own ("host:pid:start"), to renew and drop it by
+    std::string token;  // this run's own ("host:pid:start"), to renew and drop it by
     std::string osUser;
     std::string host;
-    std::string handle;    // the User Name once typed; empty before
-    int64_t since = 0;     // seconds since 1970 when it was first taken
+    std::string handle;  // the User Name once typed; empty before
+    int64_t since = 0;   // seconds since 1970 when it was first taken
 };
 
 struct DeskListQuery {
@@ -117,10 +117,10 @@ public:
                                        const std::vector<DeskFile>& files) = 0;
 
     // The latest kept review of the name (without its report bytes), if any.
-    virtual DeskResult latestReview(const std::string& name,
-                                    std::optional<DeskReview>& latest) = 0;
+    virtual DeskResult latestReview(const std::string& name, std::optional<DeskReview>& latest) = 0;
     // The handle this OS user last finished a review with at this desk, if any.
-    virtual DeskResult lastHandle(const std::string& osUser, std::optional<std::string>& handle) = 0;
+    virtual DeskResult lastHandle(const std::string& osUser,
+                                  std::optional<std::string>& handle) = 0;
 
     // For each query, in order, the releases other than `release` that hold such a file:
     // at most `most` of them (a caller that calls a file common past some count asks for
