@@ -45,7 +45,11 @@ std::unique_ptr<const ArchiveLibrary> load(const std::string& name, std::string&
 // Never destroyed: a table must outlive every release, whatever the order of the program's
 // end.
 ArchiveLoader& archiveLoader() {
-    static ArchiveLoader& instance = *new ArchiveLoader;
+    static ArchiveLoader& instance = []() -> ArchiveLoader& {
+        auto* loader = new ArchiveLoader;
+        loader->name = archiveLibraryName;
+        return *loader;
+    }();
     return instance;
 }
 

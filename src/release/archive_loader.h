@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "release/archive_library.h"
+struct ArchiveLibrary;
 
 struct ArchiveLoader {
     std::mutex mutex;
     // Under `mutex`.
-    std::string name = archiveLibraryName;
+    std::string name;  // the SONAME unless a test names another
     bool tried = false;
     const ArchiveLibrary* loaded = nullptr;
     std::string problem;
