@@ -347,3 +347,57 @@ TEST_F(SqliteDeskTest, AMissingLibraryIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `body` in a child that cannot write the desk: as another user when the tests run as
+// root (whom no mode bit stops), else with the file's write bits off. The child's status:
+// 0 when every expectation held, else the line of the first that failed.
+int asReader(const std::string& folder, const std::string& path, const std::function<int()>& body) {
+    chmod(path.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SqliteDeskTest, AReadOnlyDeskReadsAndRefusesChanges) {
+    ASSERT_TRUE(initDesk(path).ok);
+    {
+        DeskResult result;
+        auto desk = open(result);
+        ASSERT_TRUE(desk);
+        ASSERT_TRUE(desk->addReview(someReview("GAME12"), {}, false).ok);
+    }
+    chmod(folder.c_str(), 0755);
+    const int status = asReader(folder, path, [&]() -> int {
+        DeskResult result;
+        std::unique_ptr<Desk> desk = openSqliteDesk(path, result);
+        if (!desk) {
+            std::fprintf(stderr, "open: %s\n", result.reason.c_str());
+            return __LINE__;
+        }
+        std::optional<DeskReview> latest;
+        if (!desk->latestReview("GAME12", latest).ok || !latest) return __LINE__;
+        const DeskResult added = desk->addReview(someReview("GAME13"), {}, false);
+        if (added.ok) return __LINE__;
+        if (added.reason != "attempt to write a readonly database") return __LINE__;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    DeskResult result;
+    auto desk = open(result);
+    ASSERT_TRUE(desk);
+    std::optional<DeskReview> latest;
+    ASSERT_TRUE(desk->latestReview("GAME13", latest).ok);
+    EXPECT_FALSE(latest);
+}
+
+}  // namespace
