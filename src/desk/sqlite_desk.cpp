@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "desk/desk.h"
 #include "desk/desk_text.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"
