@@ -302,6 +302,26 @@ TEST_F(SqliteDeskTest, AnUpgradeThatFailsChangesNothing) {
               (std::vector<std::string>{"leases", "meta"}));
 }
 
+TEST_F(SqliteDeskTest, TextIsKeptAsUtf8AndReportsAsTheirBytes) {
+    ASSERT_TRUE(initDesk(path).ok);
+    DeskResult result;
+    auto desk = open(result);
+    ASSERT_TRUE(desk);
+    DeskReview r = someReview("GAME12");
+    r.reviewer = "Z\x82\x94 \xc9\xcd\xbb";  // code page 437
+    r.comments = "line\r\nline";
+    r.report = "Z\x82\x94";
+    ASSERT_TRUE(desk->addReview(r, {}, false).ok);
+    EXPECT_EQ(rows("SELECT reviewer FROM reviews"), std::vector<std::string>{"Zéö ╔═╗"});
+    EXPECT_EQ(rows("SELECT hex(comments) || ' ' || hex(report) FROM reviews"),
+              std::vector<std::string>{"6C696E650D0A6C696E65 5A8294"});
+    // Text another tool typed comes back in code page 437, what it lacks as "_".
+    ASSERT_TRUE(runSql(path, "UPDATE reviews SET reviewer = 'Zé €'").ok);
+    std::optional<DeskReview> latest;
+    ASSERT_TRUE(desk->latestReview("GAME12", latest).ok);
+    EXPECT_EQ(latest->reviewer, "Z\x82 _");
+}
+
 TEST_F(SqliteDeskTest, ALockedDeskFailsAfterTheBusyTimeoutAndStillReads) {
     ASSERT_TRUE(initDesk(path).ok);
     DeskResult result;
