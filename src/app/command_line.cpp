@@ -52,6 +52,46 @@ std::string usageText() {
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
 
+namespace {
+
+// Every argument from `from` on is an archive, reviewed in turn.
+void takeArchives(CommandLine& line, int from, int argc, const char* const* argv) {
+    for (int i = from; i < argc && argv[i] != nullptr; ++i) {
+        if (!line.archive) {
+            line.archive = argv[i];
+        } else {
+            line.laterArchives.emplace_back(argv[i]);
+        }
+    }
+}
+
+// --list [--all] [--csv] [PATTERN], the options in any order; "--" ends them, so a
+// pattern that starts with "-" can be given.
+void parseList(CommandLine& line, int argc, const char* const* argv) {
+    line.deskCommand = CommandLine::DeskCommand::list;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view word = argv[i];
+        if (!optionsEnded && word == "--all") {
+            line.listAll = true;
+        } else if (!optionsEnded && word == "--csv") {
+            line.listCsv = true;
+        } else if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            line.refusal = "--list takes --all, --csv and one PATTERN, not " + std::string(word);
+            return;
+        } else if (line.listPattern) {
+            line.refusal = "--list takes one PATTERN (quote it: '" + std::string(word) + "')";
+            return;
+        } else {
+            line.listPattern = std::string(word);
+        }
+    }
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     if (argc < 2 || argv[1] == nullptr) return line;
@@ -71,10 +111,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else {
             line.editFile = argv[2];
         }
-    } else if (first == "--") {
-        if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
+    } else if (first == "--init-desk") {
+        if (argc > 2) {
+            line.refusal = "--init-desk takes nothing after it (QCREVIEW_DESK names the desk)";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::initDesk;
+        }
+    } else if (first == "--list") {
+        parseList(line, argc, argv);
+    } else if (first == "--add-to-desk") {
+        if (argc < 3) {
+            line.refusal = "--add-to-desk needs the FILEs to add, reports (.QC) or archives";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::addToDesk;
+            for (int i = 2; i < argc && argv[i] != nullptr; ++i)
+                line.addFiles.emplace_back(argv[i]);
+        }
     } else {
-        line.archive = argv[1];
+        const int from = first == "--" ? 2 : 1;
+        takeArchives(line, from, argc, argv);
     }
     return line;
 }
