@@ -275,12 +275,14 @@ void DeskWorker::holdLease(DeskLease lease,
 }
 
 void DeskWorker::setLeaseHandle(const std::string& handle) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (lease_ && lease_->handle != handle) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!lease_ || lease_->handle == handle) return;
         lease_->handle = handle;
-        // Renewed soon, so a second run sees who it is.
+        // Renewed soon (not at every key), so a second run sees who it is.
         renewAt_ = std::min(renewAt_, std::chrono::steady_clock::now() + std::chrono::seconds(2));
     }
+    wake_.notify_all();
 }
 
 void DeskWorker::dropLease() {
@@ -354,9 +356,12 @@ std::vector<std::string> startBoxLines(const std::string& name, const DeskStart&
             latest->passed
                 ? "PASS, rating " + std::to_string(latest->rating)
                 : "FAIL" + (latest->reason.empty() ? std::string() : " (" + latest->reason + ")");
+        // A sentence a line, each wrapped where it is too long.
         wrapInto(lines,
                  name + " was reviewed " + latest->date + " by " + latest->reviewer + ": " +
-                     verdict + ". F10 replaces " + reportFileName(name) + "; the desk keeps both.",
+                     verdict + ".",
+                 startBoxWidth);
+        wrapInto(lines, "F10 replaces " + reportFileName(name) + "; the desk keeps both.",
                  startBoxWidth);
     }
     for (const DeskLease& other : start.others) {
