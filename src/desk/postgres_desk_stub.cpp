@@ -1,4 +1,5 @@
 // Stands in for the PostgreSQL store until it is built: a server desk is refused plainly.
+#include "desk/desk.h"
 #include "desk/stores.h"
 
 namespace {
