@@ -38,9 +38,6 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// The text of parseCommandLine alone.
-std::optional<std::string> informationalText(int argc, const char* const* argv);
-
 // A misused command line ends the run with this status, before the terminal is touched.
 inline constexpr int misuseStatus = 2;
 
