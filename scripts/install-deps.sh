@@ -27,6 +27,8 @@ packages=(
   dpkg-dev
   lintian
   man-db
+  # The benchmark of --list runs SQLite's own command-line shell beside it.
+  sqlite3
 )
 
 missing=()
