@@ -105,6 +105,19 @@ std::optional<double> callgrindTotal(const std::string& path) {
     return total;
 }
 
+// With QC_BENCH_CALLGRIND_DIR set, the callgrind output is kept there (PROGRAM-TARGET-KEYS.out)
+// for callgrind_annotate to say where the instructions go.
+void keepForReading(const std::string& outFile, const InputSubject& subject, int keys) {
+    const char* folder = std::getenv("QC_BENCH_CALLGRIND_DIR");
+    if (folder == nullptr) return;
+    const std::string name = std::filesystem::path(subject.program).filename().string() + "-" +
+                             std::to_string(static_cast<int>(subject.target)) + "-" +
+                             std::to_string(keys) + ".out";
+    std::error_code ignored;
+    std::filesystem::copy_file(outFile, std::filesystem::path(folder) / name,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 // Ended by SIGTERM, the same way whatever was typed.
 TypingRun typingUnderCallgrind(const InputSubject& subject, const std::string& valgrind, int keys) {
     TypingRun run;
@@ -140,6 +153,7 @@ TypingRun typingUnderCallgrind(const InputSubject& subject, const std::string& v
     }
     run.instructions = *total;
     run.ok = true;
+    keepForReading(outFile, subject, keys);
     return run;
 }
 
