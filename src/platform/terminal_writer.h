@@ -64,6 +64,20 @@ public:
     // The bytes that put the pen and the character set back to the terminal's defaults.
     std::string finish();
 
+    // Cells [left, right) of a grid row whose content moved by `by` columns (right when
+    // positive); by 0: no shift worth trying.
+    struct RowShift {
+        int left = 0;
+        int right = 0;
+        int by = 0;
+        bool operator==(const RowShift&) const = default;
+    };
+    // The shift that turns the row the terminal shows (`was`) nearest into the one wanted
+    // (`now`; both screenColumns cells, character then attribute): the one that leaves the
+    // most cells right, by 0 where none leaves enough to pay for itself. Of shifts that
+    // leave as many right, the one of the smallest `by`, then `left`, then `right`.
+    static RowShift bestShift(const uint8_t* now, const uint8_t* was);
+
 private:
     // Clears the whole terminal in the default colours; every cell counts as unsent.
     void clearTerminal(std::string& out);
@@ -89,13 +103,6 @@ private:
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
 
-    // Cells [left, right) of a grid row whose content moved by `by` columns (right when
-    // positive); by 0: no shift worth trying.
-    struct RowShift {
-        int left = 0;
-        int right = 0;
-        int by = 0;
-    };
     // What the terminal holds of one row and the writer's state: a row is encoded twice,
     // with and without a shift, and the shorter kept.
     struct RowState {
@@ -108,7 +115,9 @@ private:
     void restoreRow(int row, const RowState& state);
     void sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place);
     void sendChangedCells(std::string& out, const uint8_t* cells, int row, const Placement& place);
-    RowShift bestShift(const uint8_t* cells, int row) const;
+    // The fewest bytes the row's cells can be sent in without a shift: each changed cell
+    // that is not a blank is sent (an erase covers only blanks).
+    int leastBytesUnshifted(const uint8_t* cells, int row) const;
     void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
                   const Placement& place);
 

@@ -1013,3 +1013,141 @@ TEST_F(RowShiftTest, TheWritersChoiceForOneRowAndItsBytes) {
         EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25), "");
     }
 }
+
+namespace {
+
+// The search for a row's shift as it was first written: every distance up to 32 over every
+// span of changed runs, nothing cut short. The writer's own search must choose as it does.
+FrameWriter::RowShift everyShiftWeighed(const uint8_t* now, const uint8_t* was) {
+    auto same = [](const uint8_t* a, int i, const uint8_t* b, int j) {
+        return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
+    };
+    std::array<int, screenColumns / 2 + 1> starts;
+    std::array<int, screenColumns / 2 + 1> ends;
+    std::size_t runs = 0;
+    for (int column = 0; column < screenColumns; ++column) {
+        if (same(now, column, was, column)) continue;
+        if (runs == 0 || ends[runs - 1] != column) {
+            starts[runs] = column;
+            ends[runs] = column + 1;
+            ++runs;
+        } else {
+            ++ends[runs - 1];
+        }
+    }
+    constexpr int leastGain = 6;
+    constexpr int farthest = 32;
+    constexpr std::size_t edgeRuns = 6;
+    std::array<int, screenColumns / 2 + 2> changedBefore;
+    changedBefore[0] = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
+    }
+    FrameWriter::RowShift best;
+    int bestGain = leastGain;
+    const int widest = runs == 0 ? 0 : ends[runs - 1] - starts[0];
+    std::array<int, screenColumns + 1> matchedBefore{};
+    for (int by = -std::min(widest - 1, farthest); by <= std::min(widest - 1, farthest); ++by) {
+        if (by == 0) continue;
+        for (int column = 0; column < screenColumns; ++column) {
+            const int from = column - by;
+            const bool matches = from >= 0 && from < screenColumns && same(now, column, was, from);
+            matchedBefore[column + 1] = matchedBefore[column] + (matches ? 1 : 0);
+        }
+        for (std::size_t first = 0; first < runs; ++first) {
+            if (first >= edgeRuns && first + edgeRuns < runs) continue;
+            for (std::size_t last = first; last < runs; ++last) {
+                if (last >= edgeRuns && last + edgeRuns < runs) continue;
+                const int changed = changedBefore[last + 1] - changedBefore[first];
+                const int left = starts[first];
+                const int right = ends[last];
+                if (changed <= bestGain || std::abs(by) >= right - left) continue;
+                const int keepFrom = by > 0 ? left + by : left;
+                const int keepTo = by > 0 ? right : right + by;
+                const int gain =
+                    matchedBefore[keepTo] - matchedBefore[keepFrom] - (right - left - changed);
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = FrameWriter::RowShift{left, right, by};
+                }
+            }
+        }
+    }
+    return best;
+}
+
+std::string described(const FrameWriter::RowShift& shift) {
+    return "[" + std::to_string(shift.left) + ", " + std::to_string(shift.right) + ") by " +
+           std::to_string(shift.by);
+}
+
+}  // namespace
+
+// The writer's search, cut short where no shift can pay, chooses the same shift as the search
+// that weighs them all: over the rows of a long series of frames, and over rows made to
+// hold pieces moved both ways, repeated text (where several shifts gain alike) and noise.
+TEST(RowShiftSearch, ChoosesAsTheSearchThatWeighsEveryShift) {
+    constexpr std::size_t rowBytes = screenColumns * 2;
+    int compared = 0;
+    int shifts = 0;
+    auto compare = [&](const uint8_t* now, const uint8_t* was) {
+        const FrameWriter::RowShift expected = everyShiftWeighed(now, was);
+        const FrameWriter::RowShift chosen = FrameWriter::bestShift(now, was);
+        ++compared;
+        if (expected.by != 0) ++shifts;
+        return chosen == expected
+                   ? std::string()
+                   : "chose " + described(chosen) + ", wanted " + described(expected);
+    };
+
+    FrameSeries series(4242);
+    std::array<uint8_t, screenCellBytes> before = series.cells;
+    for (int frame = 0; frame < 2000; ++frame) {
+        series.next();
+        for (int row = 0; row < screenRows; ++row) {
+            const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+            ASSERT_EQ(compare(series.cells.data() + first, before.data() + first), "")
+                << "frame " << frame << ", row " << row;
+        }
+        before = series.cells;
+    }
+
+    unsigned seed = 99;
+    auto below = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % n);
+    };
+    for (int pair = 0; pair < 20000; ++pair) {
+        std::array<uint8_t, rowBytes> was;
+        // Few letters make repeats, where shifts by different distances gain alike.
+        const int letters = 1 + below(pair % 3 == 0 ? 3 : 26);
+        for (std::size_t i = 0; i < rowBytes; i += 2) {
+            was[i] = static_cast<uint8_t>('a' + below(static_cast<unsigned>(letters)));
+            was[i + 1] = below(5) == 0 ? 0x1F : 0x07;
+        }
+        std::array<uint8_t, rowBytes> now = was;
+        for (int pieces = 1 + below(4); pieces > 0; --pieces) {
+            const int left = below(screenColumns);
+            const int right = left + 1 + below(static_cast<unsigned>(screenColumns - left));
+            const int by = below(2) == 0 ? -(1 + below(40)) : 1 + below(40);
+            std::array<uint8_t, rowBytes> moved = now;
+            for (int column = left; column < right; ++column) {
+                const int from = column - by;
+                const auto at = static_cast<std::size_t>(column * 2);
+                if (from >= left && from < right) {
+                    moved[at] = now[static_cast<std::size_t>(from * 2)];
+                    moved[at + 1] = now[static_cast<std::size_t>(from * 2 + 1)];
+                } else {
+                    moved[at] = ' ';
+                }
+            }
+            now = moved;
+        }
+        for (int noise = below(4) == 0 ? below(30) : 0; noise > 0; --noise) {
+            now[static_cast<std::size_t>(below(screenColumns) * 2)] =
+                static_cast<uint8_t>('A' + below(26));
+        }
+        ASSERT_EQ(compare(now.data(), was.data()), "") << "pair " << pair;
+    }
+    EXPECT_GT(shifts, compared / 20);  // the rows did give shifts to choose
+}
