@@ -1,6 +1,7 @@
 #include "platform/terminal_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -52,24 +53,30 @@ bool sameCell(const uint8_t* a, int i, const uint8_t* b, int j) {
 }
 
 // The first column from `column` on whose cell differs byte for byte; screenColumns when
-// none. Four cells at a time: most of a row is the same.
+// none. Four cells a word: most of a row is the same.
 int nextDifferentCell(const uint8_t* a, const uint8_t* b, int column) {
-    constexpr int cellsAtOnce = sizeof(uint64_t) / 2;
-    while (column < screenColumns) {
-        if (column % cellsAtOnce == 0 && column + cellsAtOnce <= screenColumns) {
+    constexpr int cellsAWord = sizeof(uint64_t) / 2;
+    static_assert(screenColumns % cellsAWord == 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (column >= screenColumns) return screenColumns;
+        int word = column / cellsAWord;
+        // The cells of the first word before `column` do not count.
+        uint64_t skipped = ~uint64_t{0} << (16 * (column % cellsAWord));
+        for (; word < screenColumns / cellsAWord; ++word) {
             uint64_t x;
             uint64_t y;
-            std::memcpy(&x, a + column * 2, sizeof x);
-            std::memcpy(&y, b + column * 2, sizeof y);
-            if (x == y) {
-                column += cellsAtOnce;
-                continue;
+            std::memcpy(&x, a + word * sizeof x, sizeof x);
+            std::memcpy(&y, b + word * sizeof y, sizeof y);
+            if (const uint64_t differs = (x ^ y) & skipped; differs != 0) {
+                return word * cellsAWord + std::countr_zero(differs) / 16;
             }
+            skipped = ~uint64_t{0};
         }
-        if (!sameCell(a, column, b, column)) return column;
-        ++column;
+        return screenColumns;
+    } else {
+        while (column < screenColumns && sameCell(a, column, b, column)) ++column;
+        return std::min(column, screenColumns);
     }
-    return screenColumns;
 }
 
 // The runs of changed cells of a row: a shift spans from the start of one to the end of
@@ -214,8 +221,46 @@ std::string FrameWriter::finish() {
     return out;
 }
 
+// A bit a row in rowsKept_.
+static_assert(screenRows <= 32);
+
+FrameWriter::StateBefore FrameWriter::stateNow() const {
+    return StateBefore{shownValid_,    noticeShown_,    shownColumns_, shownRows_,
+                       terminalRow_,   terminalColumn_, pen_,          penKnown_,
+                       inLineDrawing_, shownLook_,      lookKnown_,    terminalWidth_};
+}
+
+void FrameWriter::keepRowBefore(int row) {
+    const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+    std::copy_n(shown_.begin() + first, screenColumns * 2, shownBefore_.begin() + first);
+    rowsKept_ |= 1u << row;
+}
+
+void FrameWriter::takeBackUpdate() {
+    shownValid_ = before_.shownValid;
+    noticeShown_ = before_.noticeShown;
+    shownColumns_ = before_.shownColumns;
+    shownRows_ = before_.shownRows;
+    terminalRow_ = before_.terminalRow;
+    terminalColumn_ = before_.terminalColumn;
+    pen_ = before_.pen;
+    penKnown_ = before_.penKnown;
+    inLineDrawing_ = before_.inLineDrawing;
+    shownLook_ = before_.shownLook;
+    lookKnown_ = before_.lookKnown;
+    terminalWidth_ = before_.terminalWidth;
+    for (int row = 0; row < screenRows; ++row) {
+        if ((rowsKept_ & (1u << row)) == 0) continue;
+        const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+        std::copy_n(shownBefore_.begin() + first, screenColumns * 2, shown_.begin() + first);
+    }
+    rowsKept_ = 0;
+}
+
 std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int cursorRow,
                                 CursorLook look, int terminalColumns, int terminalRows) {
+    before_ = stateNow();
+    rowsKept_ = 0;
     std::string out;
     terminalWidth_ = terminalColumns;
     const bool resized = terminalColumns != shownColumns_ || terminalRows != shownRows_;
@@ -253,9 +298,10 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         if (shownValid_ && std::memcmp(shown_.data() + first, cells + first, rowBytes) == 0) {
             continue;
         }
+        keepRowBefore(row);
         sendRow(out, cells, row, place);
+        std::copy_n(cells + first, rowBytes, shown_.begin() + first);
     }
-    std::copy(cells, cells + screenCellBytes, shown_.begin());
     shownValid_ = true;
 
     if (look != CursorLook::hidden) {

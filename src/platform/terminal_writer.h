@@ -63,6 +63,10 @@ public:
                        int terminalColumns, int terminalRows);
     // The bytes that put the pen and the character set back to the terminal's defaults.
     std::string finish();
+    // Puts the writer back as it stood before the last update, for a frame none of whose
+    // bytes reached the terminal: the next update then draws over what the terminal still
+    // shows. Once, right after that update (anything done since is undone too).
+    void takeBackUpdate();
 
     // Cells [left, right) of a grid row whose content moved by `by` columns (right when
     // positive); by 0: no shift worth trying.
@@ -121,6 +125,21 @@ private:
     void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
                   const Placement& place);
 
+    // What takeBackUpdate puts back: the writer's state before the last update and the rows
+    // of the shown frame that update changed.
+    struct StateBefore {
+        bool shownValid, noticeShown;
+        int shownColumns, shownRows;
+        int terminalRow, terminalColumn;
+        Pen pen;
+        bool penKnown, inLineDrawing;
+        CursorLook shownLook;
+        bool lookKnown;
+        int terminalWidth;
+    };
+    StateBefore stateNow() const;
+    void keepRowBefore(int row);
+
     const GlyphTable* glyphs_;  // a pointer, so a writer can be saved and put back whole
     WriterStrings strings_;
     std::array<uint8_t, screenCellBytes> shown_{};
@@ -137,4 +156,7 @@ private:
     CursorLook shownLook_ = CursorLook::underline;
     bool lookKnown_ = false;
     int terminalWidth_ = 0;
+    StateBefore before_{};
+    uint32_t rowsKept_ = 0;  // a bit for each row kept in shownBefore_
+    std::array<uint8_t, screenCellBytes> shownBefore_{};
 };

@@ -1151,3 +1151,27 @@ TEST(RowShiftSearch, ChoosesAsTheSearchThatWeighsEveryShift) {
     }
     EXPECT_GT(shifts, compared / 20);  // the rows did give shifts to choose
 }
+
+// A frame taken back leaves the writer as if it had never been drawn: what comes next is
+// drawn over the frame before, byte for byte as a writer that never saw it draws it. Also
+// after a frame that cleared the terminal (a resize) and one that showed the notice.
+TEST(FrameWriterTakeBack, TheNextFrameIsDrawnOverTheOneBefore) {
+    GlyphTable glyphs{true, ""};
+    FrameWriter writer{glyphs, shiftingStrings(true)};
+    FrameSeries series(31);
+    int sizes[] = {80, 80, 80, 97, 80, 60};
+    for (int frame = 0; frame < 600; ++frame) {
+        SCOPED_TRACE(frame);
+        writer.update(series.cells.data(), 3, 4, CursorLook::underline, 80, 25);
+        const FrameWriter untouched = writer;
+        series.next();
+        const int columns = sizes[frame % std::size(sizes)];
+        writer.update(series.cells.data(), 5, 6, CursorLook::block, columns, 25);
+        writer.takeBackUpdate();
+        series.next();
+        FrameWriter expected = untouched;
+        ASSERT_EQ(
+            readable(writer.update(series.cells.data(), 7, 8, CursorLook::underline, 80, 25)),
+            readable(expected.update(series.cells.data(), 7, 8, CursorLook::underline, 80, 25)));
+    }
+}
