@@ -292,9 +292,17 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         clearTerminal(out);
     }
     constexpr std::size_t rowBytes = screenColumns * 2;
+    // Most frames change a row or two: the others are passed over whole, five at a time
+    // where none of the five changed.
+    constexpr int rowsAtOnce = 5;
+    static_assert(screenRows % rowsAtOnce == 0);
     for (int row = 0; row < screenRows; ++row) {
-        // Most frames change a row or two: the others are passed over whole.
         const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+        if (shownValid_ && row % rowsAtOnce == 0 &&
+            std::memcmp(shown_.data() + first, cells + first, rowBytes * rowsAtOnce) == 0) {
+            row += rowsAtOnce - 1;
+            continue;
+        }
         if (shownValid_ && std::memcmp(shown_.data() + first, cells + first, rowBytes) == 0) {
             continue;
         }
