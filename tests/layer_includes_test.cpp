@@ -30,6 +30,7 @@ enum class Layer {
     messageBox,
     fields,
     release,
+    desk,
     app
 };
 
@@ -50,10 +51,11 @@ const LayerRow layerMap[] = {
     {Layer::messageBox, "util (message box)", {Layer::form, Layer::windows}},
     {Layer::fields, "fields", {Layer::form, Layer::messageBox, Layer::utilText}},
     {Layer::release, "release", {Layer::platform, Layer::utilText}},
+    {Layer::desk, "desk", {Layer::platform, Layer::utilText}},
     {Layer::app,
      "app",
      {Layer::platform, Layer::input, Layer::screen, Layer::utilText, Layer::windows, Layer::form,
-      Layer::messageBox, Layer::fields, Layer::release}},
+      Layer::messageBox, Layer::fields, Layer::release, Layer::desk}},
 };
 
 const LayerRow& rowOf(Layer layer) {
@@ -72,7 +74,7 @@ std::optional<Layer> layerOf(std::string_view path) {
     static const std::map<std::string_view, Layer> folders = {
         {"platform", Layer::platform}, {"input", Layer::input}, {"screen", Layer::screen},
         {"windows", Layer::windows},   {"form", Layer::form},   {"fields", Layer::fields},
-        {"release", Layer::release},   {"app", Layer::app},
+        {"release", Layer::release},   {"desk", Layer::desk},       {"app", Layer::app},
     };
     const auto found = folders.find(folder);
     if (found == folders.end()) return std::nullopt;
