@@ -111,7 +111,3 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     return line;
 }
-
-std::optional<std::string> informationalText(int argc, const char* const* argv) {
-    return parseCommandLine(argc, argv).text;
-}

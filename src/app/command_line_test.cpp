@@ -25,7 +25,7 @@ TEST(CommandLineTest, InformationalOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(informationalText(static_cast<int>(c.argv.size()), c.argv.data()), c.text);
+        EXPECT_EQ(parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data()).text, c.text);
     }
 }
 
