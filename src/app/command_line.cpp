@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 #ifndef QCREVIEW_VERSION
 #define QCREVIEW_VERSION "unknown"
@@ -16,21 +19,52 @@
 #define QC_SOURCE_MANUAL "../src/app/qcreview.1"
 #endif
 
-std::string usageText() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return usageText(error ? std::string("man qcreview") : manualCommand(program.parent_path()));
+namespace {
+
+// Not std::filesystem: in a program linked with the C++ runtime statically, it alone pulls in
+// the whole of the runtime's locale and stream machinery, a megabyte and more of it.
+bool isRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string manualCommand(const std::filesystem::path& programDirectory) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(programDirectory / QC_INSTALLED_MANUAL, error)) {
-        return "man qcreview";
+// The path with its "." steps and each "NAME/.." pair taken out, as written (no link followed).
+std::string normalPath(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> steps;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string step = path.substr(at, end - at);
+        at = end + 1;
+        if (step.empty() || step == ".") continue;
+        if (step == ".." && !steps.empty() && steps.back() != "..") {
+            steps.pop_back();
+        } else if (step != ".." || !absolute) {
+            steps.push_back(step);
+        }
     }
-    const std::filesystem::path source = programDirectory / QC_SOURCE_MANUAL;
-    if (std::filesystem::is_regular_file(source, error)) {
-        return "man -l " + source.lexically_normal().string();
-    }
+    std::string normal = absolute ? "/" : "";
+    for (std::size_t i = 0; i < steps.size(); ++i) normal += (i > 0 ? "/" : "") + steps[i];
+    return normal.empty() ? "." : normal;
+}
+
+}  // namespace
+
+std::string usageText() {
+    std::string program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= program.size())
+        return usageText(std::string("man qcreview"));
+    program.resize(static_cast<std::size_t>(length));
+    return usageText(manualCommand(program.substr(0, program.rfind('/'))));
+}
+
+std::string manualCommand(const std::string& programDirectory) {
+    if (isRegularFile(programDirectory + "/" + QC_INSTALLED_MANUAL)) return "man qcreview";
+    const std::string source = programDirectory + "/" + QC_SOURCE_MANUAL;
+    if (isRegularFile(source)) return "man -l " + normalPath(source);
     return "man qcreview";
 }
 

@@ -4,7 +4,6 @@
 // reads the arguments.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,4 +54,4 @@ std::string versionText();
 // How the manual page of a program in programDirectory is shown: "man qcreview" where it is
 // installed (the page where the install layout puts it beside the program) and anywhere
 // unknown; "man -l" on the source file for a program run from its build folder.
-std::string manualCommand(const std::filesystem::path& programDirectory);
+std::string manualCommand(const std::string& programDirectory);

@@ -1,10 +1,10 @@
 #include "app/release_window.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -529,13 +529,20 @@ std::optional<std::string> releaseArchivePath(const std::optional<std::string>& 
     if (name.empty()) return std::nullopt;
     std::replace(name.begin(), name.end(), '/', '_');
     const std::string wanted = fileSystemName(name + ".ZIP", encoding);
-    // As the volumes are found: the file of that name in any case, here.
-    std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(".", error)) {
-        const std::string found = file.path().filename().string();
-        if (sameNameAnyCase(found, wanted)) return found;
+    // As the volumes are found: the file of that name in any case, here. (Read with
+    // readdir: std::filesystem would bring the C++ runtime's locale machinery into the
+    // program.)
+    DIR* here = ::opendir(".");
+    if (here == nullptr) return wanted;
+    std::optional<std::string> found;
+    while (const dirent* file = ::readdir(here)) {
+        if (sameNameAnyCase(file->d_name, wanted)) {
+            found = file->d_name;
+            break;
+        }
     }
-    return wanted;
+    ::closedir(here);
+    return found ? *found : wanted;
 }
 
 void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers) {
