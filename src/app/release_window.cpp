@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/desk_seen_before.h"
 #include "app/report_output.h"
 #include "app/review_record.h"
 #include "fields/line_field.h"
@@ -42,15 +43,23 @@ constexpr int textWidth = interiorWidth - 1;
 
 constexpr int volumesHeadingRow = 1;
 constexpr int volumesRow = 2;
-constexpr int volumesRows = 3;
-constexpr int filesHeadingRow = 5;
-constexpr int filesRow = 6;
-constexpr int filesRows = 6;
-constexpr int summaryRow = 12;
-constexpr int dizRow = 13;
+// The rows below the volumes. With a desk the lists give up a row each, for the
+// seen-before line and the S key's line in the legend.
+struct Layout {
+    int volumesRows;
+    int filesHeadingRow;
+    int filesRow;
+    int filesRows;
+    int summaryRow;
+    int seenRow;  // 0: none
+    int dizRow;
+    int noticeRow() const { return dizRow + 3; }
+    int legendRow() const { return dizRow + 4; }
+};
+constexpr Layout withoutDesk{3, 5, 6, 6, 12, 0, 13};
+constexpr Layout withDesk{2, 4, 5, 5, 10, 11, 12};
 constexpr int panelColumn = fileIdMaxColumns + 3;
 constexpr int panelWidth = interiorWidth - panelColumn + 1;
-constexpr int noticeRow = dizRow + 3;
 
 // The columns of a volume's row and of a file's.
 constexpr int volumeNameWidth = 14;
@@ -68,6 +77,15 @@ constexpr const char* keyLegend[] = {
     "T    test every volume", "D    DIZ line to Description", "N    volumes to Num Disks",
     "Tab  volumes / files",   "^F5  move the window",         "Esc  close (F3 too)",
 };
+constexpr const char* seenKeyLegend = "S    where seen before";
+
+// S's box over the window, and its list's text columns (its last one is the scroll bar).
+constexpr int seenBoxLeft = 4;
+constexpr int seenBoxTop = 3;
+constexpr int seenBoxRight = 75;
+constexpr int seenBoxBottom = 22;
+constexpr int seenBoxWidth = seenBoxRight - seenBoxLeft - 1;
+constexpr int seenBoxRows = seenBoxBottom - seenBoxTop - 1;
 
 std::string padded(std::string text, int width) { return padRight(std::move(text), width, ' '); }
 
@@ -111,7 +129,8 @@ void showProgress(ProgressBar& bar, const ReleaseView& source, bool testing) {
 
 class ReleaseWindow {
 public:
-    ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers);
+    ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers, SeenBefore* seen,
+                  DeskWorker* worker);
     void run();
 
 private:
@@ -125,9 +144,16 @@ private:
     void copyDescription();
     void copyDisks();
     void takeWork();
+    void lookUpSeen(bool byCrc);
+    void takeSeen();
+    void drawSeen();
+    void showWhereSeen();
 
     ReleaseView& source_;
     ReleaseAnswers& answers_;
+    SeenBefore* seen_;
+    DeskWorker* worker_;
+    const Layout& layout_;
     WindowedForm form_;
     ControlKeys keys_;
     release_rows::FileRows fileRows_;
@@ -136,12 +162,17 @@ private:
     bool fileIdShownKnown_ = false;
 };
 
-ReleaseWindow::ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers)
+ReleaseWindow::ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers, SeenBefore* seen,
+                             DeskWorker* worker)
     : source_(source),
       answers_(answers),
-      fileRows_(source.volumes(), source.entries()),
-      files_(1, filesRow, interiorWidth, filesRows, ""),
-      volumes_(1, volumesRow, interiorWidth, volumesRows, "") {
+      seen_(worker != nullptr ? seen : nullptr),
+      worker_(seen_ != nullptr ? worker : nullptr),
+      layout_(seen_ != nullptr ? withDesk : withoutDesk),
+      fileRows_(source.volumes(), source.entries(), seen_),
+      files_(1, static_cast<uint8_t>(layout_.filesRow), interiorWidth,
+             static_cast<uint8_t>(layout_.filesRows), ""),
+      volumes_(1, volumesRow, interiorWidth, static_cast<uint8_t>(layout_.volumesRows), "") {
     Window& window = form_.window();
     window.setPosition(windowLeft, windowTop, windowRight, windowBottom, singleLineStyle);
     window.setTitle(windowTitle);
@@ -169,6 +200,11 @@ FormAction ReleaseWindow::onKey(KeyCode& key) {
         case 'D': copyDescription(); break;
         case 'n':
         case 'N': copyDisks(); break;
+        case 's':
+        case 'S':
+            if (seen_ == nullptr) return actionNone;
+            showWhereSeen();
+            break;
         default: return actionNone;
     }
     // Taken here: the list beneath sees no key.
@@ -178,14 +214,71 @@ FormAction ReleaseWindow::onKey(KeyCode& key) {
 
 void ReleaseWindow::run() {
     form_.drawWindow();
+    if (seen_ != nullptr) {
+        // The desk's answer wakes the window's wait, as the release's worker does.
+        Platform* waiting = &platform();
+        seen_->setWake([waiting] { waiting->wake(); });
+        seen_->take();
+        if (seen_->asked() == SeenBefore::Asked::nothing && !source_.listCancelled())
+            lookUpSeen(false);
+    }
     drawStatic();
     form_.run();
+    if (seen_ != nullptr) seen_->setWake(nullptr);
 }
 
-// The DIZ read after the listing (a solid 7-Zip's) fills its panel when it is there.
+// The DIZ read after the listing (a solid 7-Zip's) fills its panel when it is there; the
+// desk's answer fills the mark column and the seen-before line.
 void ReleaseWindow::takeWork() {
     source_.step(std::chrono::milliseconds(0));
     if (source_.fileIdKnown() != fileIdShownKnown_) drawFileId();
+    takeSeen();
+}
+
+void ReleaseWindow::lookUpSeen(bool byCrc) {
+    seen_->lookUp(*worker_, source_.entries(), byCrc);
+}
+
+void ReleaseWindow::takeSeen() {
+    if (seen_ == nullptr || !seen_->take()) return;
+    const bool focused = form_.currentItem() == &files_;
+    files_.drawBody(focused ? DrawState::focused : DrawState::normal);
+    drawSeen();
+}
+
+void ReleaseWindow::drawSeen() {
+    if (seen_ == nullptr) return;
+    std::string line = seen_->summaryLine();
+    if (seen_->asked() == SeenBefore::Asked::nothing && source_.listCancelled())
+        line = "Seen before: not looked up, the listing was stopped";
+    screen->writeAt(1, layout_.seenRow, form_.window().titleAttr(),
+                    padded(release_rows::cutWithMark(line, interiorWidth), interiorWidth));
+}
+
+// S: each file seen before and where, in a box of its own; Esc, Enter or S closes it.
+void ReleaseWindow::showWhereSeen() {
+    takeSeen();
+    if (seen_->state() != SeenBefore::State::known || seen_->seenCount() == 0) {
+        beep();
+        drawNotice(seen_->state() == SeenBefore::State::known ? "No file seen before"
+                                                              : "Seen before not known yet");
+        return;
+    }
+    WindowedForm box;
+    box.window().setPosition(seenBoxLeft, seenBoxTop, seenBoxRight, seenBoxBottom,
+                             singleLineStyle);
+    box.window().setTitle(" Seen before ");
+    ControlKeys keys;
+    keys.setKeys(keyNone, keyNone, keyNone, keyEsc);
+    ListView list(1, 1, seenBoxWidth, seenBoxRows, "");
+    list.setLines(seen_->whereLines(source_.entries(), seenBoxWidth - 1));
+    box.addItem(&keys);
+    box.addItem(&list);
+    box.setKeyHook([](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        return key == keyEnter || key == 's' || key == 'S' ? actionEscape : actionNone;
+    });
+    box.drawWindow();
+    box.run();
 }
 
 void ReleaseWindow::drawStatic() {
@@ -197,26 +290,29 @@ void ReleaseWindow::drawStatic() {
                    rightAligned("Files", filesWidth) + "  " + padded("Newest", dateWidth) +
                    "  Test",
                interiorWidth));
-    screen->writeAt(1, filesHeadingRow, heading,
+    screen->writeAt(1, layout_.filesHeadingRow, heading,
                     padded(padded("File", fileIndent + fileNameWidth) +
                                rightAligned("Size", sizeWidth) + "  Date",
                            interiorWidth));
     drawSummary();
+    drawSeen();
     drawFileId();
     if (source_.listCancelled()) drawNotice("Listing stopped by Esc");
     const Attr body = window.bodyAttr();
-    int row = dizRow + 4;
+    int row = layout_.legendRow();
     for (const char* line : keyLegend) screen->writeAt(panelColumn, row++, body, line);
+    if (seen_ != nullptr) screen->writeAt(panelColumn, row, body, seenKeyLegend);
 }
 
 void ReleaseWindow::drawSummary() {
-    screen->writeAt(1, summaryRow, form_.window().titleAttr(),
+    screen->writeAt(1, layout_.summaryRow, form_.window().titleAttr(),
                     padded(release_rows::summaryRow(source_), interiorWidth));
 }
 
 void ReleaseWindow::drawFileId() {
     const Attr body = form_.window().bodyAttr();
     const Attr heading = form_.window().titleAttr();
+    const int dizRow = layout_.dizRow;
     const bool known = source_.fileIdKnown();
     fileIdShownKnown_ = known;
     const FileId& fileId = source_.fileId();
@@ -255,7 +351,8 @@ void ReleaseWindow::drawFileId() {
 }
 
 void ReleaseWindow::drawNotice(const std::string& text) {
-    screen->writeAt(panelColumn, noticeRow, form_.window().titleAttr(), padded(text, panelWidth));
+    screen->writeAt(panelColumn, layout_.noticeRow(), form_.window().titleAttr(),
+                    padded(text, panelWidth));
 }
 
 void ReleaseWindow::refreshVolumes() {
@@ -277,6 +374,11 @@ void ReleaseWindow::test() {
     drawNotice(finished ? "Test done" : "Test cancelled");
     // A DIZ still to be read goes on after the test.
     source_.step(std::chrono::milliseconds(0));
+    // The files now by their data: what the test read of each.
+    if (finished && seen_ != nullptr) {
+        lookUpSeen(true);
+        drawSeen();
+    }
 }
 
 void ReleaseWindow::copyDescription() {
@@ -321,24 +423,38 @@ struct KeptRelease {
     std::string path;
     struct stat identity {};
     std::unique_ptr<Release> release;
+    // What the desk said of its files, for the release name it was asked under.
+    std::unique_ptr<SeenBefore> seen;
 };
+KeptRelease kept;
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-Release& keptRelease(const std::string& path) {
-    static KeptRelease kept;
+bool keptIsCurrent(const std::string& path) {
     struct stat now {};
-    const bool exists = stat(path.c_str(), &now) == 0;
-    if (!kept.release || !exists || kept.path != path || !sameFile(kept.identity, now)) {
+    return kept.release && kept.path == path && stat(path.c_str(), &now) == 0 &&
+           sameFile(kept.identity, now);
+}
+
+Release& keptRelease(const std::string& path) {
+    if (!keptIsCurrent(path)) {
+        kept.seen.reset();
         kept.release.reset();  // its worker stopped first
         kept.release = std::make_unique<Release>(path);
         kept.path = path;
-        kept.identity = now;
+        stat(path.c_str(), &kept.identity);
     }
     return *kept.release;
+}
+
+SeenBefore* keptSeen(const ReleaseDesk& desk) {
+    if (desk.worker == nullptr) return nullptr;
+    if (!kept.seen || kept.seen->release() != desk.release)
+        kept.seen = std::make_unique<SeenBefore>(desk.release, desk.deskName);
+    return kept.seen.get();
 }
 
 }  // namespace
@@ -398,8 +514,9 @@ std::string volumeRow(const ReleaseVolume& volume, int width) {
     return cutWithMark(row, width);
 }
 
-FileRows::FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries)
-    : volumes_(volumes), entries_(entries) {
+FileRows::FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries,
+                   const SeenBefore* seen)
+    : volumes_(volumes), entries_(entries), seen_(seen) {
     // Entries come volume by volume; sorted here all the same (a stable counting sort by
     // volume, in place in the one index), so a file always stands under its own volume.
     const std::size_t count = std::min<std::size_t>(
@@ -439,6 +556,7 @@ std::string FileRows::row(int i) const {
         name = "\xAF" + name.substr(name.size() - (fileNameWidth - 1));
     }
     std::string text(fileIndent, ' ');
+    if (seen_ != nullptr) text[0] = seen_->mark(e);
     text += padded(name, fileNameWidth);
     text += numberColumn(entries_.size(e), sizeWidth);
     text += "  ";
@@ -545,7 +663,8 @@ std::optional<std::string> releaseArchivePath(const std::optional<std::string>& 
     return found ? *found : wanted;
 }
 
-void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers) {
+void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers, SeenBefore* seen,
+                       DeskWorker* worker) {
     if (const std::string& problem = release.problem(); !problem.empty()) {
         showProblem(problem);
         return;
@@ -554,7 +673,7 @@ void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers) {
     // A listing stopped by Esc shows what was read.
     runWithProgress(release, false);
     {
-        ReleaseWindow window(release, answers);
+        ReleaseWindow window(release, answers, seen, worker);
         window.run();
     }
     // The worker is stopped and waited for before the form goes on; a wake it left is
@@ -565,10 +684,19 @@ void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers) {
     answers.showTaken();
 }
 
-void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAnswers& answers) {
+void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAnswers& answers,
+                       const ReleaseDesk& desk) {
     if (!archivePath) {
         showProblem(noArchiveLine);
         return;
     }
-    showReleaseWindow(keptRelease(*archivePath), answers);
+    Release& release = keptRelease(*archivePath);
+    showReleaseWindow(release, answers, keptSeen(desk), desk.worker);
+}
+
+const ReleaseView* keptListing(const std::string& archivePath) {
+    if (!keptIsCurrent(archivePath)) return nullptr;
+    const Release& release = *kept.release;
+    if (!release.problem().empty() || !release.listed() || release.listCancelled()) return nullptr;
+    return &release;
 }

@@ -14,7 +14,9 @@
 #include "input/key_codes.h"
 #include "release/release_view.h"
 
+class DeskWorker;
 class LineField;
+class SeenBefore;
 
 // F3: free in every key table of the form and its items.
 inline constexpr KeyCode releaseKey = keyF1 + 2;
@@ -47,8 +49,23 @@ std::optional<std::string> releaseArchivePath(const std::optional<std::string>& 
 // then as it was, apart from what D and N put into the form. With nothing to show, a
 // message box says why in one line. The release of a path is kept for the run: F3 again on
 // the same archive shows what was read at once.
-void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAnswers& answers);
-void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers);
+//
+// With a desk, the files are looked up in it once listed (by name and size) and once tested
+// (by size and CRC-32) on its thread: the file list marks each file seen in another release,
+// a line sums it up and S lists where each was seen. Without one none of it shows.
+struct ReleaseDesk {
+    DeskWorker* worker = nullptr;  // none: no desk
+    std::string release;           // the name the desk keeps this release under
+    std::string deskName;          // the desk as messages name it
+};
+void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAnswers& answers,
+                       const ReleaseDesk& desk = {});
+void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers, SeenBefore* seen = nullptr,
+                       DeskWorker* worker = nullptr);
+
+// The release F3 listed whole for this archive, while the file is as it was then (its files
+// with the CRC-32 of each that T read); none when F3 did not list it to its end.
+const ReleaseView* keptListing(const std::string& archivePath);
 
 // The work in hand (the listing, or the test when `testing`) until it ends. Once it has
 // taken progressDelayMs, a progress bar shows how far it is; meanwhile the window waits for
@@ -78,7 +95,9 @@ std::string volumeRow(const ReleaseVolume& volume, int width);
 // volumes and entries must outlive it.
 class FileRows {
 public:
-    FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries);
+    // With `seen`, each file's row starts with its seen-before mark.
+    FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries,
+             const SeenBefore* seen = nullptr);
     int count() const { return static_cast<int>(rows_.size()); }
     // Row i, from 1.
     std::string row(int i) const;
@@ -86,6 +105,7 @@ public:
 private:
     const std::vector<ReleaseVolume>& volumes_;
     const ReleaseEntries& entries_;
+    const SeenBefore* seen_;
     // Per row: the entry's index, or -1 - the volume's index for a volume's own row.
     std::vector<int32_t> rows_;
 };

@@ -410,7 +410,13 @@ private:
 
 void ReviewForm::showRelease() {
     FormAnswers answers(*items_, *form_);
-    showReleaseWindow(releaseArchive_, answers);
+    ReleaseDesk desk;
+    if (releaseDesk_ != nullptr) {
+        desk.worker = releaseDesk_;
+        desk.release = stripChar('R', ' ', state().zipName);
+        desk.deskName = releaseDeskName_;
+    }
+    showReleaseWindow(releaseArchive_, answers, desk);
 }
 
 std::string runFailureDialog(const std::string& chosenBefore, const ReasonGroup** shown) {

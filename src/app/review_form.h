@@ -13,6 +13,7 @@
 
 enum class FormOutcome { finished, aborted };
 
+class DeskWorker;
 class Form;
 struct ReviewItems;
 
@@ -76,6 +77,12 @@ public:
     // The first archive of the release that F3 shows beside the running form (in the file
     // system's encoding); none: F3 says there is no archive.
     void setReleaseArchive(std::optional<std::string> path) { releaseArchive_ = std::move(path); }
+    // The desk F3's window looks the release's files up in (under the Zip Name as it
+    // stands then); none: no desk.
+    void setReleaseDesk(DeskWorker* worker, std::string deskName) {
+        releaseDesk_ = worker;
+        releaseDeskName_ = std::move(deskName);
+    }
 
     // Called once the form is drawn and shown, before it reads its first key (a box shown
     // from here covers the form, which comes back as it was).
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<ReviewItems> items_;
     std::unique_ptr<Form> form_;
     std::optional<std::string> releaseArchive_;
+    DeskWorker* releaseDesk_ = nullptr;
+    std::string releaseDeskName_;
     std::function<void()> startHook_;
     std::function<void()> keyObserver_;
     bool keyTaken_ = false;

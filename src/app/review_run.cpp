@@ -100,15 +100,22 @@ int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleE
 // file is in place (or has failed, and then the draft keeps the review), then ends the run
 // with its status.
 // The committed review into the desk, with its release's files; a failure is said in one
-// line and changes nothing else. The archive, when it is at hand, is listed now (the
-// terminal already given back), for a bounded time.
+// line and changes nothing else. The files are those F3 listed (with the CRC-32 of each
+// that T read); else the archive, when it is at hand, is listed now (the terminal already
+// given back), for a bounded time.
 void keepInDesk(ReviewDesk& desk, const ReviewRun& run, const std::optional<std::string>& argument,
                 const std::optional<std::string>& releasePath, LocaleEncoding encoding) {
     constexpr std::chrono::milliseconds listingLimit{3000};
     StringReportStream report;
     writeReport(run, report);
     std::optional<std::vector<DeskFile>> files;
-    if (releasePath) files = listReleaseFiles(*releasePath, listingLimit);
+    if (releasePath) {
+        if (const ReleaseView* listed = keptListing(*releasePath)) {
+            files = deskFilesOf(*listed);
+        } else {
+            files = listReleaseFiles(*releasePath, listingLimit);
+        }
+    }
     // The desk holds text in the code page, as the program does.
     std::optional<std::string> given;
     if (argument) given = codePageOfLocaleText(*argument, encoding);
@@ -175,6 +182,7 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
         form.setReleaseArchive(releasePath);
         if (desk != nullptr) {
             desk->formOpens(form.state().zipName);
+            form.setReleaseDesk(&desk->worker(), deskShownName(desk->worker().location()));
             form.setStartHook([desk, &form] { desk->beforeFirstKey(form); });
             form.setKeyObserver([desk, &form] { desk->beforeKey(form); });
         }
