@@ -87,8 +87,8 @@ void SeenBefore::lookUp(DeskWorker& worker, const ReleaseEntries& entries, bool 
     asked_ = byCrc ? Asked::byCrc : Asked::byName;
     state_ = State::asking;
     files_ = entries.count();
-    worker.post([pending = pending_, generation, release = release_,
-                 queries = std::move(queries)](Desk* desk, const DeskResult& opened) {
+    worker.post([pending = pending_, generation, release = release_, queries = std::move(queries)](
+                    Desk* desk, const DeskResult& opened) {
         Answer answer;
         if (desk == nullptr) {
             answer.result = opened;
@@ -147,9 +147,9 @@ std::size_t SeenBefore::commonCount() const {
     return n;
 }
 
-std::string SeenBefore::summaryLine() const {
-    const std::string files =
-        release_rows::groupDigits(static_cast<int64_t>(files_)) + (files_ == 1 ? " file" : " files");
+std::string SeenBefore::summaryLine(int width) const {
+    const std::string files = release_rows::groupDigits(static_cast<int64_t>(files_)) +
+                              (files_ == 1 ? " file" : " files");
     switch (state_) {
         case State::notAsked: return std::string();
         case State::asking: return "Seen before: looking up " + files + " in the desk...";
@@ -158,18 +158,22 @@ std::string SeenBefore::summaryLine() const {
     }
     const std::size_t seen = seenCount();
     if (seen == 0) return "Seen before: none of " + files;
-    std::string line =
-        "Seen before: " + release_rows::groupDigits(static_cast<int64_t>(seen)) + " of " + files;
+    const auto count = [](std::size_t n) {
+        return release_rows::groupDigits(static_cast<int64_t>(n));
+    };
     const std::size_t common = commonCount();
+    const std::string commonPart = common > 0 ? "; " + count(common) + " common" : "";
+    std::string line = "Seen before: " + count(seen) + " of " + files;
     std::size_t most = 0;
-    if (const DeskSighting* top = releaseHoldingMost(sightings_, most)) {
-        line += "; " + release_rows::groupDigits(static_cast<int64_t>(most)) + " in " +
-                top->release + " (" + sightingVerdict(*top) + ")";
-        if (const std::size_t elsewhere = seen - common - most; elsewhere > 0)
-            line += ", " + release_rows::groupDigits(static_cast<int64_t>(elsewhere)) + " elsewhere";
-    }
-    if (common > 0) line += "; " + release_rows::groupDigits(static_cast<int64_t>(common)) + " common";
-    return line;
+    const DeskSighting* top = releaseHoldingMost(sightings_, most);
+    if (top == nullptr) return line + commonPart;
+    line += "; " + count(most) + " in " + top->release + " (" + sightingVerdict(*top) + ")";
+    // The files in other releases, where the line has room for them (S lists them all).
+    const std::size_t elsewhere = seen - common - most;
+    const std::string elsewherePart = elsewhere > 0 ? ", " + count(elsewhere) + " elsewhere" : "";
+    if (static_cast<int>(line.size() + elsewherePart.size() + commonPart.size()) <= width)
+        line += elsewherePart;
+    return line + commonPart;
 }
 
 std::vector<std::string> SeenBefore::whereLines(const ReleaseEntries& entries, int width) const {
@@ -184,18 +188,17 @@ std::vector<std::string> SeenBefore::whereLines(const ReleaseEntries& entries, i
         if (found.empty()) continue;
         std::string name(entries.name(i));
         if (isCommon(found))
-            name += " (common: in more than " + std::to_string(commonAfterReleases) + " releases)";
+            name +=
+                " (common: in " + std::to_string(commonAfterReleases + 1) + " releases or more)";
         std::string line = padded(release_rows::cutWithMark(name, nameWidth - 1), nameWidth);
         line += justify(justifyRight, release_rows::groupDigits(entries.size(i)), sizeWidth, ' ');
         lines.push_back(release_rows::cutWithMark(line, width));
-        for (std::size_t r = 0; r < found.size() && static_cast<int>(r) < commonAfterReleases;
-             ++r) {
-            std::string where = std::string(releaseIndent, ' ') +
-                                padded(found[r].release, releaseWidth - 1) + " " +
-                                sightingVerdict(found[r]);
-            lines.push_back(release_rows::cutWithMark(where, width));
+        for (const DeskSighting& where : found) {
+            lines.push_back(release_rows::cutWithMark(std::string(releaseIndent, ' ') +
+                                                          padded(where.release, releaseWidth - 1) +
+                                                          " " + sightingVerdict(where),
+                                                      width));
         }
-        if (isCommon(found)) lines.push_back(std::string(releaseIndent, ' ') + "and more");
     }
     return lines;
 }

@@ -56,8 +56,10 @@ public:
     std::size_t seenCount() const;
     std::size_t commonCount() const;
     // "Seen before: 4 of 7 files; 3 in GAME11 (PASS 01/03/27, Zed); 1 common", or what is
-    // happening meanwhile ("Seen before: looking up 7 files in the desk...").
-    std::string summaryLine() const;
+    // happening meanwhile ("Seen before: looking up 7 files in the desk..."). The files
+    // in releases other than the one named are counted (", 1 elsewhere") where `width`
+    // leaves room.
+    std::string summaryLine(int width) const;
     // S's box: each file seen before, then each release it is in with its latest review,
     // in lines of at most `width`.
     std::vector<std::string> whereLines(const ReleaseEntries& entries, int width) const;

@@ -235,9 +235,7 @@ void ReleaseWindow::takeWork() {
     takeSeen();
 }
 
-void ReleaseWindow::lookUpSeen(bool byCrc) {
-    seen_->lookUp(*worker_, source_.entries(), byCrc);
-}
+void ReleaseWindow::lookUpSeen(bool byCrc) { seen_->lookUp(*worker_, source_.entries(), byCrc); }
 
 void ReleaseWindow::takeSeen() {
     if (seen_ == nullptr || !seen_->take()) return;
@@ -248,7 +246,7 @@ void ReleaseWindow::takeSeen() {
 
 void ReleaseWindow::drawSeen() {
     if (seen_ == nullptr) return;
-    std::string line = seen_->summaryLine();
+    std::string line = seen_->summaryLine(interiorWidth);
     if (seen_->asked() == SeenBefore::Asked::nothing && source_.listCancelled())
         line = "Seen before: not looked up, the listing was stopped";
     screen->writeAt(1, layout_.seenRow, form_.window().titleAttr(),
@@ -260,13 +258,14 @@ void ReleaseWindow::showWhereSeen() {
     takeSeen();
     if (seen_->state() != SeenBefore::State::known || seen_->seenCount() == 0) {
         beep();
-        drawNotice(seen_->state() == SeenBefore::State::known ? "No file seen before"
-                                                              : "Seen before not known yet");
+        const SeenBefore::State state = seen_->state();
+        drawNotice(state == SeenBefore::State::known    ? "No file seen before"
+                   : state == SeenBefore::State::failed ? "No answer from the desk"
+                                                        : "Seen before not known yet");
         return;
     }
     WindowedForm box;
-    box.window().setPosition(seenBoxLeft, seenBoxTop, seenBoxRight, seenBoxBottom,
-                             singleLineStyle);
+    box.window().setPosition(seenBoxLeft, seenBoxTop, seenBoxRight, seenBoxBottom, singleLineStyle);
     box.window().setTitle(" Seen before ");
     ControlKeys keys;
     keys.setKeys(keyNone, keyNone, keyNone, keyEsc);

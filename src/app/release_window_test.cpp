@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/desk_seen_before.h"
+#include "app/desk_use.h"
 #include "app/review_draft_run.h"
 #include "app/review_run.h"
 #include "app/test_support.h"
@@ -24,6 +26,7 @@ namespace {
 
 using app_test::Rows;
 using app_test::utf8;
+namespace fs = std::filesystem;
 
 // Keeps the picture each time the program waits (for a key, or between two steps of work),
 // so a test can look at a window that is gone again by the end.
@@ -127,6 +130,8 @@ public:
                 testStep = std::min(done, testSteps);
                 if (done < testSteps) return true;
                 testing_ = false;
+                for (std::size_t i = 0; i < testedCrcs.size(); ++i)
+                    entries_.setCrc32(i, testedCrcs[i]);
                 volumes_[0].testText = "OK";
                 volumes_[1].testText = "bad CRC: DATA/LEVELS.DAT";
                 break;
@@ -182,6 +187,8 @@ public:
     int cancels = 0;
     int stops = 0;
     bool wakeSet = false;
+    // The CRC-32 of each entry, in order, that a test run to its end finds.
+    std::vector<uint32_t> testedCrcs;
     FileId fileId_;
     int testStepsRun() const { return testing_ || testStep > 0 ? testStep + 1 : 0; }
 
@@ -759,6 +766,256 @@ TEST_F(ReleaseRunTest, AfterEditTheArchiveIsTheTitlesZipHere) {
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(window[2].substr(0, 12), "│GAME1.ZIP");
     EXPECT_EQ(window[3].substr(0, 12), "│GAME2.ZIP");
+}
+
+// ---- seen before: the window with a desk on a temporary SQLite file ----
+
+DeskFile deskFile(const std::string& name, int64_t size, std::optional<uint32_t> crc) {
+    DeskFile file;
+    file.volumeName = "X.ZIP";
+    file.name = name;
+    file.size = size;
+    file.crc32 = crc;
+    return file;
+}
+
+class SeenBeforeTest : public ReleaseWindowTest {
+protected:
+    void SetUp() override {
+        ReleaseWindowTest::SetUp();
+        ASSERT_FALSE(folder.path.empty());
+        freshDesk();
+    }
+    // A new empty desk, a new platform and a new fake release, for one more case.
+    void freshDesk() {
+        worker.reset();
+        desk.reset();
+        deskPath = (folder.path / ("case" + std::to_string(++cases) + "/QCDESK.DB")).string();
+        fs::create_directory(fs::path(deskPath).parent_path());
+        ASSERT_TRUE(initDesk(deskPath));
+        DeskResult opened;
+        desk = openDesk(deskPath, opened);
+        ASSERT_NE(desk, nullptr) << opened.reason;
+        machine = PicturePlatform();
+        installPlatform(&machine);
+        startUp();
+        screen->clear(0x07, '.');
+        // The desk answers on its own thread: each wait gives it real time first.
+        machine.setRealWakeWait(1000);
+        release = FakeRelease();
+    }
+    void TearDown() override {
+        worker.reset();
+        desk.reset();
+        ReleaseWindowTest::TearDown();
+    }
+
+    void reviewed(const std::string& name, const std::string& reviewer, bool passed,
+                  const std::string& date, int64_t finishedAt, const std::vector<DeskFile>& files) {
+        DeskReview review;
+        review.name = name;
+        review.title = name + ".ZIP";
+        review.reviewer = reviewer;
+        review.passed = passed;
+        review.reason = passed ? "" : "Virus";
+        review.date = date;
+        review.finishedAt = finishedAt;
+        review.report = "the report of " + name;
+        ASSERT_TRUE(desk->addReview(review, files, false));
+    }
+    void recorded(const std::string& name, const std::vector<DeskFile>& files) {
+        ASSERT_TRUE(desk->addReleaseFiles(name, files));
+    }
+    // Earlier releases holding the fake release's files: GAME.EXE in two reviewed ones,
+    // DATA/LEVELS.DAT by name and size in GAME11 (other data) and by its data, renamed, in
+    // GAME09; FILE_ID.DIZ in six more (common).
+    void earlierReleases() {
+        reviewed("GAME10", "Amy", false, "12/30/26", 1000, {deskFile("GAME.EXE", 1000000, 0x1111)});
+        reviewed(
+            "GAME11", "Zed", true, "01/03/27", 2000,
+            {deskFile("GAME.EXE", 1000000, 0x1111), deskFile("DATA/LEVELS.DAT", 200000, 0x9999)});
+        recorded("GAME09", {deskFile("RENAMED.DAT", 200000, 0x3333)});
+        for (int i = 1; i <= 6; ++i)
+            recorded("AD" + std::to_string(i), {deskFile("FILE_ID.DIZ", 321, 0x2222)});
+        // The release itself, recorded before, is never seen in itself.
+        recorded("GAME1", {deskFile("GAME.EXE", 1000000, 0x1111)});
+        release.testedCrcs = {0x1111, 0x2222, 0x3333};
+        release.testSteps = 1;
+    }
+    void show() {
+        worker = std::make_unique<DeskWorker>(deskPath);
+        seen = std::make_unique<SeenBefore>("GAME1", "QCDESK.DB");
+        showReleaseWindow(release, taken, seen.get(), worker.get());
+    }
+
+    app_test::ScratchFolder folder{"qc-seen-before"};
+    std::string deskPath;
+    std::unique_ptr<Desk> desk;
+    std::unique_ptr<DeskWorker> worker;
+    std::unique_ptr<SeenBefore> seen;
+    int cases = 0;
+};
+
+// The window with a desk over the dotted screen, as the fake release fills it: the lists a
+// row shorter each, the mark column, the seen-before line and S in the legend.
+Rows deskWindowPicture(const std::string& seenLine, const std::string& firstTest,
+                       const std::string& secondTest, const std::string& notice,
+                       const char* marks = "*c*") {
+    auto cell = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    const auto mark = [marks](int i) { return std::string(1, marks[i]); };
+    return {
+        "┌─[■]───────────────────────────── RELEASE ──────────────────────────────────┐..",
+        "│Volume                Size  Files  Newest      Test                         │..",
+        "│GAME1.ZIP        1,234,567      2  03/04/1997  " + cell(firstTest, 28) + "↑│..",
+        "│GAME2.ZIP           98,765      1  03/02/1997  " + cell(secondTest, 28) + "↓│..",
+        "│File                                                       Size  Date       │..",
+        "│GAME1.ZIP                                                                  ↑│..",
+        "│" + mark(0) +
+            " GAME.EXE                                            1,000,000  03/04/1997◘│..",
+        "│" + mark(1) +
+            " FILE_ID.DIZ                                               321  01/02/1996░│..",
+        "│GAME2.ZIP                                                                  ░│..",
+        "│" + mark(2) +
+            " DATA/LEVELS.DAT                                       200,000  03/02/1997↓│..",
+        "│3 files  1,200,321 bytes  01/02/1996 to 03/04/1997  1 volume missing        │..",
+        "│" + cell(seenLine, 76) + "│..",
+        "│GAME v1.0 - a shoot-em-up                      FILE_ID.DIZ                  │..",
+        "│  with 40 levels                               in GAME1.ZIP                 │..",
+        "│                                                                            │..",
+        "│[1/3]                                          " + cell(notice, 29) + "│..",
+        "│                                               T    test every volume       │..",
+        "│                                               D    DIZ line to Description │..",
+        "│                                               N    volumes to Num Disks    │..",
+        "│                                               Tab  volumes / files         │..",
+        "│                                               ^F5  move the window         │..",
+        "│                                               Esc  close (F3 too)          │..",
+        "│                                               S    where seen before       │..",
+        "└────────────────────────────────────────────────────────────────────────────┘..",
+        "................................................................................",
+    };
+}
+
+constexpr const char* seenAfterListing =
+    "Seen before: 3 of 3 files; 2 in GAME11 (PASS 01/03/27, Zed); 1 common";
+
+TEST_F(SeenBeforeTest, OnceListedEachFileSeenInAnotherReleaseIsMarkedAndSummedUp) {
+    earlierReleases();
+    keys({keyEsc});
+    show();
+    EXPECT_EQ(machine.lastShowing("RELEASE"), deskWindowPicture(seenAfterListing, "", "", ""));
+    // Drawn at once, the answer filled in when it came.
+    EXPECT_NE(machine.lastShowing("Seen before: looking up 3 files in the desk..."), Rows{});
+}
+
+TEST_F(SeenBeforeTest, OnceTestedTheFilesAreLookedUpByTheirData) {
+    // DATA/LEVELS.DAT is in GAME11 by name and size only (its data differs there), and in
+    // GAME09 under another name: by its data, it is GAME09's.
+    earlierReleases();
+    keys({'t', keyEsc});
+    show();
+    EXPECT_EQ(
+        machine.lastShowing("RELEASE"),
+        deskWindowPicture("Seen before: 3 of 3 files; 1 in GAME11 (PASS 01/03/27, Zed); 1 common",
+                          "OK", "bad CRC: DATA/LEVELS.DAT", "Test done"));
+    EXPECT_EQ(seen->asked(), SeenBefore::Asked::byCrc);
+}
+
+TEST_F(SeenBeforeTest, SListsEachFileSeenAndWhereAndClosesWithEscEnterOrS) {
+    earlierReleases();
+    keys({'s', keyEsc, 'S', keyEnter, 's', 's', keyEsc});
+    show();
+    const Rows box = area(machine.lastShowing(" Seen before "), 4, 3, 75, 22);
+    EXPECT_EQ(box, (Rows{
+                       "┌─[■]──────────────────────── Seen before ─────────────────────────────┐",
+                       "│GAME.EXE                                                    1,000,000 │",
+                       "│    GAME10        FAIL 12/30/26, Amy                                  │",
+                       "│    GAME11        PASS 01/03/27, Zed                                  │",
+                       "│FILE_ID.DIZ (common: in 6 releases or more)                       321 │",
+                       "│    AD1           not reviewed                                        │",
+                       "│    AD2           not reviewed                                        │",
+                       "│    AD3           not reviewed                                        │",
+                       "│    AD4           not reviewed                                        │",
+                       "│    AD5           not reviewed                                        │",
+                       "│    AD6           not reviewed                                        │",
+                       "│DATA/LEVELS.DAT                                               200,000 │",
+                       "│    GAME11        PASS 01/03/27, Zed                                  │",
+                       "│                                                                      │",
+                       "│                                                                      │",
+                       "│                                                                      │",
+                       "│                                                                      │",
+                       "│                                                                      │",
+                       "│                                                                      │",
+                       "└──────────────────────────────────────────────────────────────────────┘",
+                   }));
+    // Each of Esc, Enter and S closed it: the window came back as it was, and the last Esc
+    // closed the window.
+    int boxes = 0;
+    bool opened = false;
+    for (const Rows& picture : machine.pictures) {
+        const bool showing = picture[2].find("─ Seen before ─") != std::string::npos;
+        if (showing && !opened) ++boxes;
+        opened = showing;
+    }
+    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(machine.pictures.back(), deskWindowPicture(seenAfterListing, "", "", ""));
+    EXPECT_EQ(release.stops, 1);
+}
+
+TEST_F(SeenBeforeTest, NothingSeenAFailingDeskAndAStoppedListingAreSaid) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string line;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {"nothing in the desk", [] {}, "Seen before: none of 3 files", "   "},
+        {"files in two releases, where the line has room for both",
+         [this] {
+             reviewed("GAME10", "Amy", false, "12/30/26", 1000,
+                      {deskFile("DATA/LEVELS.DAT", 200000, std::nullopt)});
+             reviewed("GAME11", "Zed", true, "01/03/27", 2000,
+                      {deskFile("GAME.EXE", 1000000, std::nullopt)});
+         },
+         "Seen before: 2 of 3 files; 1 in GAME11 (PASS 01/03/27, Zed), 1 elsewhere", "* *"},
+        {"a file that is no desk",
+         [this] {
+             desk.reset();
+             app_test::writeFile(deskPath, std::string(4096, 'x'));
+         },
+         "Seen before: desk QCDESK.DB: ", "   "},
+        {"the listing stopped by Esc",
+         [this] {
+             earlierReleases();
+             release.listSteps = 2;
+             release.stepMs = 100;
+             machine.pause(150);
+             machine.key(keyEsc);
+         },
+         "Seen before: not looked up, the listing was stopped", "   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDesk();
+        c.arrange();
+        keys({'s', keyEsc});
+        // A box that S opened takes an Esc of its own.
+        if (std::string(c.marks) != "   ") keys({keyEsc});
+        show();
+        const Rows window = machine.lastShowing("RELEASE");
+        ASSERT_EQ(window.size(), 25u);
+        EXPECT_EQ(window[11].find("│" + c.line), 0u) << window[11];
+        const std::string marks =
+            window[6].substr(3, 1) + window[7].substr(3, 1) + window[9].substr(3, 1);
+        EXPECT_EQ(marks, c.marks);
+        if (marks != "   ") continue;
+        // S has nothing to show: the bell, and no box.
+        EXPECT_EQ(machine.bells, 1);
+        EXPECT_EQ(machine.lastShowing("─ Seen before ─"), Rows{});
+    }
 }
 
 }  // namespace
