@@ -6,6 +6,7 @@
 //            [--valgrind PATH] [--keyview PATH] [--memo] [--input]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 //   qc_bench release --driver PATH [--runs N]   (the release layer beside bsdtar and unzip)
+//   qc_bench desk --driver PATH [--runs N]      (the desk layer beside sqlite3)
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "desk_bench.h"
 #include "input_cost_bench.h"
 #include "measure.h"
 #include "memo_reflow_bench.h"
@@ -558,7 +560,8 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
                  "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]\n"
                  "                [--memo] [--input]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n"
-                 "       qc_bench release --driver PATH [--runs N]\n");
+                 "       qc_bench release --driver PATH [--runs N]\n"
+                 "       qc_bench desk --driver PATH [--runs N] [--sqlite3 PATH]\n");
     std::exit(2);
 }
 
@@ -572,6 +575,7 @@ int main(int argc, char** argv) {
     };
     if (!args.empty() && args[0] == "release")
         return bench::releaseTable({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "desk") return bench::deskTable({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "soak") {
         bench::SoakOptions options;
         for (std::size_t i = 1; i < args.size(); ++i) {

@@ -17,6 +17,7 @@ packages=(
   clang
   libclang-rt-dev
   libarchive-dev
+  libsqlite3-dev
 )
 
 missing=()
