@@ -33,10 +33,10 @@ std::string percentDecoded(std::string_view text) {
 // Where a URI's parts lie, found the way libpq finds them: the credentials run from the
 // scheme to an '@' met before any '/', the query from the first '?' after them.
 struct UriParts {
-    std::size_t authority = 0;                    // just past "://"
-    std::size_t at = std::string_view::npos;      // the '@' ending the credentials
-    std::size_t colon = std::string_view::npos;   // the ':' before a password in them
-    std::size_t query = std::string_view::npos;   // the '?'
+    std::size_t authority = 0;                   // just past "://"
+    std::size_t at = std::string_view::npos;     // the '@' ending the credentials
+    std::size_t colon = std::string_view::npos;  // the ':' before a password in them
+    std::size_t query = std::string_view::npos;  // the '?'
 };
 
 UriParts partsOf(std::string_view uri) {
@@ -83,7 +83,8 @@ std::string deskUriWithoutPassword(std::string_view uri) {
     if (p.at != std::string_view::npos) {
         const std::size_t userEnd = p.colon != std::string_view::npos ? p.colon : p.at;
         // A user part that held only a password goes whole.
-        if (userEnd > p.authority) out += std::string(uri.substr(p.authority, userEnd - p.authority)) + "@";
+        if (userEnd > p.authority)
+            out += std::string(uri.substr(p.authority, userEnd - p.authority)) + "@";
         from = p.at + 1;
     }
     if (p.query == std::string_view::npos) return out + std::string(uri.substr(from));
@@ -108,7 +109,8 @@ std::string withoutPasswordsOf(std::string_view uri, std::string message) {
         for (std::string_view parameter : parametersOf(uri.substr(p.query + 1))) {
             if (!isPasswordParameter(parameter)) continue;
             const std::size_t equals = parameter.find('=');
-            if (equals != std::string_view::npos) secrets.emplace_back(parameter.substr(equals + 1));
+            if (equals != std::string_view::npos)
+                secrets.emplace_back(parameter.substr(equals + 1));
         }
     }
     const std::size_t written = secrets.size();

@@ -24,17 +24,12 @@
     F(errorMessage)        \
     F(parameterStatus)     \
     F(setNoticeProcessor)  \
-    F(conninfoParse)       \
-    F(conninfoFree)        \
     F(execParams)          \
-    F(sendQueryParams)     \
-    F(setSingleRowMode)    \
-    F(getResult)           \
     F(resultStatus)        \
     F(resultErrorField)    \
-    F(resultErrorMessage)  \
     F(clear)               \
     F(ntuples)             \
+    F(cmdTuples)           \
     F(getvalue)            \
     F(getlength)           \
     F(getisnull)           \
