@@ -17,7 +17,18 @@ packages=(
   clang
   libclang-rt-dev
   libarchive-dev
+  # Headers of the desk's stores (loaded with dlopen), named by debian/control.
   libsqlite3-dev
+  libpq-dev
+  # The Debian package: its build (scripts/package.sh; dpkg-buildpackage asks for
+  # build-essential), its check, and man to read its page.
+  build-essential
+  debhelper
+  dpkg-dev
+  lintian
+  man-db
+  # The benchmark of --list runs SQLite's own command-line shell beside it.
+  sqlite3
 )
 
 missing=()

@@ -1,15 +1,49 @@
 #include "app/command_line.h"
 
 #include <string_view>
+#include <system_error>
 
 #ifndef QCREVIEW_VERSION
 #define QCREVIEW_VERSION "unknown"
 #endif
+// The manual page relative to the program's folder: where the install layout puts it, and
+// the source file seen from the build folder. Relative, so no build's own path is recorded
+// in the program.
+#ifndef QC_INSTALLED_MANUAL
+#define QC_INSTALLED_MANUAL "../share/man/man1/qcreview.1"
+#endif
+#ifndef QC_SOURCE_MANUAL
+#define QC_SOURCE_MANUAL "../src/app/qcreview.1"
+#endif
 
 std::string usageText() {
-    return "Usage: qcreview [ARCHIVE]\n"
-           "       qcreview -- ARCHIVE          (an ARCHIVE that starts with \"-\")\n"
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return usageText(error ? std::string("man qcreview") : manualCommand(program.parent_path()));
+}
+
+std::string manualCommand(const std::filesystem::path& programDirectory) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(programDirectory / QC_INSTALLED_MANUAL, error)) {
+        return "man qcreview";
+    }
+    const std::filesystem::path source = programDirectory / QC_SOURCE_MANUAL;
+    if (std::filesystem::is_regular_file(source, error)) {
+        return "man -l " + source.lexically_normal().string();
+    }
+    return "man qcreview";
+}
+
+std::string misuseText(const std::string& refusal) {
+    return "qcreview: " + refusal + "\nTry 'qcreview --help'.\n";
+}
+
+std::string usageText(const std::string& manualCommand) {
+    return "Usage: qcreview [ARCHIVE...]\n"
+           "       qcreview -- ARCHIVE...       (an ARCHIVE that starts with \"-\")\n"
            "       qcreview --edit FILE\n"
+           "       qcreview --init-desk | --list [--all] [--csv] [PATTERN]\n"
+           "       qcreview --add-to-desk FILE...\n"
            "       qcreview --help | -h | --version\n"
            "\n"
            "Review one archived release on a full-screen form in the terminal, then print\n"
@@ -18,7 +52,9 @@ std::string usageText() {
            "locale's encoding). An earlier NAME.QC is replaced only by a complete new one.\n"
            "NAME is the archive name of the form (at most 8 characters); ARCHIVE, the path\n"
            "of the release's first archive, fills it in: its name without directory and\n"
-           "extension, upper-cased, control characters as \"_\".\n"
+           "extension, upper-cased, control characters as \"_\". Several ARCHIVEs are\n"
+           "reviewed one after another (User Name kept); Esc ends the run and names the\n"
+           "archives not reviewed on standard error.\n"
            "\n"
            "--edit FILE opens the form filled in from FILE, a finished report or a draft\n"
            "(NAME.QC.save), in code page 437 or, after an editor, in UTF-8. A review cut\n"
@@ -40,17 +76,68 @@ std::string usageText() {
            "Description, N the number of volumes into Num Disks, Esc or F3 closes it.\n"
            "After --edit the archive is the report's NAME.ZIP in the current directory.\n"
            "\n"
-           "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
-           "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
-           "failed report write (28 for a full disk; the reason on standard error),\n"
-           "NAME.QC still written when only standard output failed; 128 + the signal\n"
-           "when a signal ends it (129 also for a lost terminal).\n"
+           "The desk (QCREVIEW_DESK, a file or a postgresql:// URI; else QCDESK.DB in the\n"
+           "current directory if it is there) keeps every finished review and the files\n"
+           "of each release. With one, the form says when its name was reviewed before\n"
+           "or is being reviewed now, and User Name starts with your last handle.\n"
+           "--init-desk creates the desk; --list shows the latest review of each name,\n"
+           "newest first (--all: every one; --csv: CSV in UTF-8; PATTERN as GAME*),\n"
+           "status 0 with rows, 1 with none, 2 on an error; --add-to-desk records reports\n"
+           "(.QC) and archives. The report never waits on the desk: when the desk fails,\n"
+           "one line says so and how to add the review later.\n"
            "\n"
-           "See qcreview(1) for every key and the report format; before it is installed,\n"
-           "man -l src/app/qcreview.1 in the source folder shows it.\n";
+           "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
+           "created; 2 no terminal, a misused option, or FILE not a report or draft;\n"
+           "the error number of a failed report write (28 for a full disk; the reason\n"
+           "on standard error), NAME.QC still written when only standard output failed;\n"
+           "128 + the signal when a signal ends it (129 also for a lost terminal).\n"
+           "\n"
+           "The manual page qcreview(1) has every key and the report format:\n"
+           "    " +
+           manualCommand + "\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
+
+namespace {
+
+// Every argument from `from` on is an archive, reviewed in turn.
+void takeArchives(CommandLine& line, int from, int argc, const char* const* argv) {
+    for (int i = from; i < argc && argv[i] != nullptr; ++i) {
+        if (!line.archive) {
+            line.archive = argv[i];
+        } else {
+            line.laterArchives.emplace_back(argv[i]);
+        }
+    }
+}
+
+// --list [--all] [--csv] [PATTERN], the options in any order; "--" ends them, so a
+// pattern that starts with "-" can be given.
+void parseList(CommandLine& line, int argc, const char* const* argv) {
+    line.deskCommand = CommandLine::DeskCommand::list;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view word = argv[i];
+        if (!optionsEnded && word == "--all") {
+            line.listAll = true;
+        } else if (!optionsEnded && word == "--csv") {
+            line.listCsv = true;
+        } else if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            line.refusal = "--list takes --all, --csv and one PATTERN, not " + std::string(word);
+            return;
+        } else if (line.listPattern) {
+            line.refusal = "--list takes one PATTERN (quote it: '" + std::string(word) + "')";
+            return;
+        } else {
+            line.listPattern = std::string(word);
+        }
+    }
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -71,14 +158,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else {
             line.editFile = argv[2];
         }
-    } else if (first == "--") {
-        if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
+    } else if (first == "--init-desk") {
+        if (argc > 2) {
+            line.refusal = "--init-desk takes nothing after it (QCREVIEW_DESK names the desk)";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::initDesk;
+        }
+    } else if (first == "--list") {
+        parseList(line, argc, argv);
+    } else if (first == "--add-to-desk") {
+        if (argc < 3) {
+            line.refusal = "--add-to-desk needs the FILEs to add, reports (.QC) or archives";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::addToDesk;
+            for (int i = 2; i < argc && argv[i] != nullptr; ++i)
+                line.addFiles.emplace_back(argv[i]);
+        }
     } else {
-        line.archive = argv[1];
+        const int from = first == "--" ? 2 : 1;
+        takeArchives(line, from, argc, argv);
     }
     return line;
-}
-
-std::optional<std::string> informationalText(int argc, const char* const* argv) {
-    return parseCommandLine(argc, argv).text;
 }

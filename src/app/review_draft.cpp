@@ -506,7 +506,8 @@ std::string draftFileName(const std::string& reportFileName) {
 
 std::string saveDraft(const ReviewFormState& draft, const std::string& path) {
     if (const int error = replaceFile(path, draftText(draft)); error != 0) {
-        return "Review not saved: " + path + ": " + std::strerror(error) + ".\n";
+        return "qcreview: review not saved: " + path + ": " + std::strerror(error) + ".\n";
     }
-    return "Review saved in " + path + "; qcreview --edit " + path + " takes it up again.\n";
+    return "qcreview: review saved in " + path + "; qcreview --edit " + path +
+           " takes it up again.\n";
 }

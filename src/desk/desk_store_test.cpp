@@ -549,3 +549,43 @@ TEST_P(DeskStoreTest, AChangeKilledHalfWayIsNotKeptAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(DeskStoreTest, RunsFinishingAtOnceAreAllKept) {
+    constexpr int runs = 12;
+    constexpr int reviewsEach = 4;
+    desk.reset();
+    std::vector<pid_t> children;
+    for (int run = 0; run < runs; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DeskResult result;
+            std::unique_ptr<Desk> d = openDesk(where, result);
+            if (!d) _exit(3);
+            for (int i = 0; i < reviewsEach; ++i) {
+                DeskReview r = review(numbered("RUN", run), 1000 + i);
+                std::vector<DeskLease> others;
+                if (!d->holdLease({r.name, numbered("t", run), "u", "h", "", 0}, others).ok)
+                    _exit(4);
+                if (!d->addReview(r, {file(numbered("F", run), i)}, false).ok) _exit(5);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    desk = reopen();
+    ASSERT_TRUE(desk);
+    DeskListQuery all;
+    all.all = true;
+    EXPECT_EQ(listed(*desk, all).size(), static_cast<std::size_t>(runs * reviewsEach));
+    EXPECT_EQ(listed(*desk, {}).size(), static_cast<std::size_t>(runs));
+}
+
+}  // namespace

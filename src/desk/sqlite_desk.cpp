@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "desk/desk.h"
 #include "desk/desk_text.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"
@@ -639,6 +642,30 @@ sqlite3* openFile(const SqliteLibrary& lib, const std::string& path, int busyTim
     return db;
 }
 
+// The file as a read-only URI that takes no lock and needs no shared memory.
+sqlite3* openImmutable(const SqliteLibrary& lib, const std::string& path, DeskResult& result) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/._-~", c)) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    const int rc = lib.open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        result = DeskResult::failure(db ? lib.errmsg(db) : lib.errstr(rc));
+        lib.close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -697,6 +724,15 @@ std::unique_ptr<Desk> openSqliteDesk(const std::string& path, DeskResult& result
     if (!db) return nullptr;
     auto desk = std::make_unique<SqliteDesk>(*lib, db, path);
     result = desk->prepareForUse();
+    if (!result && lib->errcode(db) == SQLITE_READONLY && access(path.c_str(), W_OK) != 0) {
+        // A reader of a WAL desk needs its shared-memory file; where this user may not make
+        // it, the desk can still be read as a file nobody here can change.
+        desk.reset();
+        db = openImmutable(*lib, path, result);
+        if (!db) return nullptr;
+        desk = std::make_unique<SqliteDesk>(*lib, db, path);
+        result = desk->prepareForUse();
+    }
     if (!result) return nullptr;
     return desk;
 }

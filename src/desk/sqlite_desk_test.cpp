@@ -302,6 +302,26 @@ TEST_F(SqliteDeskTest, AnUpgradeThatFailsChangesNothing) {
               (std::vector<std::string>{"leases", "meta"}));
 }
 
+TEST_F(SqliteDeskTest, TextIsKeptAsUtf8AndReportsAsTheirBytes) {
+    ASSERT_TRUE(initDesk(path).ok);
+    DeskResult result;
+    auto desk = open(result);
+    ASSERT_TRUE(desk);
+    DeskReview r = someReview("GAME12");
+    r.reviewer = "Z\x82\x94 \xc9\xcd\xbb";  // code page 437
+    r.comments = "line\r\nline";
+    r.report = "Z\x82\x94";
+    ASSERT_TRUE(desk->addReview(r, {}, false).ok);
+    EXPECT_EQ(rows("SELECT reviewer FROM reviews"), std::vector<std::string>{"Zéö ╔═╗"});
+    EXPECT_EQ(rows("SELECT hex(comments) || ' ' || hex(report) FROM reviews"),
+              std::vector<std::string>{"6C696E650D0A6C696E65 5A8294"});
+    // Text another tool typed comes back in code page 437, what it lacks as "_".
+    ASSERT_TRUE(runSql(path, "UPDATE reviews SET reviewer = 'Zé €'").ok);
+    std::optional<DeskReview> latest;
+    ASSERT_TRUE(desk->latestReview("GAME12", latest).ok);
+    EXPECT_EQ(latest->reviewer, "Z\x82 _");
+}
+
 TEST_F(SqliteDeskTest, ALockedDeskFailsAfterTheBusyTimeoutAndStillReads) {
     ASSERT_TRUE(initDesk(path).ok);
     DeskResult result;
@@ -344,6 +364,60 @@ TEST_F(SqliteDeskTest, AMissingLibraryIsNamed) {
     EXPECT_FALSE(initDesk(folder + "/OTHER.DB").ok);
     setSqliteLibraryNameForTesting(nullptr);
     EXPECT_TRUE(open(result));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` in a child that cannot write the desk: as another user when the tests run as
+// root (whom no mode bit stops), else with the file's write bits off. The child's status:
+// 0 when every expectation held, else the line of the first that failed.
+int asReader(const std::string& folder, const std::string& path, const std::function<int()>& body) {
+    chmod(path.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SqliteDeskTest, AReadOnlyDeskReadsAndRefusesChanges) {
+    ASSERT_TRUE(initDesk(path).ok);
+    {
+        DeskResult result;
+        auto desk = open(result);
+        ASSERT_TRUE(desk);
+        ASSERT_TRUE(desk->addReview(someReview("GAME12"), {}, false).ok);
+    }
+    chmod(folder.c_str(), 0755);
+    const int status = asReader(folder, path, [&]() -> int {
+        DeskResult result;
+        std::unique_ptr<Desk> desk = openSqliteDesk(path, result);
+        if (!desk) {
+            std::fprintf(stderr, "open: %s\n", result.reason.c_str());
+            return __LINE__;
+        }
+        std::optional<DeskReview> latest;
+        if (!desk->latestReview("GAME12", latest).ok || !latest) return __LINE__;
+        const DeskResult added = desk->addReview(someReview("GAME13"), {}, false);
+        if (added.ok) return __LINE__;
+        if (added.reason != "attempt to write a readonly database") return __LINE__;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    DeskResult result;
+    auto desk = open(result);
+    ASSERT_TRUE(desk);
+    std::optional<DeskReview> latest;
+    ASSERT_TRUE(desk->latestReview("GAME13", latest).ok);
+    EXPECT_FALSE(latest);
 }
 
 }  // namespace

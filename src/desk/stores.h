@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "desk/desk.h"
+// Declared, not included: desk.cpp, which chooses the store, includes this header.
+class Desk;
+struct DeskResult;
 
 // How long a change waits for another run's change on the same desk before it gives up
 // ("database is locked").

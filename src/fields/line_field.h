@@ -9,7 +9,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class LineField : public LabelledItem, public PasteTarget {
+class LineField : public LabelledItem, public PasteTarget, public KeyHelpSource {
 public:
     // Option bits of flags().
     static constexpr uint8_t emptyAllowed = 1;
@@ -49,6 +49,8 @@ public:
     // A key of a paste: typed as the key would be, but a line break or a Tab is a space, and
     // the focus stays even when the field is full.
     void paste(KeyCode key) override;
+    // The typed characters, then the keys of the key table.
+    std::vector<KeyHelp> keyHelp() const override;
 
     void setOptions(uint8_t options) { flags_ = options; }
     // Settings the owner may change after construction (they start from formLook).
@@ -69,6 +71,13 @@ public:
     uint8_t justification() const { return justification_; }
 
 protected:
+    // A key of the field's table: the key, the help, the operation.
+    struct KeyAction {
+        KeyHelp help;
+        void (LineField::*action)();
+    };
+    static const KeyAction keyTable[];
+
     bool hasFlag(uint8_t bit) const { return (flags_ & bit) != 0; }
     int length() const { return static_cast<int>(value_.size()); }
     // Ins: between inserting and overtyping, and the cursor shape with it.

@@ -8,6 +8,10 @@
 #include "platform/global_object.h"
 #include "platform/platform.h"
 
+// The keypad adjustment: Home ... Del (327-339) held with Alt, with Shift (on an enhanced
+// keyboard only) or with Ctrl have codes of their own; every other code stays as it is.
+KeyCode keypadAdjusted(KeyCode code, uint8_t shiftState, bool enhanced);
+
 class Keyboard {
 public:
     // Takes the mouse's presence and button count, so the mouse must exist already.
