@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "desk/desk.h"
 #include "desk/desk_text.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
@@ -589,8 +591,12 @@ DeskResult PostgresDesk::addReview(const DeskReview& review, const std::vector<D
     DeskResult result = attempt(true, [&]() -> DeskResult {
         added = DeskAdd::added;
         if (onlyIfNew) {
-            // Two runs adding the same report at once: the second waits, then finds it.
-            if (DeskResult r = finish(nameLock, Params().text(review.name)); !r) return r;
+            // Two runs adding the same report at once: the second waits, then finds it. (Not
+            // in a desk copied in whole: a lock for each of its names would be held to its
+            // end, more than the server's lock table holds.)
+            if (!inChanges_) {
+                if (DeskResult r = finish(nameLock, Params().text(review.name)); !r) return r;
+            }
             Result kept =
                 run("SELECT 1 FROM reviews WHERE name = $1::text AND report = $2::bytea "
                     "LIMIT 1",

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk.h"
+#include "desk/desk_copy.h"
 #include "desk/desk_store_test.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
+#include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
 namespace {
@@ -148,6 +151,11 @@ DeskFile file(const std::string& name, int64_t size, std::optional<uint32_t> crc
     f.time = 1700000000;
     f.crc32 = crc;
     return f;
+}
+
+DeskFile file_of(const std::string& name, int64_t size,
+                 std::optional<uint32_t> crc = std::nullopt) {
+    return file(name, size, crc);
 }
 
 std::vector<std::string> listedNames(Desk& desk, const DeskListQuery& query) {
@@ -519,6 +527,153 @@ TEST_F(PostgresDeskTest, APatternListsTheSameNamesAsInAnSqliteDesk) {
     }
     file.reset();
     std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Copying a desk: SQLite into PostgreSQL and back, everything once.
+class PostgresDeskCopyTest : public PostgresDeskTest {
+protected:
+    void SetUp() override {
+        PostgresDeskTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(initDesk(uri).ok);
+        ASSERT_TRUE(mkdtemp(folder));
+        path = std::string(folder) + "/QCDESK.DB";
+        back = std::string(folder) + "/BACK.DB";
+        ASSERT_TRUE(initDesk(path).ok);
+        ASSERT_TRUE(initDesk(back).ok);
+    }
+    void TearDown() override {
+        if (folder[sizeof folder - 2] != 'X') {
+            std::system((std::string("rm -rf ") + folder).c_str());
+        }
+        PostgresDeskTest::TearDown();
+    }
+
+    // Everything a desk holds, as one text a line each, in the order it lists them.
+    static std::vector<std::string> contents(Desk& desk) {
+        std::vector<std::string> lines;
+        DeskListQuery every;
+        every.all = true;
+        every.withReports = true;
+        EXPECT_TRUE(desk.listReviews(every,
+                                     [&](const DeskReview& r) {
+                                         lines.push_back(r.name + "|" + r.reviewer + "|" +
+                                                         r.osUser + "|" + r.host + "|" +
+                                                         std::to_string(r.finishedAt) + "|" +
+                                                         r.report);
+                                         return true;
+                                     })
+                        .ok);
+        EXPECT_TRUE(desk.listReleaseFiles([&](const std::string& release, const DeskFile& f) {
+                            lines.push_back(release + "/" + f.volumeName + "/" + f.name + "/" +
+                                            std::to_string(f.size) + "/" +
+                                            (f.crc32 ? std::to_string(*f.crc32) : "-"));
+                            return true;
+                        })
+                        .ok);
+        return lines;
+    }
+
+    char folder[32] = "/tmp/qcdesk-copy-XXXXXX";
+    std::string path;
+    std::string back;
+};
+
+TEST_F(PostgresDeskCopyTest, EveryReviewAndFileGoesOverOnceAndBackAgain) {
+    std::unique_ptr<Desk> file = open(path);
+    ASSERT_TRUE(file);
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    DeskReview binary = review("GAME11", 900);
+    binary.report = everyByte;
+    ASSERT_TRUE(file->addReview(binary,
+                                {file_of("A.EXE", 10, 0x1234), file_of("\x81"
+                                                                       "BER",
+                                                                       5)},
+                                false)
+                    .ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Zed"), {}, false).ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Amy"), {file_of("B.EXE", 20)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30, 7)}).ok);
+    std::vector<DeskLease> others;
+    ASSERT_TRUE(file->holdLease({"GAME13", "t", "zed", "desk1", "Zed", 0}, others).ok);
+
+    std::unique_ptr<Desk> server = open(uri);
+    ASSERT_TRUE(server);
+    DeskCopied copied;
+    ASSERT_TRUE(copyDesk(*file, *server, copied).ok);
+    EXPECT_EQ(copied.reviews, 3);
+    EXPECT_EQ(copied.files, 4);
+    EXPECT_EQ(contents(*server), contents(*file));
+    EXPECT_EQ(rowsOf(database, "SELECT count(*) FROM leases"), (std::vector<std::string>{"0"}));
+
+    // Again: nothing twice.
+    ASSERT_TRUE(copyDesk(*file, *server, copied).ok);
+    EXPECT_EQ(copied.reviews, 0);
+    EXPECT_EQ(copied.files, 0);
+    EXPECT_EQ(contents(*server), contents(*file));
+
+    // And back into a new file.
+    std::unique_ptr<Desk> returned = open(back);
+    ASSERT_TRUE(returned);
+    ASSERT_TRUE(copyDesk(*server, *returned, copied).ok);
+    EXPECT_EQ(copied.reviews, 3);
+    EXPECT_EQ(copied.files, 4);
+    EXPECT_EQ(contents(*returned), contents(*file));
+}
+
+TEST_F(PostgresDeskCopyTest, ACopyThatFailsKeepsNothingInEitherStore) {
+    std::unique_ptr<Desk> file = open(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000), {file_of("A.EXE", 10)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30)}).ok);
+
+    // The server refuses the files after the review went in.
+    ASSERT_TRUE(runSql(database,
+                       "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN RAISE EXCEPTION 'no room for files'; END$$")
+                    .ok);
+    ASSERT_TRUE(runSql(database,
+                       "CREATE TRIGGER refuse BEFORE INSERT ON release_files "
+                       "FOR EACH ROW EXECUTE FUNCTION refuse()")
+                    .ok);
+    std::unique_ptr<Desk> server = open(uri);
+    ASSERT_TRUE(server);
+    DeskCopied copied;
+    const DeskResult failed = copyDesk(*file, *server, copied);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.reason, "no room for files");
+    EXPECT_EQ(copied.reviews, 0);
+    EXPECT_EQ(rowsOf(database, "SELECT count(*) FROM reviews"), (std::vector<std::string>{"0"}));
+    // The desk takes the next change as before.
+    EXPECT_TRUE(server->addReview(review("AFTER", 2000), {}, false).ok);
+
+    // Likewise into an SQLite desk.
+    std::unique_ptr<Desk> returned = open(back);
+    ASSERT_TRUE(returned);
+    ASSERT_TRUE(returned->addReview(review("KEPT", 500), {}, false).ok);
+    returned.reset();
+    const SqliteLibrary* sqlite = loadSqliteLibrary();
+    ASSERT_TRUE(sqlite);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite->open_v2(back.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite->exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON release_files BEGIN "
+                           "SELECT RAISE(ABORT, 'no room for files'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite->close_v2(db);
+    returned = open(back);
+    ASSERT_TRUE(returned);
+    ASSERT_TRUE(runSql(database, "DROP TRIGGER refuse ON release_files").ok);
+    ASSERT_TRUE(server->addReleaseFiles("SERVER", {file_of("S.EXE", 1)}).ok);
+    EXPECT_FALSE(copyDesk(*server, *returned, copied).ok);
+    EXPECT_EQ(contents(*returned),
+              (std::vector<std::string>{"KEPT|Zed|zed|desk1|500|report of KEPT by Zed at 500"}));
 }
 
 }  // namespace
