@@ -21,8 +21,9 @@ struct CommandLine {
     // "--edit FILE": the report or draft to reopen. The word after --edit is the file
     // whatever it looks like, so a file named "--help" can be reopened too.
     std::optional<std::string> editFile;
-    // The arguments misused ("--edit" without FILE or with more after it): what is wrong, in
-    // a few words and without a line end, for misuseText; status misuseStatus.
+    // Any option used wrongly ("--edit" without FILE or with more after it, and so on): what
+    // is wrong, in a few words and without a line end. main says it through misuseText and
+    // ends with misuseStatus, before the terminal is touched.
     std::optional<std::string> refusal;
 
     // The desk's commands, run without the terminal.

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int noTerminalStatus = 2;
-constexpr int badFileStatus = 2;
+constexpr int badArgumentsStatus = 2;
 
 // A descriptor 0, 1 or 2 left closed by the caller would be taken by the next open, the
 // terminal's: the report would then go onto the screen instead of failing. /dev/null holds
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         std::string message;
         if (!loadReview(*editFile, reopened->loaded, message, currentLocaleEncoding())) {
             std::fprintf(stderr, "qcreview: %s\n", message.c_str());
-            return badFileStatus;
+            return badArgumentsStatus;
         }
     }
     // With a desk, its thread runs beside the whole queue and ends (joined) after it.

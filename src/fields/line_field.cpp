@@ -104,6 +104,14 @@ std::vector<KeyHelp> LineField::keyHelp() const {
     return keys;
 }
 
+void LineField::takeTyped(const std::string& text, bool focused) {
+    value_ = text.substr(0, maxLength_);
+    cursor_ = length() + 1;
+    firstKey_ = false;
+    drawBody(focused ? DrawState::focused : DrawState::normal);
+    if (focused) placeCursor();
+}
+
 bool LineField::leave() {
     drawValue(DrawState::normal);
     drawLabel(DrawState::normal);

@@ -51,6 +51,12 @@ public:
     void paste(KeyCode key) override;
     // The typed characters, then the keys of the key table.
     std::vector<KeyHelp> keyHelp() const override;
+    // Takes `text` as though the user had typed it over the field's value, with no key
+    // replayed: the value becomes the text (cut to the maximum length), the cursor stands
+    // after it, and the next key goes on from it instead of replacing it. The field is drawn
+    // at once, `focused` or not. For a value that comes from elsewhere while the field is
+    // covered (the RELEASE window's D and N, a remembered handle).
+    void takeTyped(const std::string& text, bool focused);
 
     void setOptions(uint8_t options) { flags_ = options; }
     // Settings the owner may change after construction (they start from formLook).

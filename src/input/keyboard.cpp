@@ -62,6 +62,11 @@ void Keyboard::getKey() {
             if (code != keyNone) break;
             continue;
         }
+        // Nothing from the user: work that woke the wait has its turn.
+        if (platform().takeWake()) {
+            code = keyWake;
+            break;
+        }
         if (mouseInUse_) {
             mouse->waitForReport(poll.waitMs);
         } else {

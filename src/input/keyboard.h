@@ -19,7 +19,8 @@ public:
 
     // Waits for the next key or mouse-button event and records it. A mouse event wins over
     // a waiting keystroke; keystrokes typed while a button is held wait for its release, or
-    // until one has waited 500 ms with no mouse report (a release the terminal lost).
+    // until one has waited 500 ms with no mouse report (a release the terminal lost). A wake
+    // of the platform's wait with no input there gives keyWake.
     void getKey();
 
     KeyCode lastKey() const { return lastKey_; }

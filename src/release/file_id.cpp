@@ -59,7 +59,7 @@ FileId parseFileId(std::string_view bytes) {
     return fileId;
 }
 
-std::string fileIdDescription(const FileId& fileId, int width) {
+std::string fileIdDescription(const FileId& fileId) {
     for (const std::string& line : fileId.lines) {
         std::string collapsed;
         for (char c : line) {
@@ -70,14 +70,7 @@ std::string fileIdDescription(const FileId& fileId, int width) {
             }
         }
         if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-        if (collapsed.empty()) continue;
-        const auto limit = static_cast<std::size_t>(std::max(width, 0));
-        if (collapsed.size() <= limit) return collapsed;
-        // Cut at the last blank that keeps the text within the width; a single word
-        // longer than the width is cut at the width.
-        const std::size_t blank = collapsed.rfind(' ', limit);
-        collapsed.resize(blank == std::string::npos || blank == 0 ? limit : blank);
-        return collapsed;
+        if (!collapsed.empty()) return collapsed;
     }
     return {};
 }

@@ -103,21 +103,20 @@ TEST(FileId, IsFittedToTenLinesOfFortyFiveCharacters) {
     EXPECT_TRUE(parseFileId("").lines.empty());
 }
 
-TEST(FileId, DescriptionIsTheFirstLineWithTextCutAtAWord) {
+TEST(FileId, DescriptionIsTheFirstLineWithTextItsBlanksCollapsed) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
         std::string expected;
     };
+    // Whole: the form cuts it to its field.
     const Case cases[] = {
         {"blank lines skipped, blanks collapsed",
          {"", "   ", "  GAME   v1.0  by  X "},
          "GAME v1.0 by X"},
-        {"cut at the last word that fits",
+        {"a long line whole",
          {"Super Game Deluxe - the space shooter of the year (c) 1997"},
-         "Super Game Deluxe - the space shooter of"},
-        {"exactly forty", {std::string(35, 'A') + " BBBB"}, std::string(35, 'A') + " BBBB"},
-        {"a word longer than the width", {std::string(50, 'L')}, std::string(40, 'L')},
+         "Super Game Deluxe - the space shooter of the year (c) 1997"},
         {"nothing", {"", " "}, ""},
     };
     for (const Case& c : cases) {
