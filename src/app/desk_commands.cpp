@@ -11,7 +11,7 @@
 
 #include "app/desk_use.h"
 #include "app/locale_text.h"
-#include "app/release_window.h"
+#include "release/release.h"
 #include "app/report_output.h"
 #include "app/review_draft.h"
 #include "app/review_report.h"
@@ -108,7 +108,7 @@ int64_t modificationTime(const std::string& path) {
 
 // Lists and tests the archive; answers its files, or the reason it could not.
 bool readArchive(const std::string& path, std::vector<DeskFile>& files, std::string& problem) {
-    const std::unique_ptr<ReleaseSource> source = openRelease(path);
+    const auto source = std::make_unique<Release>(path);
     problem = source->problem();
     if (!problem.empty()) return false;
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;

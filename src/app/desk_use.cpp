@@ -11,8 +11,8 @@
 #include <ctime>
 
 #include "app/choice_tables.h"
-#include "app/release_window.h"
 #include "desk/postgres_uri.h"
+#include "release/release.h"
 #include "screen/boxes.h"
 #include "util/message_box.h"
 
@@ -175,11 +175,13 @@ DeskReview deskReviewOf(const ReviewFormState& state, std::string report) {
     return review;
 }
 
-std::vector<DeskFile> deskFilesOf(const ReleaseSource& source) {
+std::vector<DeskFile> deskFilesOf(const ReleaseView& source) {
     std::vector<DeskFile> files;
     const std::vector<ReleaseVolume>& volumes = source.volumes();
-    files.reserve(source.entries().size());
-    for (const ReleaseEntry& entry : source.entries()) {
+    const ReleaseEntries& entries = source.entries();
+    files.reserve(entries.count());
+    for (std::size_t i = 0; i < entries.count(); ++i) {
+        const ReleaseEntry entry = entries[i];
         DeskFile file;
         file.volume = entry.volume;
         if (entry.volume >= 0 && static_cast<std::size_t>(entry.volume) < volumes.size())
@@ -187,6 +189,7 @@ std::vector<DeskFile> deskFilesOf(const ReleaseSource& source) {
         file.name = entry.name;
         file.size = entry.size;
         file.time = entry.time;
+        file.crc32 = entry.crc32;
         files.push_back(std::move(file));
     }
     return files;
@@ -194,7 +197,7 @@ std::vector<DeskFile> deskFilesOf(const ReleaseSource& source) {
 
 std::optional<std::vector<DeskFile>> listReleaseFiles(const std::string& path,
                                                       std::chrono::milliseconds limit) {
-    const std::unique_ptr<ReleaseSource> source = openRelease(path);
+    const auto source = std::make_unique<Release>(path);
     if (!source->problem().empty()) return std::nullopt;
     const auto end = std::chrono::steady_clock::now() + limit;
     while (source->step(std::chrono::milliseconds(50))) {

@@ -35,10 +35,10 @@ DeskReview deskReviewOf(const ReviewRun& run, std::string report);
 // A report read back (--add-to-desk): its fields as the form would hold them.
 DeskReview deskReviewOf(const ReviewFormState& state, std::string report);
 
-class ReleaseSource;
+class ReleaseView;
 // The files of the release as the desk records them; where the test read them, with the
 // CRC-32 of each.
-std::vector<DeskFile> deskFilesOf(const ReleaseSource& source);
+std::vector<DeskFile> deskFilesOf(const ReleaseView& source);
 // Lists the release whose first archive is at path, for at most `limit`; none when it cannot
 // be listed (no archive there, the library missing) or the listing did not end in time.
 std::optional<std::vector<DeskFile>> listReleaseFiles(const std::string& path,
