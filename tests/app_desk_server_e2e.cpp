@@ -27,7 +27,10 @@ bool psql(const std::string& sql, const std::string& database = "postgres") {
 }
 
 // Stops, starts or restarts the throwaway cluster pg_virtualenv made.
+// A restart is a fast stop, then a start: pg_ctlcluster's own restart can find the old
+// server not yet gone on a loaded machine ("Cluster is already running").
 bool cluster(const std::string& action) {
+    if (action == "restart") return cluster("stop") && cluster("start");
     const char* version = std::getenv("PGVERSION");
     if (!version) return false;
     const std::string command = std::string("pg_ctlcluster ") + version + " regress " + action +

@@ -373,12 +373,14 @@ TEST_F(PostgresDeskTest, AReviewerRoleNeedsOnlySelectInsertAndUpdate) {
 }
 
 // Runs pg_ctlcluster on the throwaway cluster pg_virtualenv made.
-bool cluster(const char* action) {
+// A restart is a fast stop, then a start: pg_ctlcluster's own restart can find the old
+// server not yet gone on a loaded machine ("Cluster is already running").
+bool cluster(const std::string& action) {
+    if (action == "restart") return cluster("stop") && cluster("start");
     const char* version = std::getenv("PGVERSION");
     if (!version) return false;
     const std::string command = std::string("pg_ctlcluster ") + version + " regress " + action +
-                                (std::string(action) == "stop" ? " -m fast" : "") +
-                                " >/dev/null 2>&1";
+                                (action == "stop" ? " -m fast" : "") + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
