@@ -17,6 +17,7 @@
 #include "app/test_support.h"
 #include "fields/memo_field.h"
 #include "input/key_codes.h"
+#include "platform/draft_on_crash.h"
 #include "platform/scripted_platform.h"
 
 namespace {
@@ -80,6 +81,45 @@ TEST_F(DraftRunTest, AnEndingSignalSavesTheAnswersSoFar) {
             EXPECT_TRUE(fs::is_empty(work()));
             EXPECT_EQ(platform.consoleText, "");
         }
+    }
+}
+
+// What a crash would write, kept ready whenever the form waits with nothing to handle: the
+// answers so far while the form runs, nothing once the review is finished or abandoned.
+TEST_F(DraftRunTest, TheDraftACrashWritesIsKeptReadyWhileTheFormWaits) {
+    struct Case {
+        const char* name;
+        KeyCode last;  // 0: the run is cut off while the box is up
+        bool kept;
+    };
+    const Case cases[] = {
+        {"while the form runs", 0, true},
+        {"finished", keyF10, false},
+        {"abandoned", keyEsc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fs::remove(work() / "GAME12.QC.save");
+        typeSomeAnswers(platform);
+        if (c.last != 0) {
+            platform.key(keyEnter);  // the box goes; the rating keeps the focus
+            platform.key(keyBackspace);
+            platform.pause(1000);  // the form waits: a copy is kept
+            platform.key(c.last);
+        } else {
+            platform.signalAtEnd(SIGINT);  // ends the run as it stands, saving nothing
+        }
+        runProgram("game12.zip");
+        EXPECT_FALSE(fs::exists(work() / "GAME12.QC.save")) << "the run itself saved nothing";
+        // Called as the fatal-signal handler calls it.
+        EXPECT_EQ(draft_on_crash::writeNow(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(readFile(work() / "GAME12.QC.save"), draftText(someAnswers()));
+        } else {
+            EXPECT_FALSE(fs::exists(work() / "GAME12.QC.save"));
+        }
+        draft_on_crash::drop();
     }
 }
 

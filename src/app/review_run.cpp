@@ -6,14 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/report_output.h"
 #include "app/release_window.h"
+#include "app/report_output.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
 #include "app/safe_file.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "platform/draft_on_crash.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -103,6 +104,7 @@ int finishReview(const ReviewForm& form, int standardOutput, LocaleEncoding enco
     bool fileWritten = false;
     int status = writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten);
     // The review is safe in the report file: the draft has done its work.
+    if (fileWritten) draft_on_crash::drop();
     if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
     if (const int signalNumber = platform().heldSignal(); signalNumber != 0) {
         if (!fileWritten) saveDraftOfForm(form, encoding);
@@ -145,9 +147,18 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
             argument, reopened ? std::optional(reopened->loaded.draft.zipName) : std::nullopt,
             encoding));
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
-        status = form.run() == FormOutcome::finished
-                     ? finishReview(form, standardOutput, encoding, reopened)
-                     : announceAborted();
+        platform().setIdleHook([&form, encoding] { keepDraftReady(form, encoding); });
+        const FormOutcome outcome = form.run();
+        platform().setIdleHook(nullptr);
+        if (outcome == FormOutcome::finished) {
+            // A crash before the report file is in place still saves the review as it ended.
+            keepDraftReady(form, encoding);
+            status = finishReview(form, standardOutput, encoding, reopened);
+        } else {
+            draft_on_crash::drop();  // an abandoned review leaves no draft
+            status = announceAborted();
+        }
+        draft_on_crash::drop();
         platform().setHangUpHook(nullptr);  // the form goes now
     }
     return status;

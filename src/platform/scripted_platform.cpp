@@ -181,6 +181,7 @@ void ScriptedPlatform::waitForInput(int timeoutMs) {
     if (keyWaiting() || (mousePresent_ && driver_.pending())) return;
     const int64_t next = nextEventTime();
     if (next >= 0 && next <= now) return;
+    runIdleHook();
     if (next < 0 && timeoutMs < 0) {
         scriptExhausted("the program waits for input the script does not hold");
     }

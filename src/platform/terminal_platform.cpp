@@ -437,6 +437,7 @@ bool TerminalPlatform::keyWaiting() {
 KeyStroke TerminalPlatform::readKey() {
     while (keys_.empty()) {
         present();
+        runIdleHook();
         waitOnce(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
@@ -523,6 +524,7 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             left = static_cast<int>(end - milliseconds());
             if (left <= 0) return;
         }
+        runIdleHook();
         waitOnce(left);
         // A key that came is handled before the next frame, which then shows its effect:
         // drawn now, the frame would show the picture from before the key.

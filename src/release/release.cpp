@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_signals.h"
 #include "release/archive_library.h"
 #include "release/release_text.h"
 #include "release/volume_names.h"
@@ -266,11 +267,11 @@ public:
     }
 
     static void start(const std::shared_ptr<Job>& job) {
-        // The thread is born with every signal blocked, so a hang-up, Ctrl-C or resize is
-        // always taken by the thread that waits on the terminal and acts on it.
+        // The thread is born with the signals from outside blocked, so a hang-up, Ctrl-C or
+        // resize is always taken by the thread that waits on the terminal and acts on it.
         sigset_t all;
         sigset_t before;
-        sigfillset(&all);
+        thread_signals::fillWorkerMask(all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             std::thread([job] { job->run(); }).detach();

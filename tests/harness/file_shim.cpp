@@ -3,7 +3,11 @@
 //   QC_SHIM_SLOW_FSYNC_MS=N   every fsync takes N ms longer, and first creates the file
 //                             QC_SHIM_FSYNC_MARK (when set) so the test knows it is in one;
 //   QC_SHIM_FULL_DISK=PREFIX  a write to a file whose name starts with PREFIX fails with
-//                             ENOSPC, as on a full disk.
+//                             ENOSPC, as on a full disk;
+//   QC_SHIM_FAULT_ON_READ=TEXT a read that brings TEXT (a key's bytes from the terminal)
+//                             faults with SIGSEGV on the thread that reads: the main one,
+//                             which waits on the terminal. The program has no fault of its
+//                             own to be had on demand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -52,6 +56,19 @@ int fsync(int fd) {
         }
     }
     return real(fd);
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+    static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    const ssize_t got = real(fd, bytes, count);
+    const char* text = std::getenv("QC_SHIM_FAULT_ON_READ");
+    if (got > 0 && text != nullptr && *text != '\0' &&
+        ::memmem(bytes, static_cast<size_t>(got), text, std::strlen(text)) != nullptr) {
+        // A write through a pointer the compiler cannot see is null: a real SIGSEGV.
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+    return got;
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
