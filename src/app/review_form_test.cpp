@@ -508,7 +508,8 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
         EXPECT_TRUE(shows(" Keys ")) << "the box's title";
         EXPECT_TRUE(shows(c.itemKey));
         for (const char* formKey :
-             {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "F3", "Ctrl-F5"}) {
+             {"Tab, Shift-Tab", "Alt + letter", "press OK (finish), Abort (abandon)", "F10", "Esc",
+              "F3", "Ctrl-F5"}) {
             EXPECT_TRUE(shows(formKey)) << formKey;
         }
         EXPECT_EQ(shown.rows[24], before.rows[24]) << "the help line keeps its text";
