@@ -490,6 +490,13 @@ void TerminalPlatform::handleSignals() {
         const bool afterQuiet = resizeDueMs_ < 0 && now - lastResizeMs_ >= resizeSettleMs;
         lastResizeMs_ = now;
         console_.size(resizedColumns_, resizedRows_);
+        // A second signal for the resize just drawn (a terminal that sets the pixel size
+        // apart from the cells sends two): the size it finds is the one drawn, and there is
+        // nothing to do.
+        if (!afterQuiet && resizeDueMs_ < 0 && resizedColumns_ == terminalColumns_ &&
+            resizedRows_ == terminalRows_) {
+            return;
+        }
         smallestColumns_ = std::min(smallestColumns_, resizedColumns_);
         smallestRows_ = std::min(smallestRows_, resizedRows_);
         // Back at the size drawn for: the terminal went through another size (its signals
