@@ -3,6 +3,11 @@
 #include "app/review_draft_run.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -271,6 +276,48 @@ TEST_F(DraftRunTest, OnlyTheDraftThatWasReadIsRemoved) {
             EXPECT_EQ(readFile(work() / "REAL"), draft);  // what a link points to stays
         }
     }
+}
+
+// A draft on another file system that happens to have the same inode number is another
+// file: two fresh tmpfs mounts number their files alike, so the second, mounted over the
+// folder after the draft was read, holds a draft at the same path with the same inode. Run
+// in a child with a mount namespace of its own, so nothing is left mounted; where mounting
+// is not allowed (not root), skipped.
+TEST_F(DraftRunTest, ADraftOnAnotherFileSystemWithTheSameInodeIsNotRemoved) {
+    enum Outcome { kept = 0, removed = 1, noMount = 2, otherInode = 3, failed = 4 };
+    const std::string folder = (work() / "mounted").string();
+    fs::create_directory(folder);
+    const std::string path = folder + "/GAME12.QC.save";
+    const std::string draft = draftText(someAnswers());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("qc-first", folder.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            ::_exit(noMount);
+        }
+        std::ofstream(path, std::ios::binary) << draft;
+        ReopenedReview reopened;
+        reopened.path = path;
+        std::string message;
+        if (!loadReview(path, reopened.loaded, message, LocaleEncoding::utf8)) ::_exit(failed);
+        if (::mount("qc-second", folder.c_str(), "tmpfs", 0, "size=1m") != 0) ::_exit(noMount);
+        std::ofstream(path, std::ios::binary) << draft;
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0) ::_exit(failed);
+        if (now.st_ino != reopened.loaded.file.inode) ::_exit(otherInode);
+        if (now.st_dev == reopened.loaded.file.device) ::_exit(failed);
+        removeFinishedDraft(reopened);
+        ::_exit(fs::exists(path) ? kept : removed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int outcome = WEXITSTATUS(status);
+    if (outcome == noMount) GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
+    if (outcome == otherInode) GTEST_SKIP() << "this kernel numbers tmpfs files across mounts";
+    EXPECT_EQ(outcome, kept) << "1: the other file system's draft was removed";
 }
 
 // ---- round trips through the real form
