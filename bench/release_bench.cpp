@@ -22,6 +22,10 @@ constexpr int listedFiles = 10000;
 constexpr int testedFiles = 40;
 constexpr std::size_t testedFileSize = 2 << 20;  // letters: deflate leaves about 60 %
 constexpr long memoryAimKb = 4 * 1024;
+constexpr int manyFiles = 100000;
+constexpr int solidParts = 12;
+constexpr std::size_t solidPartSize = 2 << 20;
+constexpr double bytesPerEntryAim = 150;
 
 struct Run {
     bool ok = false;
@@ -87,6 +91,39 @@ bool writeZip(const std::string& path, int files, const std::function<std::strin
     return ok;
 }
 
+std::string elevenCharacterName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%06d.TXT", i);
+    return name;
+}
+
+// A solid 7-Zip whose FILE_ID.DIZ comes last in its one block, behind 24 MB of letters.
+bool writeSolid7z(const std::string& path) {
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    bool ok = archive_write_set_options(a, "7zip:compression=lzma1,7zip:compression-level=1") ==
+                  ARCHIVE_OK &&
+              archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+    for (int i = 0; ok && i <= solidParts; ++i) {
+        const bool diz = i == solidParts;
+        const std::string bytes =
+            diz ? "GAME v1.0\r\n" : letters(solidPartSize, static_cast<unsigned>(i) + 99);
+        archive_entry* e = archive_entry_new();
+        const std::string name = diz ? "FILE_ID.DIZ" : "PART" + std::to_string(i) + ".DAT";
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+        ok = archive_write_header(a, e) == ARCHIVE_OK &&
+             archive_write_data(a, bytes.data(), bytes.size()) ==
+                 static_cast<la_ssize_t>(bytes.size());
+        archive_entry_free(e);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -131,6 +168,9 @@ int releaseTable(const std::vector<std::string>& args) {
         return 1;
     }
     const std::string listed = folder + "/LISTED.ZIP";
+    const std::string many = folder + "/MANY.ZIP";
+    const std::string one = folder + "/ONE.ZIP";
+    const std::string solid = folder + "/SOLID.7Z";
     const std::string tested = folder + "/TESTED.ZIP";
     std::fprintf(stderr, "making the archives in %s\n", folder.c_str());
     const bool made =
@@ -148,7 +188,14 @@ int releaseTable(const std::vector<std::string>& args) {
                 std::string name = "PART";
                 return name.append(std::to_string(i)).append(".DAT");
             },
-            [](int i) { return letters(testedFileSize, static_cast<unsigned>(i) + 7); });
+            [](int i) { return letters(testedFileSize, static_cast<unsigned>(i) + 7); }) &&
+        writeZip(
+            many, manyFiles, [](int i) { return elevenCharacterName(i); },
+            [](int) { return std::string("0123456789"); }) &&
+        writeZip(
+            one, 1, [](int i) { return elevenCharacterName(i); },
+            [](int) { return std::string("0123456789"); }) &&
+        writeSolid7z(solid);
     if (!made) {
         std::fprintf(stderr, "could not write the archives\n");
         std::filesystem::remove_all(folder);
@@ -162,7 +209,14 @@ int releaseTable(const std::vector<std::string>& args) {
     Subject ourTest{"qcreview's layer: test", {driver, "test", tested}, {}, {}};
     Subject unzipTest{"unzip -tq", {unzip, "-tq", tested}, {}, {}};
     Subject idle{"qc_release_driver idle", {driver, "idle"}, {}, {}};
-    Subject* subjects[] = {&ourList, &bsdtarList, &unzipList, &ourTest, &unzipTest, &idle};
+    Subject ourShow{"qcreview's layer: 7z listed", {driver, "show", solid}, {}, {}};
+    Subject bsdtarShow{"bsdtar -tvf", {bsdtar, "-tvf", solid}, {}, {}};
+    Subject ourMany{"qcreview's layer: many", {driver, "list", many}, {}, {}};
+    Subject ourOne{"qcreview's layer: one", {driver, "list", one}, {}, {}};
+    Subject bsdtarMany{"bsdtar many", {bsdtar, "-tf", many}, {}, {}};
+    Subject bsdtarOne{"bsdtar one", {bsdtar, "-tf", one}, {}, {}};
+    Subject* subjects[] = {&ourList, &bsdtarList, &unzipList, &ourTest, &unzipTest,  &idle,
+                           &ourShow, &bsdtarShow, &ourMany,   &ourOne,  &bsdtarMany, &bsdtarOne};
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "release run %d of %d\n", run, runs);
         for (Subject* s : subjects) {
@@ -175,6 +229,15 @@ int releaseTable(const std::vector<std::string>& args) {
             s->ms.push_back(r.ms);
             s->peakKb.push_back(r.peakKb);
         }
+    }
+    // The bytes the listing's entries are held in, counted by the layer itself.
+    double heldPerEntry = 0;
+    if (FILE* held = popen((driver + " held " + many).c_str(), "r")) {
+        unsigned long long entries = 0;
+        unsigned long long bytes = 0;
+        if (std::fscanf(held, "%llu %llu", &entries, &bytes) == 2 && entries > 0)
+            heldPerEntry = static_cast<double>(bytes) / static_cast<double>(entries) - 11;
+        pclose(held);
     }
     std::filesystem::remove_all(folder);
 
@@ -206,6 +269,21 @@ int releaseTable(const std::vector<std::string>& args) {
                 memoryAimKb, peak - base <= memoryAimKb ? "met" : "MISSED");
     std::printf("%-46s %7.0f kB\n", "peak memory of unzip -tq, for comparison",
                 median(unzipTest.peakKb));
+    {
+        const double r = ratio(ourShow, bsdtarShow);
+        std::printf("%-46s %8.1f ms %7.1f ms %6.2fx  <= 1.50x %s\n",
+                    "a solid 7z's listing shown, beside bsdtar -tvf", median(ourShow.ms),
+                    median(bsdtarShow.ms), r, r <= 1.5 ? "met" : "MISSED");
+    }
+    const auto perEntry = [](const Subject& many, const Subject& one) {
+        return (median(many.peakKb) - median(one.peakKb)) * 1024 / manyFiles - 11;
+    };
+    std::printf("%-46s %7.0f B  %7.0f B   (peak raise per entry beyond its name)\n",
+                "listing memory per entry, 100 000-entry zip", perEntry(ourMany, ourOne),
+                perEntry(bsdtarMany, bsdtarOne));
+    std::printf("%-46s %7.0f B             <= %.0f B %s\n", "  of which the entries as held",
+                heldPerEntry, bytesPerEntryAim,
+                heldPerEntry <= bytesPerEntryAim ? "met" : "MISSED");
     return 0;
 }
 

@@ -3,10 +3,14 @@
 //
 //   qc_release_driver list FILE   every entry's name, one a line, then the summary
 //   qc_release_driver test FILE   the listing, then the test; one line a volume
+//   qc_release_driver show FILE   until the files are listed (when the window shows)
+//   qc_release_driver held FILE   the listing, then the bytes its entries are held in
 //   qc_release_driver idle        nothing: the driver's own memory, for comparison
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "release/release.h"
@@ -29,8 +33,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "idle") return 0;
-    if ((command != "list" && command != "test") || argc != 3) {
-        std::fprintf(stderr, "usage: qc_release_driver list|test FILE | idle\n");
+    if ((command != "list" && command != "test" && command != "show" && command != "held") ||
+        argc != 3) {
+        std::fprintf(stderr, "usage: qc_release_driver list|test|show|held FILE | idle\n");
         return 2;
     }
     Release release(argv[2]);
@@ -38,9 +43,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", release.problem().c_str());
         return 1;
     }
+    if (command == "show") {
+        // As the window waits: woken by the worker, not at the end of a step's budget.
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool wake = false;
+        release.setWake([&] {
+            const std::lock_guard lock(mutex);
+            wake = true;
+            woken.notify_all();
+        });
+        while (release.step(std::chrono::milliseconds(0)) && !release.listed()) {
+            std::unique_lock lock(mutex);
+            woken.wait(lock, [&] { return wake; });
+            wake = false;
+        }
+        std::printf("%zu entries\n", release.entries().count());
+        return 0;
+    }
     runSteps(release);
+    if (command == "held") {
+        std::printf("%zu %zu\n", release.entries().count(), release.entries().bytesHeld());
+        return 0;
+    }
     if (command == "list") {
-        for (const ReleaseEntry& e : release.entries()) std::printf("%s\n", e.name.c_str());
+        const ReleaseEntries& entries = release.entries();
+        for (std::size_t i = 0; i < entries.count(); ++i)
+            std::printf("%s\n", std::string(entries.name(i)).c_str());
         const ReleaseSummary s = release.summary();
         std::printf("%lld files, %lld bytes\n", static_cast<long long>(s.files),
                     static_cast<long long>(s.totalSize));

@@ -1,17 +1,24 @@
 # One library per layer. A layer takes the .cpp files of its folder (or those matching
 # PATTERN), links only the layers it names, and gets a test program of its *_test.cpp files.
+# Two layers that share a folder tell their PART of it apart (util's "text" and "message box").
 # The files named in TESTING (test doubles, test support with code of its own) go into a
 # library of their own, NAME_testing, that only test programs and fuzz targets link, so the
 # program never carries them. Every test program and fuzz target links qc_platform_testing
 # (the ScriptedPlatform they run on) and its layer's own testing library.
 #
-#   qc_layer(NAME qc_screen DIR screen DEPS qc_input qc_platform [PATTERN regex] [EXCLUDE regex]
-#            [TESTING file.cpp ...] [TEST_LIBS library ...])
+# These lines are the one layer map: qc_write_layer_map hands it to the test that checks the
+# includes and the README's table against it.
+#
+#   qc_layer(NAME qc_screen DIR screen DEPS qc_input qc_platform [PART name] [PATTERN regex]
+#            [EXCLUDE regex] [TESTING file.cpp ...] [TEST_LIBS library ...])
 function(qc_layer)
-  cmake_parse_arguments(L "" "NAME;DIR;PATTERN;EXCLUDE" "DEPS;TEST_LIBS;TESTING" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;DIR;PART;PATTERN;EXCLUDE" "DEPS;TEST_LIBS;TESTING" ${ARGN})
   if(L_DEPS MATCHES "_testing")
     message(FATAL_ERROR "${L_NAME}: a layer links no test support (${L_DEPS})")
   endif()
+  set_property(GLOBAL APPEND PROPERTY QC_LAYERS ${L_NAME})
+  set_property(GLOBAL PROPERTY QC_LAYER_${L_NAME}_ROW "${L_DIR}\t${L_PART}\t${L_PATTERN}\t${L_EXCLUDE}")
+  set_property(GLOBAL PROPERTY QC_LAYER_${L_NAME}_DEPS ${L_DEPS})
   set(testing_sources "")
   foreach(file ${L_TESTING})
     list(APPEND testing_sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
@@ -70,6 +77,28 @@ function(qc_layer)
       set_tests_properties(${fuzzer} PROPERTIES TIMEOUT 600)
     endforeach()
   endif()
+endfunction()
+
+# Writes the layer map, one line a layer in the order they were declared: name, folder, part,
+# pattern, exclude and the layers it links (outside libraries left out), separated by tabs.
+function(qc_write_layer_map path)
+  get_property(layers GLOBAL PROPERTY QC_LAYERS)
+  set(text "")
+  foreach(layer ${layers})
+    get_property(row GLOBAL PROPERTY QC_LAYER_${layer}_ROW)
+    get_property(deps GLOBAL PROPERTY QC_LAYER_${layer}_DEPS)
+    set(uses "")
+    foreach(dep ${deps})
+      if(dep IN_LIST layers)
+        list(APPEND uses ${dep})
+      elseif(dep MATCHES "^qc_")
+        message(FATAL_ERROR "${layer} links ${dep}, which is no layer")
+      endif()
+    endforeach()
+    list(JOIN uses " " uses)
+    string(APPEND text "${layer}\t${row}\t${uses}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${path} CONTENT "${text}" @ONLY)
 endfunction()
 
 # Fails the configuration when anything the target links, directly or through a library,

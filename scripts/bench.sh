@@ -39,7 +39,7 @@ CXX=clang++ bash scripts/setup.sh "$out/fuzz" -DQC_FUZZ=ON -DQC_TESTS=OFF -DQC_W
 
 # The release build of the program and the benchmark, in the default configuration (as a
 # user builds it; the test command builds build/ in Release).
-bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF
+bash scripts/setup.sh "$out/release" -DQC_TESTS=OFF -DQC_BENCH=ON
 bench="$out/release/bench/qc_bench"
 program="$out/release/qcreview"
 
@@ -56,14 +56,14 @@ echo "fuzz targets, ${fuzz_seconds} s each:"
 status=0
 pids=()
 names=()
-for target in input_decoder_fuzz memo_field_fuzz review_form_fuzz review_draft_fuzz \
-  release_text_fuzz; do
-  binary=$(find "$out/fuzz" -name "$target" -type f -perm -u+x | head -1)
-  if [ -z "$binary" ]; then
-    echo "  $target: not built" >&2
-    status=1
-    continue
-  fi
+# Every *_fuzz program of the clang build: a new target is run without a change here.
+mapfile -t binaries < <(find "$out/fuzz" -name '*_fuzz' -type f -perm -u+x | sort)
+if ((${#binaries[@]} == 0)); then
+  echo "  no fuzz target built in $out/fuzz" >&2
+  status=1
+fi
+for binary in "${binaries[@]}"; do
+  target=$(basename "$binary")
   mkdir -p "$out/fuzz/corpus/$target" "$out/fuzz/crashes"
   "$binary" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -max_len=4096 \
     -artifact_prefix="$out/fuzz/crashes/$target-" "$out/fuzz/corpus/$target" \

@@ -17,6 +17,16 @@ packages=(
   clang
   libclang-rt-dev
   libarchive-dev
+  # Headers of the desk's stores (loaded with dlopen), named by debian/control.
+  libsqlite3-dev
+  libpq-dev
+  # The Debian package: its build (scripts/package.sh; dpkg-buildpackage asks for
+  # build-essential), its check, and man to read its page.
+  build-essential
+  debhelper
+  dpkg-dev
+  lintian
+  man-db
 )
 
 missing=()

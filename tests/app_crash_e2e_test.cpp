@@ -53,7 +53,7 @@ protected:
         EXPECT_NE(modes.c_lflag & ICANON, 0u);
         const std::string draft = readFile(directory / "GAME.QC.save");
         EXPECT_NE(draft.find("Zed"), std::string::npos) << draft;
-        EXPECT_NE(session->standardError().find("Review saved in GAME.QC.save"), std::string::npos)
+        EXPECT_NE(session->standardError().find("review saved in GAME.QC.save"), std::string::npos)
             << session->standardError();
         for (const auto& entry : fs::directory_iterator(directory)) {
             const std::string name = entry.path().filename().string();

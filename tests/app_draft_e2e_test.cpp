@@ -92,7 +92,7 @@ std::string expectedReport(const std::string& date, const std::string& reason) {
 }
 
 const std::string savedLine =
-    "Review saved in GAME12.QC.save; qcreview --edit GAME12.QC.save takes it up again.\n";
+    "qcreview: review saved in GAME12.QC.save; qcreview --edit GAME12.QC.save takes it up again.\n";
 
 TEST_F(AppDraftTest, ACutOffReviewIsSavedAndFinishedLater) {
     struct Case {
@@ -505,10 +505,8 @@ TEST_F(AppDraftTest, EditTakesOneFileAndNothingMore) {
         SCOPED_TRACE(c.reason);
         session = std::make_unique<PtySession>(options(c.arguments));
         EXPECT_EQ(session->waitForExit(), 2);
-        // One line of reason, then the usage text.
-        const std::string said = session->standardError();
-        EXPECT_EQ(said.substr(0, c.reason.size()), c.reason);
-        EXPECT_EQ(said.find("Usage: qcreview", 0), c.reason.size()) << said;
+        // One line of reason, then where help is; not the whole usage text.
+        EXPECT_EQ(session->standardError(), c.reason + "Try 'qcreview --help'.\n");
         EXPECT_EQ(session->terminalOutput(), "");
     }
 }

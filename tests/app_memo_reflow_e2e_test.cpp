@@ -45,7 +45,7 @@ protected:
                        session->cursorRow() != row;
             },
             2000ms);
-        ASSERT_TRUE(session->waitForQuiet(30ms));
+        ASSERT_TRUE(session->waitForIdle());
     }
     // The cells of rows 19-22 outside the memo's text and scroll-bar columns.
     std::vector<harness::Cell> besideTheText() {

@@ -151,6 +151,23 @@ TEST_F(AppProcessTest, InformationalOptionsNeedNoTerminal) {
     }
 }
 
+// Run from its build folder the program is not installed: its help names the manual page's
+// source file, which is there to be read.
+TEST_F(AppProcessTest, HelpFromTheBuildFolderNamesTheSourcePage) {
+    SessionOptions o = options({"--help"});
+    o.withTerminal = false;
+    session = std::make_unique<PtySession>(o);
+    EXPECT_EQ(session->waitForExit(), 0);
+    const std::string help = session->standardOutput();
+    const std::string command = "\n    man -l ";
+    const std::size_t at = help.rfind(command);
+    ASSERT_NE(at, std::string::npos) << help;
+    const std::string page =
+        help.substr(at + command.size(), help.size() - at - command.size() - 1);
+    EXPECT_EQ(fs::path(page).filename(), "qcreview.1");
+    EXPECT_TRUE(fs::is_regular_file(page)) << page;
+}
+
 TEST_F(AppProcessTest, NoTerminalIsSaidOnStandardError) {
     SessionOptions o = options({"game.zip"});
     o.withTerminal = false;

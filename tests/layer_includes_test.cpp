@@ -3,6 +3,8 @@
 // declarations or inline code runs up a layer unnoticed. This test reads every file under
 // src/ and checks its quoted includes against the map, and checks that no two parts of one
 // layer include each other's headers in a loop (foo.cpp includes bar.h, bar.cpp foo.h).
+// The map is CMake's own (the qc_layer lines, written out at configure time); the README's
+// table of layers must say the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,76 +24,110 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer {
-    platform,
-    input,
-    screen,
-    utilText,
-    windows,
-    form,
-    messageBox,
-    fields,
-    release,
-    app
-};
+// A layer by its place in the map.
+using Layer = std::size_t;
 
 struct LayerRow {
-    Layer layer;
-    const char* name;
-    std::vector<Layer> uses;  // the layers it uses directly; those they use come with them
+    std::string library;  // qc_util_text
+    std::string folder;   // util
+    std::string part;     // text: set where two layers share a folder
+    std::string pattern;  // the file names the layer takes from its folder (none: all)
+    std::string exclude;  // and those it leaves out
+    std::vector<std::string> usesLibraries;
+    std::vector<Layer> uses;  // the layers it links; those they link come with them
+
+    // As the README names it: "fields", "util (text)".
+    std::string name() const { return part.empty() ? folder : folder + " (" + part + ")"; }
 };
 
-// Bottom up, as in the design notes; release/ may not be there yet.
-const LayerRow layerMap[] = {
-    {Layer::platform, "platform", {}},
-    {Layer::input, "input", {Layer::platform}},
-    {Layer::screen, "screen", {Layer::platform, Layer::input}},
-    {Layer::utilText, "util (text)", {Layer::input}},
-    {Layer::windows, "windows", {Layer::screen, Layer::input}},
-    {Layer::form, "form", {Layer::windows, Layer::screen, Layer::input, Layer::utilText}},
-    {Layer::messageBox, "util (message box)", {Layer::form, Layer::windows}},
-    {Layer::fields, "fields", {Layer::form, Layer::messageBox, Layer::utilText}},
-    {Layer::release, "release", {Layer::platform, Layer::utilText}},
-    {Layer::app,
-     "app",
-     {Layer::platform, Layer::input, Layer::screen, Layer::utilText, Layer::windows, Layer::form,
-      Layer::messageBox, Layer::fields, Layer::release}},
-};
-
-const LayerRow& rowOf(Layer layer) {
-    return *std::find_if(std::begin(layerMap), std::end(layerMap),
-                         [&](const LayerRow& r) { return r.layer == layer; });
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, separator)) pieces.push_back(piece);
+    if (!text.empty() && text.back() == separator) pieces.emplace_back();
+    return pieces;
 }
 
-// The layer of a file, by its path under src/ ("util/message_box.h").
+// The map as CMake wrote it: a line a layer, its fields separated by tabs.
+std::vector<LayerRow> readLayerMap() {
+    std::ifstream in(QC_LAYER_MAP_PATH);
+    std::vector<LayerRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> fields = splitOn(line, '\t');
+        if (fields.size() != 6) {
+            ADD_FAILURE() << "a line of the layer map with " << fields.size()
+                          << " fields: " << line;
+            continue;
+        }
+        LayerRow row{fields[0], fields[1], fields[2], fields[3], fields[4], {}, {}};
+        for (const std::string& library : splitOn(fields[5], ' ')) {
+            if (!library.empty()) row.usesLibraries.push_back(library);
+        }
+        rows.push_back(std::move(row));
+    }
+    for (LayerRow& row : rows) {
+        for (const std::string& library : row.usesLibraries) {
+            const auto found = std::find_if(
+                rows.begin(), rows.end(), [&](const LayerRow& r) { return r.library == library; });
+            if (found == rows.end()) {
+                ADD_FAILURE() << row.library << " links " << library << ", which is no layer";
+            } else {
+                row.uses.push_back(static_cast<Layer>(found - rows.begin()));
+            }
+        }
+    }
+    return rows;
+}
+
+const std::vector<LayerRow>& layerMap() {
+    static const std::vector<LayerRow> map = readLayerMap();
+    return map;
+}
+
+const LayerRow& rowOf(Layer layer) { return layerMap().at(layer); }
+
+bool matches(const std::string& regex, const std::string& name) {
+    return std::regex_search(name, std::regex(regex));
+}
+
+// The layer of a file, by its path under src/ ("util/message_box.h"): the layer of its
+// folder that takes its name, or else the folder's layer that takes every name (the app's
+// main.cpp is the program itself, not part of its library, and still of its layer).
 std::optional<Layer> layerOf(std::string_view path) {
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view folder = path.substr(0, slash);
-    const std::string_view file = path.substr(slash + 1);
-    if (folder == "util")
-        return file.starts_with("message_box") ? Layer::messageBox : Layer::utilText;
-    static const std::map<std::string_view, Layer> folders = {
-        {"platform", Layer::platform}, {"input", Layer::input}, {"screen", Layer::screen},
-        {"windows", Layer::windows},   {"form", Layer::form},   {"fields", Layer::fields},
-        {"release", Layer::release},   {"app", Layer::app},
+    const std::string folder(path.substr(0, slash));
+    const std::string file(path.substr(slash + 1));
+    std::optional<Layer> takesAll;
+    for (Layer layer = 0; layer < layerMap().size(); ++layer) {
+        const LayerRow& row = rowOf(layer);
+        if (row.folder != folder) continue;
+        if ((row.pattern.empty() || matches(row.pattern, file)) &&
+            (row.exclude.empty() || !matches(row.exclude, file))) {
+            return layer;
+        }
+        if (row.pattern.empty()) takesAll = layer;
+    }
+    return takesAll;
+}
+
+// The layers a layer may use: those it links, and theirs.
+std::set<Layer> reachedFrom(const std::vector<Layer>& uses) {
+    std::set<Layer> reached;
+    std::function<void(Layer)> walk = [&](Layer l) {
+        if (!reached.insert(l).second) return;
+        for (const Layer used : rowOf(l).uses) walk(used);
     };
-    const auto found = folders.find(folder);
-    if (found == folders.end()) return std::nullopt;
-    return found->second;
+    for (const Layer used : uses) walk(used);
+    return reached;
 }
 
 // Whether a file of `from` may include one of `to`: its own layer, or one it uses, directly
 // or through a layer it uses.
 bool mayUse(Layer from, Layer to) {
-    std::set<Layer> reached;
-    std::function<void(Layer)> walk = [&](Layer l) {
-        for (const Layer used : rowOf(l).uses) {
-            if (reached.insert(used).second) walk(used);
-        }
-    };
-    walk(from);
-    return from == to || reached.contains(to);
+    return from == to || reachedFrom(rowOf(from).uses).contains(to);
 }
 
 // The quoted includes of a source text, in order.
@@ -121,7 +159,12 @@ std::vector<std::string> quotedIncludes(const std::string& text) {
     return includes;
 }
 
+const fs::path projectRoot = fs::path(__FILE__).parent_path().parent_path();
+const fs::path sourceRoot = projectRoot / "src";
+
 TEST(LayerIncludesTest, TheRules) {
+    // A map read wrongly must not pass for an empty one.
+    ASSERT_GE(layerMap().size(), 10u) << QC_LAYER_MAP_PATH;
     struct Case {
         const char* from;
         const char* included;
@@ -144,30 +187,40 @@ TEST(LayerIncludesTest, TheRules) {
         {"fields/integer_field.cpp", "util/message_box.h", true},
         {"fields/memo_field.cpp", "screen/screen.h", true},
         {"fields/memo_field.cpp", "app/review_form.h", false},
-        {"fields/memo_field.cpp", "release/volumes.h", false},
-        {"release/listing.cpp", "platform/locale_encoding.h", true},
-        {"release/listing.cpp", "util/strings.h", true},
-        {"release/listing.cpp", "screen/screen.h", false},
-        {"release/listing.cpp", "util/message_box.h", false},
-        {"release/listing.cpp", "fields/memo_text.h", false},
-        {"app/review_form.cpp", "release/volumes.h", true},
+        {"fields/memo_field.cpp", "release/release.h", false},
+        {"release/release.cpp", "platform/locale_encoding.h", true},
+        {"release/release.cpp", "util/strings.h", true},
+        {"release/release.cpp", "screen/screen.h", false},
+        {"release/release.cpp", "util/message_box.h", false},
+        {"release/release.cpp", "fields/memo_text.h", false},
+        {"release/release.cpp", "desk/desk.h", false},
+        {"desk/desk.h", "platform/locale_encoding.h", true},
+        {"desk/desk.h", "util/strings.h", true},
+        {"desk/desk.h", "release/release.h", false},
+        {"desk/desk.h", "form/form.h", false},
+        {"app/review_form.cpp", "release/release.h", true},
+        {"app/review_form.cpp", "desk/desk.h", true},
         {"app/main.cpp", "platform/terminal_platform.h", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " includes " + c.included);
+        // The rules speak of files that are there.
+        EXPECT_TRUE(fs::exists(sourceRoot / c.from));
+        EXPECT_TRUE(fs::exists(sourceRoot / c.included));
         const std::optional<Layer> from = layerOf(c.from);
         const std::optional<Layer> to = layerOf(c.included);
         ASSERT_TRUE(from && to);
         EXPECT_EQ(mayUse(*from, *to), c.allowed);
     }
+    EXPECT_EQ(rowOf(*layerOf("util/message_box_test.cpp")).name(), "util (message box)");
+    EXPECT_EQ(rowOf(*layerOf("util/strings.h")).name(), "util (text)");
+    EXPECT_EQ(rowOf(*layerOf("app/main.cpp")).name(), "app");
     EXPECT_EQ(layerOf("keyview_layout.h"), std::nullopt);
     EXPECT_EQ(layerOf("tests/app_fixture.h"), std::nullopt);
     EXPECT_EQ(quotedIncludes("#include \"a/b.h\"\n  #  include \"c/d.h\" // x\n#include <vector>\n"
                              "// #include \"e/f.h\"\n#define X \"g/h.h\"\n"),
               (std::vector<std::string>{"a/b.h", "c/d.h"}));
 }
-
-const fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path() / "src";
 
 struct SourceFile {
     std::string path;  // under src/, with "/"
@@ -208,14 +261,128 @@ TEST(LayerIncludesTest, NoIncludeRunsUpALayer) {
             if (!to) {
                 faults.push_back(file.path + ": \"" + included + "\" is in no layer");
             } else if (!mayUse(*from, *to)) {
-                faults.push_back(file.path + " (" + rowOf(*from).name + ") includes \"" + included +
-                                 "\" (" + rowOf(*to).name + ")");
+                faults.push_back(file.path + " (" + rowOf(*from).name() + ") includes \"" +
+                                 included + "\" (" + rowOf(*to).name() + ")");
             }
             ++checked;
         }
     }
     EXPECT_GT(checked, 300u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '`')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '`')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// A row of the README's table of layers: | 4 | `util/` (text) | holds | input |
+struct ReadmeRow {
+    std::string number;
+    std::string folder;
+    std::string part;
+    std::vector<std::string> uses;  // as written, each without its remark in brackets
+};
+
+std::vector<ReadmeRow> readmeLayerTable() {
+    std::ifstream in(projectRoot / "README.md");
+    std::vector<ReadmeRow> rows;
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("| layer | folder |")) {
+    }
+    std::getline(in, line);  // |---|---|
+    while (std::getline(in, line) && line.starts_with('|')) {
+        const std::vector<std::string> cells = splitOn(line, '|');
+        if (cells.size() < 5) {
+            ADD_FAILURE() << "a row of the README's table of layers with too few cells: " << line;
+            continue;
+        }
+        ReadmeRow row;
+        row.number = trimmed(cells[1]);
+        const std::string folder = trimmed(cells[2]);  // util/` (text)
+        row.folder = trimmed(folder.substr(0, folder.find('/')));
+        if (const std::size_t open = folder.find('('); open != std::string::npos) {
+            row.part = folder.substr(open + 1, folder.find(')', open) - open - 1);
+        }
+        for (const std::string& use : splitOn(cells[4], ',')) {
+            row.uses.push_back(trimmed(use.substr(0, use.find('('))));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The layer a README row's "uses" names: "form", "util text", "message box".
+std::optional<Layer> layerNamed(const std::string& term) {
+    for (Layer layer = 0; layer < layerMap().size(); ++layer) {
+        const LayerRow& row = rowOf(layer);
+        if (row.part.empty()
+                ? term == row.folder
+                : term == row.part || term == row.folder + " " + row.part || term == row.name()) {
+            return layer;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string namesOf(const std::set<Layer>& layers) {
+    std::string names;
+    for (const Layer layer : layers) names += (names.empty() ? "" : ", ") + rowOf(layer).name();
+    return names.empty() ? "nothing" : names;
+}
+
+TEST(LayerIncludesTest, TheReadmeTableSaysWhatCMakeLinks) {
+    const std::vector<ReadmeRow> rows = readmeLayerTable();
+    ASSERT_GE(rows.size(), 10u) << "no table of layers in " << projectRoot / "README.md";
+    std::vector<Layer> above;  // the layers of the rows so far
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ReadmeRow& row = rows[i];
+        const std::string shown = row.folder + (row.part.empty() ? "" : " (" + row.part + ")");
+        SCOPED_TRACE("the README's row " + row.number + ", " + shown);
+        EXPECT_EQ(row.number, std::to_string(i + 1));
+        const auto found = std::find_if(
+            layerMap().begin(), layerMap().end(),
+            [&](const LayerRow& r) { return r.folder == row.folder && r.part == row.part; });
+        if (found == layerMap().end()) {
+            ADD_FAILURE() << "CMake has no layer " << shown;
+            continue;
+        }
+        const Layer layer = static_cast<Layer>(found - layerMap().begin());
+        if (std::find(above.begin(), above.end(), layer) != above.end()) {
+            ADD_FAILURE() << "a second row for " << shown;
+            continue;
+        }
+        std::vector<Layer> uses;
+        std::vector<std::string> outside;  // what the bottom layer uses: the C++ library ...
+        for (const std::string& term : row.uses) {
+            if (term == "everything") {
+                uses.insert(uses.end(), above.begin(), above.end());
+            } else if (const std::optional<Layer> used = layerNamed(term)) {
+                if (std::find(above.begin(), above.end(), *used) == above.end()) {
+                    ADD_FAILURE() << "uses " << term << ", which is not in a row above";
+                }
+                uses.push_back(*used);
+            } else {
+                outside.push_back(term);
+            }
+        }
+        // Only a layer that uses no other names what it uses outside the program.
+        for (const std::string& term : outside) {
+            if (!uses.empty() || !rowOf(layer).uses.empty()) {
+                ADD_FAILURE() << "uses \"" << term << "\", which is no layer";
+            }
+        }
+        EXPECT_EQ(namesOf(reachedFrom(uses)), namesOf(reachedFrom(rowOf(layer).uses)))
+            << "the README (left) and CMake (right) differ in what " << shown << " may use";
+        above.push_back(layer);
+    }
+    for (Layer layer = 0; layer < layerMap().size(); ++layer) {
+        if (std::find(above.begin(), above.end(), layer) == above.end()) {
+            ADD_FAILURE() << "the README's table has no row for CMake's layer "
+                          << rowOf(layer).name() << " (" << rowOf(layer).library << ")";
+        }
+    }
 }
 
 // Files of one part: foo.h, foo.cpp and foo_test.cpp, by their name without the extension.

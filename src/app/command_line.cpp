@@ -1,12 +1,44 @@
 #include "app/command_line.h"
 
 #include <string_view>
+#include <system_error>
 
 #ifndef QCREVIEW_VERSION
 #define QCREVIEW_VERSION "unknown"
 #endif
+// The manual page relative to the program's folder: where the install layout puts it, and
+// the source file seen from the build folder. Relative, so no build's own path is recorded
+// in the program.
+#ifndef QC_INSTALLED_MANUAL
+#define QC_INSTALLED_MANUAL "../share/man/man1/qcreview.1"
+#endif
+#ifndef QC_SOURCE_MANUAL
+#define QC_SOURCE_MANUAL "../src/app/qcreview.1"
+#endif
 
 std::string usageText() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return usageText(error ? std::string("man qcreview") : manualCommand(program.parent_path()));
+}
+
+std::string manualCommand(const std::filesystem::path& programDirectory) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(programDirectory / QC_INSTALLED_MANUAL, error)) {
+        return "man qcreview";
+    }
+    const std::filesystem::path source = programDirectory / QC_SOURCE_MANUAL;
+    if (std::filesystem::is_regular_file(source, error)) {
+        return "man -l " + source.lexically_normal().string();
+    }
+    return "man qcreview";
+}
+
+std::string misuseText(const std::string& refusal) {
+    return "qcreview: " + refusal + "\nTry 'qcreview --help'.\n";
+}
+
+std::string usageText(const std::string& manualCommand) {
     return "Usage: qcreview [ARCHIVE]\n"
            "       qcreview -- ARCHIVE          (an ARCHIVE that starts with \"-\")\n"
            "       qcreview --edit FILE\n"
@@ -41,13 +73,14 @@ std::string usageText() {
            "After --edit the archive is the report's NAME.ZIP in the current directory.\n"
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
-           "created; 2 no terminal, or FILE not a report or draft; the error number of a\n"
-           "failed report write (28 for a full disk; the reason on standard error),\n"
-           "NAME.QC still written when only standard output failed; 128 + the signal\n"
-           "when a signal ends it (129 also for a lost terminal).\n"
+           "created; 2 no terminal, a misused option, or FILE not a report or draft;\n"
+           "the error number of a failed report write (28 for a full disk; the reason\n"
+           "on standard error), NAME.QC still written when only standard output failed;\n"
+           "128 + the signal when a signal ends it (129 also for a lost terminal).\n"
            "\n"
-           "See qcreview(1) for every key and the report format; before it is installed,\n"
-           "man -l src/app/qcreview.1 in the source folder shows it.\n";
+           "The manual page qcreview(1) has every key and the report format:\n"
+           "    " +
+           manualCommand + "\n";
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
@@ -77,8 +110,4 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.archive = argv[1];
     }
     return line;
-}
-
-std::optional<std::string> informationalText(int argc, const char* const* argv) {
-    return parseCommandLine(argc, argv).text;
 }

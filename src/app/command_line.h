@@ -3,6 +3,7 @@
 // The one place that reads the arguments.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,15 +17,27 @@ struct CommandLine {
     // "--edit FILE": the report or draft to reopen. The word after --edit is the file
     // whatever it looks like, so a file named "--help" can be reopened too.
     std::optional<std::string> editFile;
-    // The arguments refused ("--edit" without FILE or with more after it): the one line
-    // that says why, for standard error before the usage text (no line end); status 2.
+    // The arguments misused ("--edit" without FILE or with more after it): what is wrong, in
+    // a few words and without a line end, for misuseText; status misuseStatus.
     std::optional<std::string> refusal;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// The text of parseCommandLine alone.
-std::optional<std::string> informationalText(int argc, const char* const* argv);
+// A misused command line ends the run with this status, before the terminal is touched.
+inline constexpr int misuseStatus = 2;
 
+// What standard error gets for a refusal: one line naming the fault, then where help is
+// ("Try 'qcreview --help'."), not the whole usage text.
+std::string misuseText(const std::string& refusal);
+
+// The usage text, ending in the command that shows the manual page.
+std::string usageText(const std::string& manualCommand);
+// The same with the command for this program (manualCommand of the folder it runs from).
 std::string usageText();
 std::string versionText();
+
+// How the manual page of a program in programDirectory is shown: "man qcreview" where it is
+// installed (the page where the install layout puts it beside the program) and anywhere
+// unknown; "man -l" on the source file for a program run from its build folder.
+std::string manualCommand(const std::filesystem::path& programDirectory);

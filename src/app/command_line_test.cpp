@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -23,7 +25,7 @@ TEST(CommandLineTest, InformationalOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(informationalText(static_cast<int>(c.argv.size()), c.argv.data()), c.text);
+        EXPECT_EQ(parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data()).text, c.text);
     }
 }
 
@@ -103,17 +105,55 @@ TEST(CommandLineTest, OnlyEditWithOneFileOpensAFile) {
 
 TEST(CommandLineTest, Texts) {
     EXPECT_EQ(versionText(), "qcreview " QCREVIEW_VERSION "\n");
-    const std::string usage = usageText();
+    const std::string usage = usageText("man qcreview");
     EXPECT_EQ(usage.rfind("Usage: qcreview [ARCHIVE]\n", 0), 0u);
     // It fits a terminal of 80 columns, line by line.
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* said :
-         {"--help", "-h", "--version", "--edit FILE", "NAME.QC.save", "F10", "Esc", "Tab", "F1",
-          "wheel", "paste", "NO_COLOR", "NAME.QC", "qcreview(1)", "man -l src/app/qcreview.1", "28",
-          "qcreview -- ARCHIVE", "F3", "RELEASE", "FILE_ID.DIZ"}) {
+    for (const char* said : {"--help",       "-h",          "--version",   "--edit FILE",
+                             "NAME.QC.save", "F10",         "Esc",         "Tab",
+                             "F1",           "wheel",       "paste",       "NO_COLOR",
+                             "NAME.QC",      "qcreview(1)", "28",          "qcreview -- ARCHIVE",
+                             "F3",           "RELEASE",     "FILE_ID.DIZ", "misused"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
+    // It ends with the command that shows the manual page, as given.
+    const std::string end = "\n    man qcreview\n";
+    EXPECT_EQ(usage.substr(usage.size() - end.size()), end);
+}
+
+// One line naming the fault and one saying where help is: a script's log stays short.
+TEST(CommandLineTest, MisuseIsOneLineAndAHint) {
+    EXPECT_EQ(misuseText("--edit needs the FILE to open, a report or a draft"),
+              "qcreview: --edit needs the FILE to open, a report or a draft\n"
+              "Try 'qcreview --help'.\n");
+}
+
+// The page beside an installed program is shown by name; from a build folder, the source
+// file; anywhere else, by name too (a copied program still has its page on the system).
+TEST(CommandLineTest, TheManualPageIsFoundFromTheProgramsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "qc_manual_layout";
+    fs::remove_all(root);
+    const auto place = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << ".TH QCREVIEW 1\n";
+    };
+    const fs::path installed = root / "installed";
+    fs::create_directories(installed / "usr/bin");
+    place(installed / "usr/bin" / QC_INSTALLED_MANUAL);
+    const fs::path built = root / "source/build";
+    fs::create_directories(built);
+    place(built / QC_SOURCE_MANUAL);
+    const fs::path elsewhere = root / "elsewhere/bin";
+    fs::create_directories(elsewhere);
+
+    EXPECT_EQ(manualCommand(installed / "usr/bin"), "man qcreview");
+    EXPECT_EQ(manualCommand(elsewhere), "man qcreview");
+    const std::string fromBuild = manualCommand(built);
+    EXPECT_EQ(fromBuild, "man -l " + (built / QC_SOURCE_MANUAL).lexically_normal().string());
+    EXPECT_TRUE(fs::is_regular_file(fromBuild.substr(std::string("man -l ").size())));
+    fs::remove_all(root);
 }
 
 }  // namespace

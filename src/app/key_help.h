@@ -3,23 +3,18 @@
 // and the screen beneath comes back as it was when it closes (Esc, F1, Enter or OK).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
-// The kinds of item the review form has, as far as their keys go.
-enum class KeyHelpPlace {
-    textField,    // User Name, Description
-    zipField,     // the picture field
-    numberField,  // Num Disks, Rating
-    radioGroup,   // Pass/Fail, PROGRAM TYPE
-    checkBoxes,   // SYSTEM, HARDWARE
-    comments,     // the memo
-    button,       // OK, Abort
-};
+#include "form/form_item.h"
+#include "input/key_codes.h"
 
-// The box's lines: the item's keys, an empty line, the form's keys; each a key column and
-// what the key does.
-std::vector<std::string> keyHelpLines(KeyHelpPlace place);
+// The box's lines: the focused item's keys, as its own key table tells them, leaving out
+// those the form takes first (formHotKeys: Alt-D goes to Description, not to a field's
+// "clear"); an empty line; the form's keys. Each a key column and what the key does.
+std::vector<std::string> keyHelpLines(const FormItem* focused,
+                                      std::span<const KeyCode> formHotKeys);
 
 // Shows the box and waits until it is closed.
-void showKeyHelp(KeyHelpPlace place);
+void showKeyHelp(const FormItem* focused, std::span<const KeyCode> formHotKeys);

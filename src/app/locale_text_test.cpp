@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "platform/test_case.h"
+
 namespace {
 
 TEST(LocaleTextTest, ControlBytesBecomeUnderscores) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string cleaned;
-    };
+    using Case = TestCase<std::string, std::string>;
     const Case cases[] = {
         {"plain text stays", "game12.zip", "game12.zip"},
         {"a title sequence",
@@ -29,10 +27,7 @@ TEST(LocaleTextTest, ControlBytesBecomeUnderscores) {
         {"the upper half stays", "caf\x82\xCD\xFF", "caf\x82\xCD\xFF"},
         {"empty", "", ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(withoutControlBytes(c.text), c.cleaned);
-    }
+    expectResultsMatch(cases, withoutControlBytes);
     for (int byte = 0; byte <= 0xFF; ++byte) {
         const std::string cleaned = withoutControlBytes(std::string(1, static_cast<char>(byte)));
         const bool control = byte < 0x20 || byte == 0x7F;

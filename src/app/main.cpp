@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int noTerminalStatus = 2;
-constexpr int badArgumentsStatus = 2;
+constexpr int badFileStatus = 2;
 
 // A descriptor 0, 1 or 2 left closed by the caller would be taken by the next open, the
 // terminal's: the report would then go onto the screen instead of failing. /dev/null holds
@@ -62,10 +62,9 @@ int main(int argc, char** argv) {
     // nothing on the screen to clean up.
     std::optional<ReopenedReview> reopened;
     if (const std::optional<std::string>& refusal = commandLine.refusal) {
-        std::fprintf(stderr, "qcreview: %s\n", refusal->c_str());
-        const std::string usage = usageText();
-        std::fwrite(usage.data(), 1, usage.size(), stderr);
-        return badArgumentsStatus;
+        const std::string said = misuseText(*refusal);
+        std::fwrite(said.data(), 1, said.size(), stderr);
+        return misuseStatus;
     }
     if (const std::optional<std::string>& editFile = commandLine.editFile) {
         reopened.emplace();
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
         std::string message;
         if (!loadReview(*editFile, reopened->loaded, message, currentLocaleEncoding())) {
             std::fprintf(stderr, "qcreview: %s\n", message.c_str());
-            return badArgumentsStatus;
+            return badFileStatus;
         }
     }
     std::string error;

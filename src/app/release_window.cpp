@@ -1,16 +1,25 @@
 #include "app/release_window.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <memory>
 #include <utility>
 
 #include "app/report_output.h"
+#include "app/review_record.h"
 #include "fields/line_field.h"
 #include "form/form.h"
 #include "form/key_items.h"
 #include "form/list_view.h"
 #include "input/key_codes.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "release/release.h"
 #include "screen/screen.h"
 #include "util/dates.h"
 #include "util/message_box.h"
@@ -60,69 +69,32 @@ constexpr const char* keyLegend[] = {
     "Tab  volumes / files",   "^F5  move the window",         "Esc  close (F3 too)",
 };
 
-std::string padded(std::string text, int width) {
-    text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-    return text;
+std::string padded(std::string text, int width) { return padRight(std::move(text), width, ' '); }
+
+std::string rightAligned(std::string text, int width) {
+    return justify(justifyRight, std::move(text), width, ' ');
 }
 
-std::string rightAligned(const std::string& text, int width) {
-    if (static_cast<int>(text.size()) >= width) return text;
-    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+// A number in a column of `width`: right-aligned, one blank at least before it.
+std::string numberColumn(int64_t n, int width) {
+    return rightAligned(release_rows::fittedNumber(n, width - 1), width);
 }
 
 std::string plural(int64_t n, const char* one, const char* many) {
-    return release_text::groupDigits(n) + " " + (n == 1 ? one : many);
+    return release_rows::groupDigits(n) + " " + (n == 1 ? one : many);
 }
 
-// ---- the release on the disk ----
+// The DIZ panel's word for a file it has not read yet (code page 437 has no ellipsis).
+constexpr const char* readingMark = "...";
 
-class ReleaseOnDisk : public ReleaseSource {
-public:
-    explicit ReleaseOnDisk(const std::string& path) : release_(path) {}
+// ---- the work ----
 
-    std::string problem() const override { return release_.problem(); }
-    const std::vector<ReleaseVolume>& volumes() const override { return release_.volumes(); }
-    int volumesFound() const override { return release_.volumesFound(); }
-    const std::vector<ReleaseEntry>& entries() const override { return release_.entries(); }
-    ReleaseSummary summary() const override { return release_.summary(); }
-    const FileId& fileId() const override { return release_.fileId(); }
-    std::string description() const override { return release_.description(); }
-    bool step(std::chrono::milliseconds budget) override { return release_.step(budget); }
-    void startTest() override { release_.startTest(); }
-    void cancel() override { release_.cancel(); }
-    bool testing() const override { return release_.testing(); }
-    bool listCancelled() const override { return release_.listCancelled(); }
-    bool testCancelled() const override { return release_.testCancelled(); }
-    ListProgress listProgress() const override { return release_.listProgress(); }
-    TestProgress testProgress() const override { return release_.testProgress(); }
-
-private:
-    Release release_;
-};
-
-// ---- the work in steps ----
-
-// Keeps the terminal up between two steps of work: what changed is drawn, a resize taken,
-// the terminal's input read. Answers whether Esc was among the keys; every other key and
-// every click is dropped, so nothing typed meanwhile acts on the window afterwards.
-bool escapeWhileWorking() {
-    platform().waitForInput(0);
-    // Each status poll applies one queued press or release, so this ends with the queue.
-    while (mouse->status().fresh) {
-    }
-    bool escape = false;
-    while (platform().keyWaiting()) {
-        if (platform().readKey().character == keyEsc) escape = true;
-    }
-    return escape;
-}
-
-void showProgress(ProgressBar& bar, const ReleaseSource& source, bool testing) {
+void showProgress(ProgressBar& bar, const ReleaseView& source, bool testing) {
     constexpr const char* cancelHint = "   Esc cancels";
     if (testing) {
         const TestProgress p = source.testProgress();
         bar.update(p.bytesRead, p.bytesTotal, p.volumeName,
-                   release_text::groupDigits(p.bytesRead) + " of " +
+                   release_rows::groupDigits(p.bytesRead) + " of " +
                        plural(p.bytesTotal, "byte", "bytes") + cancelHint);
         return;
     }
@@ -131,7 +103,7 @@ void showProgress(ProgressBar& bar, const ReleaseSource& source, bool testing) {
     const std::string name = p.volume >= 0 && p.volume < static_cast<int>(volumes.size())
                                  ? volumes[static_cast<std::size_t>(p.volume)].name
                                  : std::string();
-    bar.update(p.volume, static_cast<int64_t>(volumes.size()), name,
+    bar.update(p.bytesRead, p.bytesTotal, name,
                plural(p.entries, "entry", "entries") + " listed" + cancelHint);
 }
 
@@ -139,7 +111,7 @@ void showProgress(ProgressBar& bar, const ReleaseSource& source, bool testing) {
 
 class ReleaseWindow {
 public:
-    ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers);
+    ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers);
     void run();
 
 private:
@@ -152,17 +124,19 @@ private:
     void test();
     void copyDescription();
     void copyDisks();
+    void takeWork();
 
-    ReleaseSource& source_;
+    ReleaseView& source_;
     ReleaseAnswers& answers_;
     WindowedForm form_;
     ControlKeys keys_;
-    release_text::FileRows fileRows_;
+    release_rows::FileRows fileRows_;
     ListView files_;
     ListView volumes_;
+    bool fileIdShownKnown_ = false;
 };
 
-ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
+ReleaseWindow::ReleaseWindow(ReleaseView& source, ReleaseAnswers& answers)
     : source_(source),
       answers_(answers),
       fileRows_(source.volumes(), source.entries()),
@@ -179,7 +153,8 @@ ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
     form_.setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) { return onKey(key); });
 
     std::vector<std::string> rows;
-    for (const ReleaseVolume& v : source_.volumes()) rows.push_back(release_text::volumeRow(v));
+    for (const ReleaseVolume& v : source_.volumes())
+        rows.push_back(release_rows::volumeRow(v, textWidth));
     volumes_.setLines(std::move(rows));
     files_.setLines(fileRows_.count(), [this](int i) { return fileRows_.row(i); });
 }
@@ -187,6 +162,7 @@ ReleaseWindow::ReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers)
 FormAction ReleaseWindow::onKey(KeyCode& key) {
     switch (key) {
         case releaseKey: return actionEscape;
+        case keyWake: takeWork(); break;
         case 't':
         case 'T': test(); break;
         case 'd':
@@ -204,6 +180,12 @@ void ReleaseWindow::run() {
     form_.drawWindow();
     drawStatic();
     form_.run();
+}
+
+// The DIZ read after the listing (a solid 7-Zip's) fills its panel when it is there.
+void ReleaseWindow::takeWork() {
+    source_.step(std::chrono::milliseconds(0));
+    if (source_.fileIdKnown() != fileIdShownKnown_) drawFileId();
 }
 
 void ReleaseWindow::drawStatic() {
@@ -229,29 +211,46 @@ void ReleaseWindow::drawStatic() {
 
 void ReleaseWindow::drawSummary() {
     screen->writeAt(1, summaryRow, form_.window().titleAttr(),
-                    padded(release_text::summaryRow(source_), interiorWidth));
+                    padded(release_rows::summaryRow(source_), interiorWidth));
 }
 
 void ReleaseWindow::drawFileId() {
     const Attr body = form_.window().bodyAttr();
+    const Attr heading = form_.window().titleAttr();
+    const bool known = source_.fileIdKnown();
+    fileIdShownKnown_ = known;
     const FileId& fileId = source_.fileId();
+    std::vector<std::string> lines = known ? fileId.lines : std::vector<std::string>{};
+    if (!known) {
+        lines = {std::string("reading FILE_ID.DIZ") + readingMark};
+    } else if (fileId.encrypted) {
+        const std::size_t slash = fileId.entryName.find_last_of("/\\");
+        lines = {fileId.entryName.substr(slash == std::string::npos ? 0 : slash + 1) +
+                 " is encrypted"};
+    }
     for (int i = 0; i < fileIdMaxLines; ++i) {
-        const std::string line = i < static_cast<int>(fileId.lines.size())
-                                     ? fileId.lines[static_cast<std::size_t>(i)]
-                                     : std::string();
+        const std::string line =
+            i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : "";
         screen->writeAt(1, dizRow + i, body, padded(line, fileIdMaxColumns));
     }
-    const Attr heading = form_.window().titleAttr();
+    for (int row = dizRow; row < dizRow + 3; ++row)
+        screen->writeAt(panelColumn, row, body, padded("", panelWidth));
+    if (!known) return;
     if (!fileId.present()) {
         screen->writeAt(panelColumn, dizRow, heading, padded("No FILE_ID.DIZ", panelWidth));
         return;
     }
-    screen->writeAt(panelColumn, dizRow, heading, padded(fileId.entryName, panelWidth));
-    screen->writeAt(panelColumn, dizRow + 1, body, padded("in " + fileId.volumeName, panelWidth));
+    screen->writeAt(panelColumn, dizRow, heading,
+                    padded(release_rows::cutWithMark(fileId.entryName, panelWidth), panelWidth));
+    screen->writeAt(
+        panelColumn, dizRow + 1, body,
+        padded(release_rows::cutWithMark("in " + fileId.volumeName, panelWidth), panelWidth));
     // The convention's size, and a mark when the file was bigger.
     if (fileId.cut) {
         screen->writeAt(panelColumn, dizRow + 2, heading,
-                        padded("cut to 10 lines of 45", panelWidth));
+                        padded("cut to " + std::to_string(fileIdMaxLines) + " lines of " +
+                                   std::to_string(fileIdMaxColumns),
+                               panelWidth));
     }
 }
 
@@ -261,7 +260,8 @@ void ReleaseWindow::drawNotice(const std::string& text) {
 
 void ReleaseWindow::refreshVolumes() {
     std::vector<std::string> rows;
-    for (const ReleaseVolume& v : source_.volumes()) rows.push_back(release_text::volumeRow(v));
+    for (const ReleaseVolume& v : source_.volumes())
+        rows.push_back(release_rows::volumeRow(v, textWidth));
     const int top = volumes_.topLine();
     volumes_.setLines(std::move(rows));
     volumes_.scrollTo(top);
@@ -275,10 +275,13 @@ void ReleaseWindow::test() {
     const bool finished = runWithProgress(source_, true);
     refreshVolumes();
     drawNotice(finished ? "Test done" : "Test cancelled");
+    // A DIZ still to be read goes on after the test.
+    source_.step(std::chrono::milliseconds(0));
 }
 
 void ReleaseWindow::copyDescription() {
-    const std::string text = source_.description();
+    const std::string text =
+        cutAtWord(source_.description(), static_cast<int>(maxDescriptionLength));
     if (text.empty()) {
         beep();
         drawNotice("No DIZ line for Description");
@@ -300,17 +303,49 @@ void ReleaseWindow::copyDisks() {
     drawNotice("Num Disks set to " + std::to_string(found));
 }
 
+// The box's widest line: the screen less its frame, shadow and the blank on either side.
+constexpr int problemWidth = screenColumns - 6;
+
 void showProblem(const std::string& line) {
     MessageBox box(singleLineStyle, windowTitle);
-    box.addLine(" " + line + " ");
+    std::string text(1, ' ');
+    text.append(release_rows::cutWithMark(line, problemWidth)).push_back(' ');
+    box.addLine(text);
     box.showAndWait();
+}
+
+// The release of the archive F3 showed last, kept for the run while the file stays the
+// same: F3 again shows at once what was read. (Destroyed at the program's end, which stops
+// and waits for its worker; none runs while the window is closed.)
+struct KeptRelease {
+    std::string path;
+    struct stat identity {};
+    std::unique_ptr<Release> release;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+Release& keptRelease(const std::string& path) {
+    static KeptRelease kept;
+    struct stat now {};
+    const bool exists = stat(path.c_str(), &now) == 0;
+    if (!kept.release || !exists || kept.path != path || !sameFile(kept.identity, now)) {
+        kept.release.reset();  // its worker stopped first
+        kept.release = std::make_unique<Release>(path);
+        kept.path = path;
+        kept.identity = now;
+    }
+    return *kept.release;
 }
 
 }  // namespace
 
 // ---- the texts ----
 
-namespace release_text {
+namespace release_rows {
 
 std::string groupDigits(int64_t n) {
     const bool negative = n < 0;
@@ -332,36 +367,62 @@ std::string dayText(int32_t day) {
     return julianToString(day, dateMonthDayYear4);
 }
 
-std::string volumeRow(const ReleaseVolume& volume) {
-    if (volume.missing) return volume.name + " missing";
+std::string fittedNumber(int64_t n, int width) {
+    std::string text = groupDigits(n);
+    // Shortened by thousands while it is too wide: 1,234,567 as 1,235k, then 1M ...
+    constexpr const char* units = "kMGTPE";
+    for (int unit = 0; static_cast<int>(text.size()) > width && units[unit]; ++unit) {
+        n = n / 1000 + (n % 1000 >= 500 ? 1 : 0);
+        text = groupDigits(n) + units[unit];
+    }
+    return text;
+}
+
+std::string cutWithMark(const std::string& text, int width) {
+    if (width <= 0) return {};
+    if (static_cast<int>(text.size()) <= width) return text;
+    return text.substr(0, static_cast<std::size_t>(width - 1)) + "\xAF";
+}
+
+std::string volumeRow(const ReleaseVolume& volume, int width) {
+    if (volume.missing) return cutWithMark(volume.name + " missing", width);
     std::string row = padded(volume.name, volumeNameWidth);
     // A name longer than its column still shows whole: the rest moves along.
     if (volume.name.size() >= static_cast<std::size_t>(volumeNameWidth)) {
         row = volume.name + " ";
     }
-    row += rightAligned(groupDigits(volume.size), volumeSizeWidth);
-    row += rightAligned(groupDigits(volume.files), filesWidth);
+    row += numberColumn(volume.size, volumeSizeWidth);
+    row += numberColumn(volume.files, filesWidth);
     row += "  " + dayText(volume.newestDay) + "  ";
     row += !volume.testText.empty() ? volume.testText : volume.error;
-    return row;
+    return cutWithMark(row, width);
 }
 
-FileRows::FileRows(const std::vector<ReleaseVolume>& volumes,
-                   const std::vector<ReleaseEntry>& entries)
+FileRows::FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries)
     : volumes_(volumes), entries_(entries) {
-    // Entries come volume by volume; grouped here all the same, so a file always stands
-    // under its own volume.
-    std::vector<std::vector<int64_t>> byVolume(volumes.size());
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        const int v = entries[e].volume;
-        if (v >= 0 && v < static_cast<int>(volumes.size()))
-            byVolume[static_cast<std::size_t>(v)].push_back(static_cast<int64_t>(e));
-    }
-    rows_.reserve(entries.size() + volumes.size());
+    // Entries come volume by volume; sorted here all the same (a stable counting sort by
+    // volume, in place in the one index), so a file always stands under its own volume.
+    const std::size_t count = std::min<std::size_t>(
+        entries.count(), std::numeric_limits<int32_t>::max() - volumes.size());
+    const auto shown = [&](std::size_t e) {
+        const int v = entries.volume(e);
+        return v >= 0 && v < static_cast<int>(volumes.size());
+    };
+    std::vector<std::size_t> starts(volumes.size() + 1, 0);
+    for (std::size_t e = 0; e < count; ++e)
+        if (shown(e)) ++starts[static_cast<std::size_t>(entries.volume(e)) + 1];
+    for (std::size_t v = 0; v < volumes.size(); ++v) starts[v + 1] += starts[v] + 1;
+    rows_.assign(starts.back(), 0);
+    std::vector<std::size_t> next(volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v) {
-        rows_.push_back(-1 - static_cast<int64_t>(v));
-        rows_.insert(rows_.end(), byVolume[v].begin(), byVolume[v].end());
+        // The volume's own row, then its files.
+        const std::size_t at = v == 0 ? 0 : starts[v];
+        rows_[at] = -1 - static_cast<int32_t>(v);
+        next[v] = at + 1;
     }
+    for (std::size_t e = 0; e < count; ++e)
+        if (shown(e))
+            rows_[next[static_cast<std::size_t>(entries.volume(e))]++] = static_cast<int32_t>(e);
 }
 
 std::string FileRows::row(int i) const {
@@ -371,21 +432,21 @@ std::string FileRows::row(int i) const {
         const ReleaseVolume& volume = volumes_[static_cast<std::size_t>(-1 - at)];
         return volume.missing ? volume.name + " missing" : volume.name;
     }
-    const ReleaseEntry& e = entries_[static_cast<std::size_t>(at)];
-    std::string name = e.name;
+    const auto e = static_cast<std::size_t>(at);
+    std::string name(entries_.name(e));
     // A name too long for its column shows its end, where the file's own name is.
     if (name.size() > static_cast<std::size_t>(fileNameWidth)) {
         name = "\xAF" + name.substr(name.size() - (fileNameWidth - 1));
     }
     std::string text(fileIndent, ' ');
     text += padded(name, fileNameWidth);
-    text += rightAligned(groupDigits(e.size), sizeWidth);
+    text += numberColumn(entries_.size(e), sizeWidth);
     text += "  ";
-    text += dayText(e.day);
+    text += dayText(entries_.day(e));
     return text;
 }
 
-std::string summaryRow(const ReleaseSource& source) {
+std::string summaryRow(const ReleaseView& source) {
     const ReleaseSummary s = source.summary();
     std::string row =
         plural(s.files, "file", "files") + "  " + plural(s.totalSize, "byte", "bytes");
@@ -397,30 +458,47 @@ std::string summaryRow(const ReleaseSource& source) {
     return row;
 }
 
-}  // namespace release_text
+}  // namespace release_rows
 
 // ---- the entry points ----
 
-std::unique_ptr<ReleaseSource> openRelease(const std::string& path) {
-    return std::make_unique<ReleaseOnDisk>(path);
-}
-
-bool runWithProgress(ReleaseSource& source, bool testing) {
+bool runWithProgress(ReleaseView& release, bool testing) {
     const int64_t start = platform().milliseconds();
     std::unique_ptr<ProgressBar> bar;
-    while (source.step(workStep)) {
-        if (escapeWhileWorking()) {
-            source.cancel();
-            return false;
-        }
-        if (!bar && platform().milliseconds() - start > progressDelayMs) {
+    for (;;) {
+        const bool more = release.step(std::chrono::milliseconds(0));
+        if (!more || (testing ? !release.testing() : release.listed())) return true;
+        const int64_t elapsed = platform().milliseconds() - start;
+        if (!bar && elapsed >= progressDelayMs) {
             // Wide enough for "1,234,567,890 of 1,234,567,890 bytes   Esc cancels".
             bar = std::make_unique<ProgressBar>(testing ? " Testing " : " Listing ", 50);
             bar->show();
         }
-        if (bar) showProgress(*bar, source, testing);
+        if (bar) {
+            showProgress(*bar, release, testing);
+        } else {
+            // Until the bar is due: input, the worker's wake, or the time for the bar.
+            platform().waitForInput(static_cast<int>(progressDelayMs - elapsed));
+            if (platform().milliseconds() - start >= progressDelayMs) continue;
+        }
+        // The one input path; what it reads other than Esc is dropped.
+        keyboard->getKey();
+        if (keyboard->lastKey() == keyEsc) {
+            release.cancel();
+            return false;
+        }
     }
-    return true;
+}
+
+std::string cutAtWord(const std::string& line, int width) {
+    const auto limit = static_cast<std::size_t>(std::max(width, 0));
+    if (line.size() <= limit) return line;
+    // Cut at the last blank that keeps the text within the width; a single word longer
+    // than the width is cut at the width.
+    const std::size_t blank = line.rfind(' ', limit);
+    std::string cut = line.substr(0, blank == std::string::npos || blank == 0 ? limit : blank);
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    return cut;
 }
 
 void showTakenValue(LineField& field, bool focused) {
@@ -428,11 +506,19 @@ void showTakenValue(LineField& field, bool focused) {
         field.drawBody(DrawState::normal);
         return;
     }
-    // Typed afresh over an emptied field, as the reviewer would type it.
-    const std::string text = field.value();
-    field.handleEvent(altLetter('D'), 0, 0);
-    for (const char c : text) field.handleEvent(static_cast<uint8_t>(c), 0, 0);
+    field.takeTyped(field.value(), true);
 }
+
+namespace {
+
+bool sameNameAnyCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
 
 std::optional<std::string> releaseArchivePath(const std::optional<std::string>& argument,
                                               const std::optional<std::string>& reopenedZipName,
@@ -442,20 +528,33 @@ std::optional<std::string> releaseArchivePath(const std::optional<std::string>& 
     std::string name = stripChar('R', ' ', *reopenedZipName);
     if (name.empty()) return std::nullopt;
     std::replace(name.begin(), name.end(), '/', '_');
-    return fileSystemName(name + ".ZIP", encoding);
+    const std::string wanted = fileSystemName(name + ".ZIP", encoding);
+    // As the volumes are found: the file of that name in any case, here.
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(".", error)) {
+        const std::string found = file.path().filename().string();
+        if (sameNameAnyCase(found, wanted)) return found;
+    }
+    return wanted;
 }
 
-void showReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers) {
-    if (const std::string problem = source.problem(); !problem.empty()) {
+void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers) {
+    if (const std::string& problem = release.problem(); !problem.empty()) {
         showProblem(problem);
         return;
     }
+    release.setWake([] { platform().wake(); });
     // A listing stopped by Esc shows what was read.
-    runWithProgress(source, false);
+    runWithProgress(release, false);
     {
-        ReleaseWindow window(source, answers);
+        ReleaseWindow window(release, answers);
         window.run();
     }
+    // The worker is stopped and waited for before the form goes on; a wake it left is
+    // nothing to the form.
+    release.stop();
+    release.setWake(nullptr);
+    (void)platform().takeWake();
     answers.showTaken();
 }
 
@@ -464,6 +563,5 @@ void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAns
         showProblem(noArchiveLine);
         return;
     }
-    const std::unique_ptr<ReleaseSource> source = openRelease(*archivePath);
-    showReleaseWindow(*source, answers);
+    showReleaseWindow(keptRelease(*archivePath), answers);
 }

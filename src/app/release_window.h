@@ -1,55 +1,23 @@
 // F3's RELEASE window over the review form: the release's volumes, its files volume by
 // volume, a summary, its FILE_ID.DIZ, and the test of every volume. D and N hand what the
 // archives say to the form beneath. The archives are read only while the window is asked
-// for, in bounded steps, so the terminal stays drawn and Esc is answered throughout.
+// for, on the release's worker; the window waits for input or the worker's wake, so the
+// terminal stays drawn and Esc is answered throughout.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/locale_text.h"
 #include "input/key_codes.h"
-#include "release/file_id.h"
-#include "release/release.h"
+#include "release/release_view.h"
 
 class LineField;
 
 // F3: free in every key table of the form and its items.
 inline constexpr KeyCode releaseKey = keyF1 + 2;
-
-// What the window reads and drives: the release layer's Release on the disk, or a stand-in
-// in the tests.
-class ReleaseSource {
-public:
-    virtual ~ReleaseSource() = default;
-
-    // Why there is nothing to show (one line naming the file); empty when there is.
-    virtual std::string problem() const = 0;
-    virtual const std::vector<ReleaseVolume>& volumes() const = 0;
-    virtual int volumesFound() const = 0;
-    virtual const std::vector<ReleaseEntry>& entries() const = 0;
-    virtual ReleaseSummary summary() const = 0;
-    virtual const FileId& fileId() const = 0;
-    // What D copies into Description; empty when there is no DIZ.
-    virtual std::string description() const = 0;
-
-    // About `budget` of the work in hand; false once none is left.
-    virtual bool step(std::chrono::milliseconds budget) = 0;
-    virtual void startTest() = 0;
-    virtual void cancel() = 0;
-    virtual bool testing() const = 0;
-    virtual bool listCancelled() const = 0;
-    virtual bool testCancelled() const = 0;
-    virtual ListProgress listProgress() const = 0;
-    virtual TestProgress testProgress() const = 0;
-};
-
-// The release whose first archive is at `path` (in the file system's encoding).
-std::unique_ptr<ReleaseSource> openRelease(const std::string& path);
 
 // Where the form beneath takes D's and N's values. The values go in at once (a draft made
 // on a hang-up holds them); showTaken draws them once the window is off the screen.
@@ -62,13 +30,14 @@ public:
 };
 
 // A field's value put in while the form was covered, drawn now: the focused field gets it
-// as though typed (the next key goes on from it instead of replacing it), any other is
-// drawn as it stands.
+// as though typed (LineField::takeTyped: the next key goes on from it instead of replacing
+// it), any other is drawn as it stands.
 void showTakenValue(LineField& field, bool focused);
 
 // The archive F3 shows: the path given on the command line; after --edit (no path) the
-// title's NAME.ZIP in the current directory, named as the report file is (a "/" as "_", in
-// the locale's encoding); nothing without either.
+// title's NAME.ZIP in the current directory, found as the volumes are (any case: sfall1.zip
+// for SFALL1.ZIP), named as the report file is (a "/" as "_", in the locale's encoding);
+// nothing without either.
 std::optional<std::string> releaseArchivePath(const std::optional<std::string>& argument,
                                               const std::optional<std::string>& reopenedZipName,
                                               LocaleEncoding encoding);
@@ -76,42 +45,52 @@ std::optional<std::string> releaseArchivePath(const std::optional<std::string>& 
 // F3: lists the release (the progress bar after 100 ms; Esc stops the listing and shows what
 // was read) and shows the window until Esc, F3 or its close mark; the screen beneath is
 // then as it was, apart from what D and N put into the form. With nothing to show, a
-// message box says why in one line.
+// message box says why in one line. The release of a path is kept for the run: F3 again on
+// the same archive shows what was read at once.
 void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAnswers& answers);
-void showReleaseWindow(ReleaseSource& source, ReleaseAnswers& answers);
+void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers);
 
-// The work in hand (the listing, or the test when `testing`), done in steps of workStep.
-// Once it has taken longer than progressDelayMs, a progress bar shows how far it is;
-// between steps the terminal is drawn and resized, and Esc cancels the work (other keys
-// and clicks meanwhile are dropped). False when it was cancelled.
-bool runWithProgress(ReleaseSource& source, bool testing);
+// The work in hand (the listing, or the test when `testing`) until it ends. Once it has
+// taken progressDelayMs, a progress bar shows how far it is; meanwhile the window waits for
+// input or the worker's wake, and Esc cancels the work (other keys and clicks are read and
+// dropped, so nothing typed meanwhile acts on the window afterwards). False when it was
+// cancelled.
+bool runWithProgress(ReleaseView& release, bool testing);
 inline constexpr int progressDelayMs = 100;
-inline constexpr std::chrono::milliseconds workStep{20};
+
+// D's line cut to the Description field: at the last blank that keeps it within `width`
+// (a word longer than the width is cut at the width).
+std::string cutAtWord(const std::string& line, int width);
 
 // The texts of the window, apart from the screen.
-namespace release_text {
+namespace release_rows {
 // 1234567 as "1,234,567".
 std::string groupDigits(int64_t n);
+// The number as it fits `width` columns: grouped, or else shortened (1,234k, 100k, 12M …).
+std::string fittedNumber(int64_t n, int width);
 // A Julian day as MM/DD/YYYY; blanks for none.
 std::string dayText(int32_t day);
-// One row of the volumes' list; a missing one as "GAME3.ZIP missing".
-std::string volumeRow(const ReleaseVolume& volume);
+// One row of the volumes' list, at most `width` characters (a long message cut with »); a
+// missing one as "GAME3.ZIP missing".
+std::string volumeRow(const ReleaseVolume& volume, int width);
 // The files' list: each volume's name, then its files indented beneath it. A row's text is
 // made when it is asked for, so 100 000 files cost an index of rows, not their text. The
 // volumes and entries must outlive it.
 class FileRows {
 public:
-    FileRows(const std::vector<ReleaseVolume>& volumes, const std::vector<ReleaseEntry>& entries);
+    FileRows(const std::vector<ReleaseVolume>& volumes, const ReleaseEntries& entries);
     int count() const { return static_cast<int>(rows_.size()); }
     // Row i, from 1.
     std::string row(int i) const;
 
 private:
     const std::vector<ReleaseVolume>& volumes_;
-    const std::vector<ReleaseEntry>& entries_;
+    const ReleaseEntries& entries_;
     // Per row: the entry's index, or -1 - the volume's index for a volume's own row.
-    std::vector<int64_t> rows_;
+    std::vector<int32_t> rows_;
 };
 // Files, total size, oldest and newest date, and the volumes missing.
-std::string summaryRow(const ReleaseSource& source);
-}  // namespace release_text
+std::string summaryRow(const ReleaseView& release);
+// `text` in at most `width` characters: a longer one cut, its last character the mark ».
+std::string cutWithMark(const std::string& text, int width);
+}  // namespace release_rows

@@ -74,9 +74,10 @@ Rows area(const Rows& picture, int from, int top, int to, int bottom) {
     return out;
 }
 
-// A release in memory: three volumes, the last one missing, and a test that takes its
-// steps on the scripted clock.
-class FakeRelease : public ReleaseSource {
+// A release in memory: three volumes, the last one missing. Its work (the listing, the DIZ
+// read after it, a test) takes steps of stepMs on the scripted clock, each ending with the
+// worker's wake, as a real worker's would.
+class FakeRelease : public ReleaseView {
 public:
     FakeRelease() {
         volumes_ = {
@@ -84,55 +85,88 @@ public:
             volume("GAME2.ZIP", 98765, 1, dateToJulian(3, 2, 1997)),
             missing("GAME3.ZIP"),
         };
-        entries_ = {
-            entry(0, "GAME.EXE", 1000000, dateToJulian(3, 4, 1997)),
-            entry(0, "FILE_ID.DIZ", 321, dateToJulian(1, 2, 1996)),
-            entry(1, "DATA/LEVELS.DAT", 200000, dateToJulian(3, 2, 1997)),
-        };
+        entries_.add(entry(0, "GAME.EXE", 1000000, dateToJulian(3, 4, 1997)));
+        entries_.add(entry(0, "FILE_ID.DIZ", 321, dateToJulian(1, 2, 1996)));
+        entries_.add(entry(1, "DATA/LEVELS.DAT", 200000, dateToJulian(3, 2, 1997)));
         fileId_.entryName = "FILE_ID.DIZ";
         fileId_.volumeName = "GAME1.ZIP";
         fileId_.lines = {"GAME v1.0 - a shoot-em-up", "  with 40 levels", "", "[1/3]"};
         summary_ = {3, 1200321, dateToJulian(1, 2, 1996), dateToJulian(3, 4, 1997)};
     }
 
-    std::string problem() const override { return problem_; }
+    const std::string& problem() const override { return problem_; }
     const std::vector<ReleaseVolume>& volumes() const override { return volumes_; }
     int volumesFound() const override { return found_; }
-    const std::vector<ReleaseEntry>& entries() const override { return entries_; }
+    const ReleaseEntries& entries() const override { return entries_; }
     ReleaseSummary summary() const override { return summary_; }
     const FileId& fileId() const override { return fileId_; }
+    bool fileIdKnown() const override { return listed_ && fileIdSteps == 0; }
     std::string description() const override { return description_; }
+    void setWake(std::function<void()> wake) override { wakeSet = wakeSet || wake != nullptr; }
 
     bool step(std::chrono::milliseconds) override {
         ++steps;
-        platform().sleepMs(stepMs);
-        if (listSteps > 0) {
-            --listSteps;
-            return listSteps > 0 || testing_;
+        if (work_ == Work::none) {
+            if (!listed_) {
+                begin(Work::list, listSteps);
+            } else if (testing_) {
+                begin(Work::test, testSteps);
+            } else if (fileIdSteps > 0) {
+                begin(Work::fileId, fileIdSteps);
+            } else {
+                return false;
+            }
         }
-        if (!testing_) return false;
-        ++testStep;
-        if (testStep < testSteps) return true;
-        testing_ = false;
-        volumes_[0].testText = "OK";
-        volumes_[1].testText = "bad CRC: DATA/LEVELS.DAT";
-        return false;
+        const int done = static_cast<int>((platform().milliseconds() - workStart_) / stepMs);
+        switch (work_) {
+            case Work::list:
+                if (done < listSteps) return true;
+                listed_ = true;
+                break;
+            case Work::test:
+                testStep = std::min(done, testSteps);
+                if (done < testSteps) return true;
+                testing_ = false;
+                volumes_[0].testText = "OK";
+                volumes_[1].testText = "bad CRC: DATA/LEVELS.DAT";
+                break;
+            case Work::fileId:
+                if (done < fileIdSteps) return true;
+                fileIdSteps = 0;
+                break;
+            case Work::none: break;
+        }
+        work_ = Work::none;
+        return step(std::chrono::milliseconds(0));
     }
+    bool listed() const override { return listed_; }
     void startTest() override {
+        if (work_ == Work::fileId) work_ = Work::none;
         testing_ = true;
         testStep = 0;
     }
     void cancel() override {
         ++cancels;
-        listSteps = 0;
-        testing_ = false;
-        // A test stopped after the first volume.
-        if (testStep > 0) volumes_[0].testText = "OK";
+        if (work_ == Work::list) {
+            listed_ = true;
+            listCancelled_ = true;
+        }
+        if (testing_) {
+            testing_ = false;
+            testCancelled_ = true;
+            // A test stopped after the first volume.
+            if (testStep > 0) volumes_[0].testText = "OK";
+        }
+        work_ = Work::none;
+    }
+    void stop() override {
+        ++stops;
+        work_ = Work::none;
     }
     bool testing() const override { return testing_; }
-    bool listCancelled() const override { return cancels > 0 && testStep == 0; }
-    bool testCancelled() const override { return cancels > 0 && testStep > 0; }
-    ListProgress listProgress() const override { return {0, 2}; }
+    bool listCancelled() const override { return listCancelled_; }
+    bool testCancelled() const override { return testCancelled_; }
+    ListProgress listProgress() const override { return {0, 2, 500000, 1333332}; }
     TestProgress testProgress() const override {
         return {testStep * 100000, testSteps * 100000, testStep < 3 ? "GAME1.ZIP" : "GAME2.ZIP"};
     }
@@ -142,11 +176,24 @@ public:
     int found_ = 2;
     int listSteps = 1;
     int testSteps = 6;
+    int fileIdSteps = 0;
     int stepMs = 30;
     int steps = 0;
     int cancels = 0;
+    int stops = 0;
+    bool wakeSet = false;
+    FileId fileId_;
+    int testStepsRun() const { return testing_ || testStep > 0 ? testStep + 1 : 0; }
 
 private:
+    enum class Work { none, list, fileId, test };
+
+    void begin(Work work, int count) {
+        work_ = work;
+        workStart_ = platform().milliseconds();
+        auto& scripted = static_cast<ScriptedPlatform&>(platform());
+        for (int i = 1; i <= count; ++i) scripted.wakeUpAt(workStart_ + i * stepMs);
+    }
     static ReleaseVolume volume(const char* name, int64_t size, int64_t files, int32_t day) {
         ReleaseVolume v;
         v.name = name;
@@ -172,10 +219,14 @@ private:
     }
 
     std::vector<ReleaseVolume> volumes_;
-    std::vector<ReleaseEntry> entries_;
-    FileId fileId_;
+    ReleaseEntries entries_;
     ReleaseSummary summary_;
+    Work work_ = Work::none;
+    int64_t workStart_ = 0;
+    bool listed_ = false;
+    bool listCancelled_ = false;
     bool testing_ = false;
+    bool testCancelled_ = false;
     int testStep = 0;
 };
 
@@ -296,18 +347,20 @@ TEST_F(ReleaseWindowTest, EscF3AndTheCloseMarkCloseItLeavingTheScreenAsItWas) {
 TEST_F(ReleaseWindowTest, TestShowsItsProgressThenEachVolumesResult) {
     keys({'t', keyEsc});
     showReleaseWindow(release, taken);
-    // Six steps of 30 ms: the bar from the fourth on, in the middle of the window (the
-    // picture is taken before the step's own update).
+    // Six steps of 30 ms: the bar from 100 ms on, in the middle of the window, drawn at each
+    // of the worker's wakes up to the last before the end.
     EXPECT_EQ(area(machine.lastShowing("─ Testing ─"), 11, 11, 69, 15),
               (Rows{"┌──────────────────────── Testing ────────────────────────┐",
                     "│ GAME2.ZIP                                               │",
-                    "│ █████████████████████████████████░░░░░░░░░░░░░░░░░  66% │",
-                    "│ 400,000 of 600,000 bytes   Esc cancels                  │",
+                    "│ █████████████████████████████████████████░░░░░░░░░  83% │",
+                    "│ 500,000 of 600,000 bytes   Esc cancels                  │",
                     "└─────────────────────────────────────────────────────────┘"}));
     EXPECT_EQ(machine.lastShowing("Test done"),
               windowPicture("OK", "bad CRC: DATA/LEVELS.DAT", "Test done"));
-    // The terminal was drawn between the steps.
-    EXPECT_GE(machine.presents, release.steps);
+    // The terminal was drawn at each wake; the window slept in between.
+    EXPECT_GE(machine.presents, release.testSteps);
+    EXPECT_TRUE(release.wakeSet);
+    EXPECT_EQ(release.stops, 1);  // the worker stopped with the window
 }
 
 TEST_F(ReleaseWindowTest, EscDuringTheTestCancelsIt) {
@@ -319,8 +372,6 @@ TEST_F(ReleaseWindowTest, EscDuringTheTestCancelsIt) {
     keys({keyEsc});
     showReleaseWindow(release, taken);
     EXPECT_EQ(release.cancels, 1);
-    // Cancelled after 200 ms of 30 ms steps, the listing's one included.
-    EXPECT_LE(release.steps, 9);
     EXPECT_EQ(machine.lastShowing("Test cancelled"), windowPicture("OK", "", "Test cancelled"));
 }
 
@@ -333,7 +384,7 @@ TEST_F(ReleaseWindowTest, ListingTakingLongShowsProgressAndEscStopsIt) {
     EXPECT_EQ(area(machine.lastShowing("─ Listing ─"), 11, 11, 69, 15),
               (Rows{"┌──────────────────────── Listing ────────────────────────┐",
                     "│ GAME1.ZIP                                               │",
-                    "│ ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░   0% │",
+                    "│ ██████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░  37% │",
                     "│ 2 entries listed   Esc cancels                          │",
                     "└─────────────────────────────────────────────────────────┘"}));
     // What was read shows, and the window says the listing was stopped.
@@ -364,6 +415,93 @@ TEST_F(ReleaseWindowTest, DWithoutADizAndNWithTooManyVolumesRefuse) {
     EXPECT_NE(machine.lastShowing("Num Disks takes 1 to 99"), Rows{});
 }
 
+TEST_F(ReleaseWindowTest, NTakesNinetyNineVolumesAndRefusesAHundred) {
+    struct Case {
+        int found;
+        int disks;
+        int bells;
+    };
+    for (const Case& c : {Case{99, 99, 0}, Case{100, 0, 1}, Case{1, 1, 0}}) {
+        SCOPED_TRACE(c.found);
+        FakeRelease fresh;
+        fresh.found_ = c.found;
+        Taken answers;
+        const int bellsBefore = machine.bells;
+        keys({'n', keyEsc});
+        showReleaseWindow(fresh, answers);
+        EXPECT_EQ(answers.disks, c.disks);
+        EXPECT_EQ(machine.bells - bellsBefore, c.bells);
+    }
+}
+
+TEST_F(ReleaseWindowTest, TheBarShowsOnlyForWorkOfAHundredMillisecondsOrMore) {
+    struct Case {
+        int steps;  // of 30 ms
+        bool bar;
+    };
+    for (const Case& c : {Case{3, false}, Case{4, true}}) {
+        SCOPED_TRACE(c.steps);
+        machine.pictures.clear();
+        FakeRelease fresh;
+        fresh.listSteps = c.steps;
+        Taken answers;
+        keys({keyEsc});
+        showReleaseWindow(fresh, answers);
+        EXPECT_EQ(machine.lastShowing("─ Listing ─") != Rows{}, c.bar);
+    }
+}
+
+TEST_F(ReleaseWindowTest, KeysTypedDuringWorkDoNotActAfterIt) {
+    // D, N and T typed while the listing runs (and a click on the files) are read and
+    // dropped; Esc afterwards closes the window.
+    release.listSteps = 10;
+    machine.pause(40);
+    machine.key('d');
+    machine.key('n');
+    machine.key('t');
+    machine.click(5, 8);
+    keys({keyEsc});
+    showReleaseWindow(release, taken);
+    EXPECT_EQ(taken.description, "");
+    EXPECT_EQ(taken.disks, 0);
+    EXPECT_EQ(release.testStepsRun(), 0);
+    EXPECT_EQ(release.cancels, 0);
+    EXPECT_TRUE(machine.scriptDone());
+}
+
+TEST_F(ReleaseWindowTest, ADizReadAfterTheListingFillsItsPanelWhenItIsThere) {
+    release.fileIdSteps = 5;
+    keys({keyEsc});
+    showReleaseWindow(release, taken);
+    const Rows reading = machine.lastShowing("reading FILE_ID.DIZ");
+    ASSERT_NE(reading, Rows{});
+    EXPECT_EQ(area(reading, 2, 14, 47, 15),
+              (Rows{"reading FILE_ID.DIZ...                        ",
+                    "                                              "}));
+    EXPECT_EQ(machine.lastShowing("RELEASE"), windowPicture("", "", ""));
+
+    // Esc closes at once while it is read: the worker is stopped with the window.
+    FakeRelease slow;
+    slow.fileIdSteps = 1000;
+    machine.pause(100);
+    machine.key(keyEsc);
+    showReleaseWindow(slow, taken);
+    EXPECT_EQ(slow.stops, 1);
+    EXPECT_LT(machine.now - 3600 * 1000, 60000);
+}
+
+TEST_F(ReleaseWindowTest, AnEncryptedDizIsSaidToBe) {
+    release.fileId_.lines.clear();
+    release.fileId_.encrypted = true;
+    release.description_ = "";
+    keys({keyEsc});
+    showReleaseWindow(release, taken);
+    EXPECT_EQ(
+        area(machine.lastShowing("RELEASE"), 2, 14, 77, 15),
+        (Rows{"FILE_ID.DIZ is encrypted                       FILE_ID.DIZ                  ",
+              "                                               in GAME1.ZIP                 "}));
+}
+
 TEST_F(ReleaseWindowTest, NothingToShowIsSaidInAMessageBox) {
     release.problem_ = "GAME12.ZIP: not found";
     const Rows before = screenRows();
@@ -384,7 +522,7 @@ TEST_F(ReleaseWindowTest, NothingToShowIsSaidInAMessageBox) {
 }
 
 TEST(ReleaseTextTest, NumbersDatesAndRows) {
-    using namespace release_text;
+    using namespace release_rows;
     struct Number {
         int64_t n;
         const char* text;
@@ -405,15 +543,15 @@ TEST(ReleaseTextTest, NumbersDatesAndRows) {
     v.files = 1;
     v.error = "Truncated input file";
     // A name past its column pushes the rest along; a listing's error shows until a test.
-    EXPECT_EQ(volumeRow(v),
+    EXPECT_EQ(volumeRow(v, 75),
               "A-VERY-LONG-NAME.R00            5      1              Truncated input file");
     v.testText = "encrypted: not tested";
-    EXPECT_EQ(volumeRow(v).substr(54), "encrypted: not tested");
+    EXPECT_EQ(volumeRow(v, 75).substr(54), "encrypted: not tested");
 
     ReleaseVolume missing;
     missing.name = "GAME3.ZIP";
     missing.missing = true;
-    EXPECT_EQ(volumeRow(missing), "GAME3.ZIP missing");
+    EXPECT_EQ(volumeRow(missing, 75), "GAME3.ZIP missing");
 }
 
 TEST(ReleaseTextTest, FilesStandUnderTheirVolumeAndLongNamesShowTheirEnd) {
@@ -428,9 +566,11 @@ TEST(ReleaseTextTest, FilesStandUnderTheirVolumeAndLongNamesShowTheirEnd) {
         return e;
     };
     const std::string deep = std::string(60, 'd') + "/END.TXT";
-    const std::vector<ReleaseEntry> entries = {entry(1, "B.TXT"), entry(0, "A.TXT"),
-                                               entry(5, "LOST.TXT"), entry(1, deep)};
-    const release_text::FileRows fileRows(volumes, entries);
+    ReleaseEntries entries;
+    for (const ReleaseEntry& e :
+         {entry(1, "B.TXT"), entry(0, "A.TXT"), entry(5, "LOST.TXT"), entry(1, deep)})
+        entries.add(e);
+    const release_rows::FileRows fileRows(volumes, entries);
     std::vector<std::string> rows;
     for (int i = 1; i <= fileRows.count(); ++i) rows.push_back(fileRows.row(i));
     ASSERT_EQ(rows.size(), 5u);
@@ -443,6 +583,65 @@ TEST(ReleaseTextTest, FilesStandUnderTheirVolumeAndLongNamesShowTheirEnd) {
     EXPECT_EQ(rows[4].size(), 75u);
     EXPECT_EQ(rows[4].substr(0, 3), "  \xAF");
     EXPECT_EQ(rows[4].substr(2 + 48 - 8, 8), "/END.TXT");
+}
+
+TEST(ReleaseTextTest, ColumnsStayOneBlankApartAndLongTextsAreCutWithAMark) {
+    using namespace release_rows;
+    struct Number {
+        int64_t n;
+        int width;
+        const char* text;
+    };
+    const Number numbers[] = {
+        {999999, 7, "999,999"},     {100000, 6, "100k"},
+        {9800098, 11, "9,800,098"}, {1234567, 6, "1,235k"},
+        {1234567890, 6, "1,235M"},  {std::numeric_limits<int64_t>::max(), 12, "9,223,372T"},
+    };
+    for (const Number& c : numbers) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fittedNumber(c.n, c.width), c.text);
+    }
+    startDates();
+    ReleaseVolume big;
+    big.name = "MANY.ZIP";
+    big.size = 9800098;
+    big.files = 100000;
+    big.error = "Damaged archive: the central directory is not where the end record says it is";
+    EXPECT_EQ(volumeRow(big, 75),
+              "MANY.ZIP         9,800,098   100k              Damaged archive: the centra\xAF");
+    EXPECT_EQ(cutWithMark("short", 10), "short");
+    EXPECT_EQ(cutWithMark("0123456789A", 10), "012345678\xAF");
+
+    std::vector<ReleaseVolume> volumes(1);
+    volumes[0].name = "MANY.ZIP";
+    ReleaseEntries entries;
+    ReleaseEntry huge;
+    huge.name = std::string(60, 'N');
+    huge.size = 1234567890123;
+    entries.add(huge);
+    const FileRows rows(volumes, entries);
+    // The name's column ends one blank before the size's.
+    EXPECT_EQ(rows.row(2).substr(2 + 47, 14), "N   1,234,568M");
+}
+
+TEST(ReleaseTextTest, DsLineIsCutToTheFieldAtAWord) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cut at the last word that fits",
+         "Super Game Deluxe - the space shooter of the year (c) 1997",
+         "Super Game Deluxe - the space shooter of"},
+        {"exactly forty", std::string(35, 'A') + " BBBB", std::string(35, 'A') + " BBBB"},
+        {"a word longer than the width", std::string(50, 'L'), std::string(40, 'L')},
+        {"shorter", "GAME v1.0", "GAME v1.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cutAtWord(c.line, 40), c.expected);
+    }
 }
 
 TEST(ReleaseArchivePathTest, TheArgumentElseTheReopenedTitle) {
@@ -490,7 +689,10 @@ TEST_F(TakenValueTest, TheFocusedFieldGoesOnFromItAsThoughTyped) {
 
 class ReleaseRunTest : public app_test::ProgramRunTest<PicturePlatform> {
 protected:
-    ReleaseRunTest() : ProgramRunTest("qcreview-release") {}
+    ReleaseRunTest() : ProgramRunTest("qcreview-release") {
+        // The release's worker is real: its work takes no time of the scripted clock.
+        platform.setRealWakeWait(2000);
+    }
 
     // GAME1.ZIP with a FILE_ID.DIZ, and GAME2.ZIP beside it.
     void writeSet() {

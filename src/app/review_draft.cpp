@@ -512,9 +512,10 @@ std::string saveDraft(const ReviewFormState& draft, const std::string& path) {
 }
 
 std::string draftSavedMessage(const std::string& path) {
-    return "Review saved in " + path + "; qcreview --edit " + path + " takes it up again.\n";
+    return "qcreview: review saved in " + path + "; qcreview --edit " + path +
+           " takes it up again.\n";
 }
 
 std::string draftNotSavedMessage(const std::string& path, const std::string& reason) {
-    return "Review not saved: " + path + (reason.empty() ? "" : ": " + reason) + ".\n";
+    return "qcreview: review not saved: " + path + (reason.empty() ? "" : ": " + reason) + ".\n";
 }

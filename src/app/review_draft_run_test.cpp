@@ -79,9 +79,10 @@ TEST_F(DraftRunTest, AnEndingSignalSavesTheAnswersSoFar) {
         EXPECT_FALSE(fs::exists(work() / "GAME12.QC"));
         if (c.saved) {
             EXPECT_EQ(readFile(work() / "GAME12.QC.save"), draftText(someAnswers()));
-            EXPECT_EQ(platform.consoleText,
-                      "Review saved in GAME12.QC.save; qcreview --edit GAME12.QC.save takes it "
-                      "up again.\n");
+            EXPECT_EQ(
+                platform.consoleText,
+                "qcreview: review saved in GAME12.QC.save; qcreview --edit GAME12.QC.save takes it "
+                "up again.\n");
         } else {
             EXPECT_TRUE(fs::is_empty(work()));
             EXPECT_EQ(platform.consoleText, "");
@@ -133,7 +134,8 @@ TEST_F(DraftRunTest, AFailedSaveIsReportedAndChangesNothingElse) {
     typeSomeAnswers(platform);
     platform.signalAtEnd(SIGHUP);
     EXPECT_EQ(runProgram("game12.zip"), 128 + SIGHUP);
-    EXPECT_EQ(platform.consoleText, "Review not saved: GAME12.QC.save: Is a directory.\n");
+    EXPECT_EQ(platform.consoleText,
+              "qcreview: review not saved: GAME12.QC.save: Is a directory.\n");
     EXPECT_TRUE(fs::is_directory(work() / "GAME12.QC.save"));
     EXPECT_TRUE(fs::is_empty(work() / "GAME12.QC.save"));
     EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);

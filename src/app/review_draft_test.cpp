@@ -596,14 +596,14 @@ TEST_F(ReviewFileTest, ADraftIsSavedAndSaysWhere) {
     d.userName = "Zed";
     const std::string path = (folder / "GAME12.QC.save").string();
     write("GAME12.QC.save", "older draft");
-    EXPECT_EQ(saveDraft(d, path),
-              "Review saved in " + path + "; qcreview --edit " + path + " takes it up again.\n");
+    EXPECT_EQ(saveDraft(d, path), "qcreview: review saved in " + path + "; qcreview --edit " +
+                                      path + " takes it up again.\n");
     EXPECT_EQ(app_test::readFile(path), draftText(d));
     // A directory in the draft's place: reported, and nothing else changes.
     const fs::path blocked = folder / "BLOCKED.QC.save";
     fs::create_directory(blocked);
     EXPECT_EQ(saveDraft(d, blocked.string()),
-              "Review not saved: " + blocked.string() + ": Is a directory.\n");
+              "qcreview: review not saved: " + blocked.string() + ": Is a directory.\n");
     EXPECT_TRUE(fs::is_directory(blocked));
     EXPECT_TRUE(fs::is_empty(blocked));
     // Only the two entries: no new file left behind.

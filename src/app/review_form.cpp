@@ -202,31 +202,25 @@ void drawFrame() {
     screen->writeCentred(bottomRow, whiteOnBlue, frameFooter);
 }
 
-void addItems(ReviewItems& items, Form& form) {
-    for (FormItem* item : std::initializer_list<FormItem*>{
-             items.controlKeys.get(), items.userName.get(), items.zipName.get(),
-             items.description.get(), items.numberOfDisks.get(), items.rating.get(),
-             items.passFail.get(), items.programType.get(), items.systems.get(),
-             items.hardware.get(), items.comments.get(), items.ok.get(), items.abort.get(),
-             items.keyHelp.get()}) {
-        form.addItem(item);
-    }
+std::vector<FormItem*> itemsInOrder(const ReviewItems& items) {
+    return {items.controlKeys.get(), items.userName.get(),      items.zipName.get(),
+            items.description.get(), items.numberOfDisks.get(), items.rating.get(),
+            items.passFail.get(),    items.programType.get(),   items.systems.get(),
+            items.hardware.get(),    items.comments.get(),      items.ok.get(),
+            items.abort.get(),       items.keyHelp.get()};
 }
 
-KeyHelpPlace keyHelpPlace(const ReviewItems& items, const FormItem* focused) {
-    if (focused == items.zipName.get()) return KeyHelpPlace::zipField;
-    if (focused == items.numberOfDisks.get() || focused == items.rating.get()) {
-        return KeyHelpPlace::numberField;
+void addItems(ReviewItems& items, Form& form) {
+    for (FormItem* item : itemsInOrder(items)) form.addItem(item);
+}
+
+// The keys that move the focus to an item, which the form takes before the focused item.
+std::vector<KeyCode> hotKeysOf(const ReviewItems& items) {
+    std::vector<KeyCode> keys;
+    for (const FormItem* item : itemsInOrder(items)) {
+        if (item->hotKey() != 0) keys.push_back(item->hotKey());
     }
-    if (focused == items.passFail.get() || focused == items.programType.get()) {
-        return KeyHelpPlace::radioGroup;
-    }
-    if (focused == items.systems.get() || focused == items.hardware.get()) {
-        return KeyHelpPlace::checkBoxes;
-    }
-    if (focused == items.comments.get()) return KeyHelpPlace::comments;
-    if (focused == items.ok.get() || focused == items.abort.get()) return KeyHelpPlace::button;
-    return KeyHelpPlace::textField;
+    return keys;
 }
 
 void collectAnswers(ReviewItems& items, ReviewRun& run) {
@@ -267,8 +261,7 @@ FormOutcome ReviewForm::run() {
     form_ = std::make_unique<Form>();
     addItems(*items_, *form_);
     // The focus stays where it is while the box shows, and everything comes back as it was.
-    form_->setHelpHook(
-        [this](ItemId) { showKeyHelp(keyHelpPlace(*items_, form_->currentItem())); });
+    form_->setHelpHook([this](ItemId) { showKeyHelp(form_->currentItem(), hotKeysOf(*items_)); });
     // A reopened review's numbers were never typed here: finishing checks them all.
     form_->setFinishCheck([&items = *items_]() -> FormItem* {
         for (IntegerField* field : {items.numberOfDisks.get(), items.rating.get()}) {

@@ -15,6 +15,24 @@
 #include "platform/scripted_platform.h"
 #include "screen/attr.h"
 
+// A state as a failed comparison shows it, every field named.
+void PrintTo(const ReviewFormState& s, std::ostream* out) {
+    const auto flags = [](const auto& array) {
+        std::string set;
+        for (std::size_t i = 1; i < array.size(); ++i) {
+            if (array[i]) set += (set.empty() ? "" : ",") + std::to_string(i);
+        }
+        return "{" + set + "}";
+    };
+    *out << "{date \"" << s.date << "\", userName \"" << s.userName << "\", zipName \"" << s.zipName
+         << "\", description \"" << s.description << "\", numberOfDisks \"" << s.numberOfDisks
+         << "\", rating \"" << s.rating << "\", passed " << s.passed << ", programType "
+         << s.programType << ", systems " << flags(s.systems) << ", hardware " << flags(s.hardware)
+         << ", failureReason \"" << s.failureReason << "\", comments";
+    for (const std::string& line : s.comments) *out << " \"" << line << "\"";
+    *out << "}";
+}
+
 namespace {
 
 using app_test::Rows;
@@ -309,20 +327,15 @@ TEST_F(ReviewFormTest, EscAbortsEvenFromARefusedField) {
 TEST_F(ReviewFormTest, F10AtOnceCollectsTheStartingValues) {
     platform.key(keyF10);
     ASSERT_EQ(review(), FormOutcome::finished);
-    const ReviewRecord& r = run.record;
-    EXPECT_EQ(r.handle, "");
-    EXPECT_EQ(r.title, ".ZIP");
+    ReviewRecord expected;
+    expected.date = "12/25/97";
+    expected.title = ".ZIP";
+    expected.numberOfDisks = 1;
+    expected.passed = true;
+    expected.programType = "OTHER";
+    EXPECT_EQ(run.record, expected);
     EXPECT_EQ(run.reportFileName, ".QC");
-    EXPECT_EQ(r.description, "");
-    EXPECT_EQ(r.numberOfDisks, 1);
-    EXPECT_EQ(r.rating, 0);
-    EXPECT_TRUE(r.passed);
     EXPECT_EQ(run.statusText, "PASSED");
-    EXPECT_EQ(r.reason, "");
-    EXPECT_EQ(r.programType, "OTHER");
-    for (int i = 1; i <= systemCount; ++i) EXPECT_FALSE(r.systems[i]);
-    for (int i = 1; i <= hardwareCount; ++i) EXPECT_FALSE(r.hardware[i]);
-    for (int i = 1; i <= commentLineCount; ++i) EXPECT_EQ(r.commentLine(i), "");
     // The finished form leaves a blank white-on-black screen.
     for (int y = 1; y <= screenRows; ++y) {
         EXPECT_EQ(platform.rowText(y), std::string(80, ' '));
@@ -478,12 +491,17 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
     };
     const Case cases[] = {
         {"User Name", {}, "the first replaces the text"},
-        {"Zip Name", {altLetter('Z')}, "in capitals"},
+        {"Zip Name", {altLetter('Z')}, "as the mask takes them"},
+        {"Description", {altLetter('D')}, "the first replaces the text"},
+        {"Num Disks", {altLetter('N')}, "a full field moves on"},
         {"Rating", {altLetter('R')}, "a full field moves on"},
+        {"Pass/Fail", {altLetter('R'), keyTab}, "move the check"},
         {"PROGRAM TYPE", {altLetter('P'), keyTab}, "move the check"},
         {"SYSTEM", {altLetter('P'), keyTab, keyTab}, "check or uncheck"},
+        {"HARDWARE", {altLetter('P'), keyTab, keyTab, keyTab}, "check or uncheck"},
         {"Comments", {altLetter('C')}, "end the paragraph"},
         {"OK", {altLetter('C'), keyTab}, "press the button"},
+        {"Abort", {altLetter('C'), keyTab, keyTab}, "press the button"},
     };
     const auto pictureAfter = [&](const std::vector<KeyCode>& keys) {
         restart();
@@ -507,6 +525,12 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
         };
         EXPECT_TRUE(shows(" Keys ")) << "the box's title";
         EXPECT_TRUE(shows(c.itemKey));
+        // And no other kind of item's keys.
+        for (const Case& other : cases) {
+            if (std::string_view(other.itemKey) != c.itemKey) {
+                EXPECT_FALSE(shows(other.itemKey)) << other.itemKey;
+            }
+        }
         for (const char* formKey :
              {"Tab, Shift-Tab", "Alt + letter", "press OK (finish), Abort (abandon)", "F10", "Esc",
               "F3", "Ctrl-F5"}) {
@@ -601,38 +625,28 @@ TEST_F(ReviewFormTest, AFilledInFormShowsAndReportsTheState) {
     platform.key(keyF10);
     platform.key(keyEnter);  // the failure dialog: the last reason
     ASSERT_EQ(form->run(), FormOutcome::finished);
-    const ReviewRecord& r = form->answers().record;
-    EXPECT_EQ(r.handle, "Zed");
-    EXPECT_EQ(r.title, "GAME12.ZIP");
-    EXPECT_EQ(r.description, "A fine game");
-    EXPECT_EQ(r.numberOfDisks, 12);
-    EXPECT_EQ(r.rating, 8);
-    EXPECT_FALSE(r.passed);
-    EXPECT_EQ(r.reason, "JUSTLAME");
-    EXPECT_EQ(r.programType, choiceName(programTypeNames, 2));
-    EXPECT_TRUE(r.systems[1] && r.systems[4]);
-    EXPECT_EQ(std::count(r.systems.begin(), r.systems.end(), true), 2);
-    EXPECT_TRUE(r.hardware[6] && r.hardware[10]);
-    EXPECT_EQ(std::count(r.hardware.begin(), r.hardware.end(), true), 2);
-    EXPECT_EQ(r.commentLine(1), "Plays well.");
-    EXPECT_EQ(r.commentLine(2), "");
-    EXPECT_EQ(r.commentLine(3), "Third line");
+    ReviewRecord expected;
+    expected.handle = "Zed";
+    expected.date = "12/25/97";
+    expected.title = "GAME12.ZIP";
+    expected.description = "A fine game";
+    expected.numberOfDisks = 12;
+    expected.rating = 8;
+    expected.passed = false;
+    expected.reason = "JUSTLAME";
+    expected.programType = choiceName(programTypeNames, 2);
+    expected.systems[1] = expected.systems[4] = true;
+    expected.hardware[6] = expected.hardware[10] = true;
+    expected.setCommentLine(1, "Plays well.");
+    expected.setCommentLine(3, "Third line");
+    EXPECT_EQ(form->answers().record, expected);
     EXPECT_TRUE(platform.scriptDone());
 
     // Read back, the state is what was filled in (the reason now answered).
-    ReviewFormState expected = filledState();
-    expected.failureReason = "JUSTLAME";
-    const ReviewFormState s = form->state();
-    EXPECT_EQ(s.userName, expected.userName);
-    EXPECT_EQ(s.zipName, expected.zipName);
-    EXPECT_EQ(s.numberOfDisks, expected.numberOfDisks);
-    EXPECT_EQ(s.rating, expected.rating);
-    EXPECT_EQ(s.passed, expected.passed);
-    EXPECT_EQ(s.programType, expected.programType);
-    EXPECT_EQ(s.systems, expected.systems);
-    EXPECT_EQ(s.hardware, expected.hardware);
-    EXPECT_EQ(s.failureReason, expected.failureReason);
-    EXPECT_EQ(s.comments, expected.comments);
+    ReviewFormState expectedState = filledState();
+    expectedState.failureReason = "JUSTLAME";
+    expectedState.date = "12/25/97";
+    EXPECT_EQ(form->state(), expectedState);
 }
 
 TEST_F(ReviewFormTest, TheFilledInFormShowsTheState) {

@@ -34,6 +34,8 @@ struct ReviewRecord {
     // Comment line i (1 .. commentLineCount); the empty text for any other index.
     std::string commentLine(int i) const;
     void setCommentLine(int i, const std::string& text);  // cut to the line width
+
+    bool operator==(const ReviewRecord&) const = default;
 };
 
 // "PASSED" or "FAILED".

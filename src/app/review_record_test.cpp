@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_case.h"
+
 namespace {
 
 TEST(ReviewRecordTest, StartsEmpty) {
@@ -33,11 +35,7 @@ TEST(ReviewRecordTest, CommentLinesAreLengthPrefixedRecords) {
 }
 
 TEST(ReviewRecordTest, ReportFileName) {
-    struct Case {
-        const char* name;
-        std::string zip;
-        std::string expected;
-    };
+    using Case = TestCase<std::string, std::string>;
     const Case cases[] = {
         {"plain", "GAME12", "GAME12.QC"},
         {"nothing typed", "", ".QC"},
@@ -45,10 +43,7 @@ TEST(ReviewRecordTest, ReportFileName) {
         {"every slash", "/A//", "_A__.QC"},
         {"backslash kept", "A\\B", "A\\B.QC"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(reportFileName(c.zip), c.expected);
-    }
+    expectResultsMatch(cases, reportFileName);
 }
 
 }  // namespace

@@ -14,16 +14,38 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/locale_text.h"
+#include "app/review_record.h"
 #include "app/review_run.h"
 #include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/scripted_platform.h"
+
+// A record as a failed comparison shows it, every field named.
+inline void PrintTo(const ReviewRecord& r, std::ostream* out) {
+    const auto flags = [](const auto& array) {
+        std::string set;
+        for (std::size_t i = 1; i < array.size(); ++i) {
+            if (array[i]) set += (set.empty() ? "" : ",") + std::to_string(i);
+        }
+        return "{" + set + "}";
+    };
+    *out << "{handle \"" << r.handle << "\", date \"" << r.date << "\", title \"" << r.title
+         << "\", numberOfDisks " << r.numberOfDisks << ", description \"" << r.description
+         << "\", rating " << r.rating << ", passed " << r.passed << ", reason \"" << r.reason
+         << "\", systems " << flags(r.systems) << ", hardware " << flags(r.hardware)
+         << ", programType \"" << r.programType << "\", comments";
+    for (std::size_t i = 0; i < r.comments.size(); i += commentLineWidth + 1) {
+        *out << " \"" << r.commentLine(static_cast<int>(i / (commentLineWidth + 1)) + 1) << "\"";
+    }
+    *out << "}";
+}
 
 namespace app_test {
 

@@ -24,6 +24,12 @@ void IntegerField::setText(const std::string& text) {
 
 int32_t IntegerField::number() const { return strToInt(value_); }
 
+std::vector<KeyHelp> IntegerField::keyHelp() const {
+    std::vector<KeyHelp> keys = LineField::keyHelp();
+    keys.front() = {0, "Digits", "typed at the cursor; a full field moves on"};
+    return keys;
+}
+
 bool IntegerField::acceptChar(uint8_t& ch) {
     // A sign only at the front, and only one; the range decides which signs make sense.
     const bool noRange = minimum_ == maximum_;

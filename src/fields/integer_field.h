@@ -14,6 +14,7 @@ public:
     bool leave() override;
     bool acceptChar(uint8_t& ch) override;
     void drawValue(DrawState state) override;
+    std::vector<KeyHelp> keyHelp() const override;
 
     // A minimum equal to the maximum means no range at all.
     void setRange(int32_t minimum, int32_t maximum);

@@ -53,24 +53,22 @@ FormAction LineField::enter(KeyCode, uint8_t, uint8_t) {
     return actionNone;
 }
 
-FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
-    struct KeyAction {
-        KeyCode key;
-        void (LineField::*action)();
-    };
-    static constexpr KeyAction keyTable[] = {
-        {keyBackspace, &LineField::deleteBeforeCursor},
-        {altLetter('D'), &LineField::clearValue},
-        {keyDel, &LineField::deleteAtCursor},
-        {keyHome, &LineField::cursorToStart},
-        {keyEnd, &LineField::cursorToEnd},
-        {keyLeft, &LineField::cursorLeft},
-        {keyRight, &LineField::cursorRight},
-        {keyIns, &LineField::toggleInsert},
-    };
+// In the order the key help lists them.
+const LineField::KeyAction LineField::keyTable[] = {
+    {{keyLeft, "Left", "move the cursor"}, &LineField::cursorLeft},
+    {{keyRight, "Right", nullptr}, &LineField::cursorRight},
+    {{keyHome, "Home", "to the start, to the end"}, &LineField::cursorToStart},
+    {{keyEnd, "End", nullptr}, &LineField::cursorToEnd},
+    {{keyBackspace, "Backspace", "delete before, under the cursor"},
+     &LineField::deleteBeforeCursor},
+    {{keyDel, "Del", nullptr}, &LineField::deleteAtCursor},
+    {{keyIns, "Ins", "overtype or insert (a block cursor)"}, &LineField::toggleInsert},
+    {{altLetter('D'), "Alt-D", "clear the field"}, &LineField::clearValue},
+};
 
+FormAction LineField::handleEvent(KeyCode key, uint8_t, uint8_t) {
     const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
-                                    [key](const KeyAction& a) { return a.key == key; });
+                                    [key](const KeyAction& a) { return a.help.key == key; });
     if (entry != std::end(keyTable)) {
         (this->*entry->action)();
     } else if (isCharacterKey(key)) {
@@ -97,6 +95,21 @@ void LineField::paste(KeyCode key) {
     typeChar(static_cast<uint8_t>(key));
     firstKey_ = false;
     placeCursor();
+}
+
+std::vector<KeyHelp> LineField::keyHelp() const {
+    std::vector<KeyHelp> keys{
+        {0, "Characters", "typed at the cursor; the first replaces the text"}};
+    for (const KeyAction& entry : keyTable) keys.push_back(entry.help);
+    return keys;
+}
+
+void LineField::takeTyped(const std::string& text, bool focused) {
+    value_ = text.substr(0, maxLength_);
+    cursor_ = length() + 1;
+    firstKey_ = false;
+    drawBody(focused ? DrawState::focused : DrawState::normal);
+    if (focused) placeCursor();
 }
 
 bool LineField::leave() {

@@ -9,7 +9,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class LineField : public LabelledItem, public PasteTarget {
+class LineField : public LabelledItem, public PasteTarget, public KeyHelpSource {
 public:
     // Option bits of flags().
     static constexpr uint8_t emptyAllowed = 1;
@@ -49,6 +49,14 @@ public:
     // A key of a paste: typed as the key would be, but a line break or a Tab is a space, and
     // the focus stays even when the field is full.
     void paste(KeyCode key) override;
+    // The typed characters, then the keys of the key table.
+    std::vector<KeyHelp> keyHelp() const override;
+    // Takes `text` as though the user had typed it over the field's value, with no key
+    // replayed: the value becomes the text (cut to the maximum length), the cursor stands
+    // after it, and the next key goes on from it instead of replacing it. The field is drawn
+    // at once, `focused` or not. For a value that comes from elsewhere while the field is
+    // covered (the RELEASE window's D and N, a remembered handle).
+    void takeTyped(const std::string& text, bool focused);
 
     void setOptions(uint8_t options) { flags_ = options; }
     // Settings the owner may change after construction (they start from formLook).
@@ -69,6 +77,13 @@ public:
     uint8_t justification() const { return justification_; }
 
 protected:
+    // A key of the field's table: the key, the help, the operation.
+    struct KeyAction {
+        KeyHelp help;
+        void (LineField::*action)();
+    };
+    static const KeyAction keyTable[];
+
     bool hasFlag(uint8_t bit) const { return (flags_ & bit) != 0; }
     int length() const { return static_cast<int>(value_.size()); }
     // Ins: between inserting and overtyping, and the cursor shape with it.

@@ -12,7 +12,7 @@
 #include "form/form_item.h"
 #include "input/key_codes.h"
 
-class MemoField : public FramedItem, public PasteTarget, public WheelTarget {
+class MemoField : public FramedItem, public PasteTarget, public WheelTarget, public KeyHelpSource {
 public:
     // The box covers width x height cells from (column, row); see FramedItem.
     MemoField(uint8_t column, uint8_t row, uint8_t width, uint8_t height, const std::string& title);
@@ -43,6 +43,7 @@ public:
     // The wheel scrolls the window a line a notch; the cursor stays on its character while
     // that is in view, else goes to the nearest line in view.
     void turnWheel(int notches, bool focused) override;
+    std::vector<KeyHelp> keyHelp() const override { return MemoText::keyHelp(); }
 
     // Attaches the caller's array of count records of width + 1 bytes; see MemoText.
     void attach(uint8_t* array, int count, int width);

@@ -162,31 +162,43 @@ MemoText::Changes MemoText::takeChanges() {
 
 // ---- keys ----
 
+// In the order the key help lists them; the pointer's keys move as the arrows do.
+const MemoText::KeyAction MemoText::keyTable[] = {
+    {{keyUp, "Arrows", "move by line and by character"}, &MemoText::lineUp},
+    {{keyDown, nullptr, nullptr}, &MemoText::lineDown},
+    {{keyLeft, nullptr, nullptr}, &MemoText::cursorLeft},
+    {{keyRight, nullptr, nullptr}, &MemoText::cursorRight},
+    {{keyPointerUp, nullptr, nullptr}, &MemoText::lineUp},
+    {{keyPointerDown, nullptr, nullptr}, &MemoText::lineDown},
+    {{keyPointerLeft, nullptr, nullptr}, &MemoText::cursorLeft},
+    {{keyPointerRight, nullptr, nullptr}, &MemoText::cursorRight},
+    {{keyHome, "Home", "to the start, to the end of the line"}, &MemoText::lineStart},
+    {{keyEnd, "End", nullptr}, &MemoText::lineEnd},
+    {{keyPgUp, "PgUp", "a page up, down"}, &MemoText::pageUp},
+    {{keyPgDn, "PgDn", nullptr}, &MemoText::pageDown},
+    {{keyCtrlPgUp, "Ctrl-PgUp", "to the start, to the end of the text"}, &MemoText::textStart},
+    {{keyCtrlPgDn, "-PgDn", nullptr}, &MemoText::textEnd},
+    {{keyEnter, "Enter", "end the paragraph"}, &MemoText::splitLine},
+    {{keyBackspace, "Backspace", "delete before, under the cursor"}, &MemoText::backspaceChar},
+    {{keyDel, "Del", nullptr}, &MemoText::deleteChar},
+    {{keyIns, "Ins", "overtype or insert (a block cursor)"}, &MemoText::toggleInsert},
+};
+
 void MemoText::handleKey(KeyCode key) {
     if (!attached_) return;
-    switch (key) {
-        case keyUp:
-        case keyPointerUp: lineUp(); break;
-        case keyDown:
-        case keyPointerDown: lineDown(); break;
-        case keyPgDn: pageDown(); break;
-        case keyPgUp: pageUp(); break;
-        case keyEnd: lineEnd(); break;
-        case keyHome: lineStart(); break;
-        case keyCtrlPgUp: textStart(); break;
-        case keyCtrlPgDn: textEnd(); break;
-        case keyRight:
-        case keyPointerRight: cursorRight(); break;
-        case keyLeft:
-        case keyPointerLeft: cursorLeft(); break;
-        case keyBackspace: backspaceChar(); break;
-        case keyDel: deleteChar(); break;
-        case keyIns: toggleInsert(); break;
-        case keyEnter: splitLine(); break;
-        default:
-            if (key >= 32 && key <= 255) typeChar(static_cast<uint8_t>(key));
-            break;
+    const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
+                                    [key](const KeyAction& a) { return a.help.key == key; });
+    if (entry != std::end(keyTable)) {
+        (this->*entry->action)();
+    } else if (key >= 32 && key <= 255) {
+        typeChar(static_cast<uint8_t>(key));
     }
+}
+
+std::vector<KeyHelp> MemoText::keyHelp() {
+    std::vector<KeyHelp> keys{{0, "Characters", "typed at the cursor; words wrap by themselves"}};
+    for (const KeyAction& entry : keyTable) keys.push_back(entry.help);
+    return keys;
 }
 
 // ---- cursor movement ----
@@ -623,80 +635,83 @@ int MemoText::pullLeadingSpacesUp(LinePair& pair) {
     return count;
 }
 
+void MemoText::PulledCursorLine::note(int count, int position) {
+    if (!pulled || !fromFirst || count == 0) return;
+    if (at < 0) at = position;
+    moved += count;
+}
+
 void MemoText::pullWordsUp(LinePair& pair) {
+    PulledCursorLine cursorLine{pair.line + 1 == this->cursorLine()};
+    while (pullNextWord(pair, cursorLine)) {
+    }
+    if (cursorLine.at >= 0) keepCursorOnItsCharacter(cursorLine);
+}
+
+void MemoText::takeLowerLine(LinePair& pair, PulledCursorLine& cursorLine) {
+    const int line = pair.line;
+    // The upper line now ends as the lower one did. A joint the key removed at its end is now
+    // at the end of the upper line.
+    if (directJoinLine_ == line + 1) directJoinLine_ = line;
+    if (cursorLine.fromFirst && cursorLine.pulled) cursorLine.gone = true;
+    cursorLine.fromFirst = false;
+    pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
+    deleteLine(line + 1);
+    pair.lower = getLine(line + 1);
+    pair.lowerEndsInCutWord = endsInCutWord(line + 1);
+}
+
+bool MemoText::pullNextWord(LinePair& pair, PulledCursorLine& cursorLine) {
     std::string& upper = pair.upper;
     std::string& lower = pair.lower;
     const int line = pair.line;
-    // Where the cursor's line (the lower one) starts in the upper line once its first
-    // character has moved, and how many of its characters have moved.
-    const bool fromCursorLine = line + 1 == cursorLine();
-    bool cursorLineGone = false;
-    int cursorLineAt = -1;
-    int movedFromCursorLine = 0;
-    bool fromFirstLine = true;  // the lower line is still the one the pull began with
-    const auto moved = [&](int count, int at) {
-        if (!fromCursorLine || !fromFirstLine || count == 0) return;
-        if (cursorLineAt < 0) cursorLineAt = at;
-        movedFromCursorLine += count;
-    };
-    const auto nextLine = [&] {
-        // The lower line moved up whole: the lines below move up, and the upper line now
-        // ends as the lower one did. A joint the key removed at its end is now at the end of
-        // the upper line.
-        if (directJoinLine_ == line + 1) directJoinLine_ = line;
-        if (fromFirstLine && fromCursorLine) cursorLineGone = true;
-        fromFirstLine = false;
-        pair.upperEndsInCutWord = pair.lowerEndsInCutWord;
-        deleteLine(line + 1);
-        lower = getLine(line + 1);
-        pair.lowerEndsInCutWord = endsInCutWord(line + 1);
-    };
-    for (;;) {
-        const int before = length(upper);
-        const int spaces = pullLeadingSpacesUp(pair);
-        moved(spaces, before);
-        if (spaces > 0) {
-            pair.upperEndsInCutWord = false;
-            if (directJoinLine_ == line) directJoinLine_ = 0;
-        }
-        if (spaces > 0 && lower.empty()) {
-            // A line of nothing but spaces moved up whole: removed like any line a pull
-            // empties, or it would stand as an empty line splitting the paragraph.
-            nextLine();
-            pair.settled = lower.empty();
-            continue;
-        }
-        // Words the memo shows apart, on two lines with no space between them, stay apart: a
-        // space goes between them, unless the key itself took away what parted them or the
-        // upper line ends in a piece of the lower one's first word.
-        const bool direct = directJoinLine_ == line;
-        const bool sameWord = pair.upperEndsInCutWord;
-        const int separator = !direct && !sameWord && wordsApart(upper, lower) ? 1 : 0;
-        const int room = lineWidth_ - length(upper) - separator;
-        if (room <= 0) break;
-        const int space = firstSpace(lower);
-        int word = space != 0 ? space : length(lower);
-        if (word == 0) break;
-        if (word > room) {
-            // A cut word stays cut at the width: its line takes as much of its rest as fits.
-            if (!sameWord || lower.front() == ' ') break;
-            word = std::min(room, space != 0 ? space - 1 : length(lower));
-        }
-        if (separator != 0) upper.push_back(' ');
-        moved(word, length(upper));
-        upper.append(lower, 0, static_cast<std::size_t>(word));
-        lower.erase(0, static_cast<std::size_t>(word));
-        // The upper line ends in what it took: a word's space, the whole lower line (handled
-        // below), or a piece of a cut word that still goes on.
-        pair.upperEndsInCutWord = sameWord && !lower.empty() && upper.back() != ' ';
-        if (direct) directJoinLine_ = 0;
-        if (lower.empty()) nextLine();
-        pair.settled = lower.empty();
+    const int before = length(upper);
+    const int spaces = pullLeadingSpacesUp(pair);
+    cursorLine.note(spaces, before);
+    if (spaces > 0) {
+        pair.upperEndsInCutWord = false;
+        if (directJoinLine_ == line) directJoinLine_ = 0;
     }
-    if (cursorLineAt < 0) return;
-    // The cursor stays on its character: in the upper line where it moved there, else
-    // further left on its own line by what left it.
-    if (cursorLineGone || cursorColumn_ <= movedFromCursorLine) {
+    if (spaces > 0 && lower.empty()) {
+        // A line of nothing but spaces moved up whole: removed like any line a pull
+        // empties, or it would stand as an empty line splitting the paragraph.
+        takeLowerLine(pair, cursorLine);
+        pair.settled = lower.empty();
+        return true;
+    }
+    // Words the memo shows apart, on two lines with no space between them, stay apart: a
+    // space goes between them, unless the key itself took away what parted them or the
+    // upper line ends in a piece of the lower one's first word.
+    const bool direct = directJoinLine_ == line;
+    const bool sameWord = pair.upperEndsInCutWord;
+    const int separator = !direct && !sameWord && wordsApart(upper, lower) ? 1 : 0;
+    const int room = lineWidth_ - length(upper) - separator;
+    if (room <= 0) return false;
+    const int space = firstSpace(lower);
+    int word = space != 0 ? space : length(lower);
+    if (word == 0) return false;
+    if (word > room) {
+        // A cut word stays cut at the width: its line takes as much of its rest as fits.
+        if (!sameWord || lower.front() == ' ') return false;
+        word = std::min(room, space != 0 ? space - 1 : length(lower));
+    }
+    if (separator != 0) upper.push_back(' ');
+    cursorLine.note(word, length(upper));
+    upper.append(lower, 0, static_cast<std::size_t>(word));
+    lower.erase(0, static_cast<std::size_t>(word));
+    // The upper line ends in what it took: a word's space, the whole lower line (handled
+    // below), or a piece of a cut word that still goes on.
+    pair.upperEndsInCutWord = sameWord && !lower.empty() && upper.back() != ' ';
+    if (direct) directJoinLine_ = 0;
+    if (lower.empty()) takeLowerLine(pair, cursorLine);
+    pair.settled = lower.empty();
+    return true;
+}
+
+void MemoText::keepCursorOnItsCharacter(const PulledCursorLine& cursorLine) {
+    // In the upper line where it moved there, else further left on its own line by what left
+    // it.
+    if (cursorLine.gone || cursorColumn_ <= cursorLine.moved) {
         // Only the cursor steps up: the walk stores every line it passes and loads the
         // cursor's at its end, and the working copy may still be the line as the key left it,
         // longer than the width.
@@ -706,9 +721,9 @@ void MemoText::pullWordsUp(LinePair& pair) {
             --topLine_;
             markAllRows();
         }
-        cursorColumn_ = cursorLineAt + cursorColumn_;
+        cursorColumn_ = cursorLine.at + cursorColumn_;
     } else {
-        cursorColumn_ -= movedFromCursorLine;
+        cursorColumn_ -= cursorLine.moved;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "form/form_item.h"
 #include "input/key_codes.h"
 
 class MemoText {
@@ -57,6 +58,8 @@ public:
     // the window stay as they were, and takeChanges says so. Clicks come through clickAt and
     // the scroll bar's jump through jumpTo.
     void handleKey(KeyCode key);
+    // The typed characters, then the keys of the memo's table.
+    static std::vector<KeyHelp> keyHelp();
 
     // Cursor movement.
     void lineUp();
@@ -115,6 +118,13 @@ public:
     void markAllRows() { markRows(1, rows_); }
 
 private:
+    // A key of the memo's table: the key, the help, the operation.
+    struct KeyAction {
+        KeyHelp help;
+        void (MemoText::*action)();
+    };
+    static const KeyAction keyTable[];
+
     // Two neighbouring lines while the wrap walks down the text: `upper` is line `line`,
     // `lower` the line after it, each as the wrap has it so far.
     struct LinePair {
@@ -181,6 +191,23 @@ private:
     // and fills a line ending in a cut word with its word's rest up to the width; the cursor
     // stays on its character.
     void pullWordsUp(LinePair& pair);
+    // What a pull keeps of the cursor's line while its characters move up.
+    struct PulledCursorLine {
+        bool pulled;            // the lower line is the cursor's
+        bool fromFirst = true;  // the lower line is still the one the pull began with
+        bool gone = false;      // the cursor's line moved up whole
+        int at = -1;            // where it starts in the upper line once a character moved
+        int moved = 0;          // how many of its characters moved
+        // count characters moved to position `at` of the upper line.
+        void note(int count, int position);
+    };
+    // One step of the pull: spaces, a line of nothing but spaces or one word (or a cut word's
+    // rest) moved up; false when nothing more moves.
+    bool pullNextWord(LinePair& pair, PulledCursorLine& cursorLine);
+    // The lower line has moved up whole: the lines below it move up.
+    void takeLowerLine(LinePair& pair, PulledCursorLine& cursorLine);
+    // The cursor after a pull from its line: on the character it was on.
+    void keepCursorOnItsCharacter(const PulledCursorLine& cursorLine);
 
     int16_t topLine_ = 1;
     int16_t lineCount_ = 0;

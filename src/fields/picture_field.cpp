@@ -48,6 +48,12 @@ uint8_t PictureField::maskCharAt(int column) const {
     return static_cast<uint8_t>(mask_[static_cast<std::size_t>(index)]);
 }
 
+std::vector<KeyHelp> PictureField::keyHelp() const {
+    std::vector<KeyHelp> keys = LineField::keyHelp();
+    keys.front().does = "typed at the cursor, as the mask takes them";
+    return keys;
+}
+
 bool PictureField::acceptChar(uint8_t& ch) {
     // A field about to be emptied takes the character into its first position.
     const bool aboutToErase = firstKey_ && hasFlag(eraseOnFirstChar);

@@ -25,6 +25,7 @@ public:
     void drawValue(DrawState state) override;
     void cursorAfterSet() override;
     void cursorOnShow() override;
+    std::vector<KeyHelp> keyHelp() const override;
 
     const std::string& mask() const { return mask_; }
     int cursorColumn() const { return cursorColumn_; }

@@ -134,6 +134,18 @@ FormAction CheckBoxGroup::enter(KeyCode key, uint8_t column, uint8_t row) {
     return actionNone;
 }
 
+// The keys handleEvent takes besides the entries' hot keys and the click.
+constexpr KeyHelp checkBoxKeys[] = {
+    {keyUp, "Up", "move through the entries"},
+    {keyDown, "Down", nullptr},
+    {keySpace, "Space", "check or uncheck the entry"},
+    {keyEnter, "Enter", "next item"},
+};
+
+std::vector<KeyHelp> CheckBoxGroup::keyHelp() const {
+    return {std::begin(checkBoxKeys), std::end(checkBoxKeys)};
+}
+
 FormAction CheckBoxGroup::handleEvent(KeyCode key, uint8_t column, uint8_t row) {
     if (const int d = entryByHotKey(key); d > 0) {
         if (d != current_) {
@@ -205,6 +217,17 @@ FormAction RadioGroup::enter(KeyCode key, uint8_t column, uint8_t row) {
         if (const int e = entryAtMouse(column, row); e > 0) selectEntry(e);
     }
     return actionNone;
+}
+
+// The keys handleEvent takes besides the entries' hot keys and the click.
+constexpr KeyHelp radioKeys[] = {
+    {keyUp, "Up", "move the check through the entries"},
+    {keyDown, "Down", nullptr},
+    {keyEnter, "Enter", "next item"},
+};
+
+std::vector<KeyHelp> RadioGroup::keyHelp() const {
+    return {std::begin(radioKeys), std::end(radioKeys)};
 }
 
 FormAction RadioGroup::handleEvent(KeyCode key, uint8_t column, uint8_t row) {

@@ -58,24 +58,26 @@ protected:
     bool hasHotKeys_ = false;
 };
 
-class CheckBoxGroup : public ChoiceGroup {
+class CheckBoxGroup : public ChoiceGroup, public KeyHelpSource {
 public:
     CheckBoxGroup(int column, int row, int width, int height, const std::string& title);
 
     FormAction enter(KeyCode key, uint8_t column, uint8_t row) override;
     FormAction handleEvent(KeyCode key, uint8_t column, uint8_t row) override;
+    std::vector<KeyHelp> keyHelp() const override;
 
 private:
     // The cursor moved to entry e, which is toggled.
     void moveAndToggle(int e);
 };
 
-class RadioGroup : public ChoiceGroup {
+class RadioGroup : public ChoiceGroup, public KeyHelpSource {
 public:
     RadioGroup(int column, int row, int width, int height, const std::string& title);
 
     FormAction enter(KeyCode key, uint8_t column, uint8_t row) override;
     FormAction handleEvent(KeyCode key, uint8_t column, uint8_t row) override;
+    std::vector<KeyHelp> keyHelp() const override;
 
     // The first checked entry; the last when none is; 1 when the group is empty.
     int selectedIndex() const;

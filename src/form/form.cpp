@@ -219,6 +219,8 @@ bool Form::dispatch(Event& event) {
         return false;
     }
     if (hookAction == actionRedrawAll) redrawAll();
+    // Work woke the wait: for the hook of the form that started it, never for an item.
+    if (event.key == keyWake) return false;
 
     if (current->item->id() != id) {
         event.target = findById(id);

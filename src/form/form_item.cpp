@@ -131,14 +131,14 @@ void LabelledItem::setLabel(const std::string& text) { label_ = storedCopy(text)
 
 void LabelledItem::setHelp(uint8_t column, uint8_t row, const std::string& text) {
     help_ = storedCopy(text);
-    helpColumn = column;
-    helpRow = row;
+    helpColumn_ = column;
+    helpRow_ = row;
 }
 
 void LabelledItem::showHelp() {
     if (!help_ || help_->empty()) return;
     // A help attribute of 0 keeps the colours already on the screen.
-    screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), *help_);
+    screen->writeAt(helpColumn_, helpRow_, formLook->helpAttr(), *help_);
 }
 
 FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
@@ -167,7 +167,7 @@ FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
 
 void LabelledItem::eraseHelp() {
     if (!help_ || help_->empty()) return;
-    screen->writeAt(helpColumn, helpRow, formLook->helpAttr(), std::string(help_->size(), ' '));
+    screen->writeAt(helpColumn_, helpRow_, formLook->helpAttr(), std::string(help_->size(), ' '));
 }
 
 // ---- FramedItem ----

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "form/form_look.h"
 #include "input/key_codes.h"
@@ -131,6 +132,26 @@ protected:
     ~WheelTarget() = default;
 };
 
+// One key an item takes, for the key help (F1): its name and what it does. Several keys
+// share a line: a key whose `does` is none is named on the line above, and one whose name
+// is none is not named at all (the pointer keys beside the arrows). Key 0 stands for the
+// typed characters.
+struct KeyHelp {
+    KeyCode key;
+    const char* name;
+    const char* does;
+};
+
+// What an item that can tell its keys adds: read from the table its keys are handled by,
+// so that the help says what the item does. An item without it lists no keys.
+class KeyHelpSource {
+public:
+    virtual std::vector<KeyHelp> keyHelp() const = 0;
+
+protected:
+    ~KeyHelpSource() = default;
+};
+
 // The wheel's key (keyWheelUp or keyWheelDown) to the item, if it takes the wheel.
 void takeWheel(FormItem& item, KeyCode key, bool focused);
 
@@ -170,8 +191,8 @@ protected:
 
     std::optional<std::string> label_;
     std::optional<std::string> help_;
-    uint8_t helpColumn = 0;
-    uint8_t helpRow = 0;
+    uint8_t helpColumn_ = 0;
+    uint8_t helpRow_ = 0;
 };
 
 // A labelled item drawn as a titled box, optionally bordered, with content in its interior.

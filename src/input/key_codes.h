@@ -66,6 +66,10 @@ inline constexpr KeyCode keyPointerDown = 592;
 inline constexpr KeyCode keyWindowClosed = 600;
 inline constexpr KeyCode keyWindowMoved = 601;
 
+// The platform's wait was woken (Platform::wake) by work with something new to show, and no
+// input came: no key of the PC's gives it; a form gives it to its key hook alone.
+inline constexpr KeyCode keyWake = 602;
+
 // The mouse wheel turned one notch up or down over the pointer's cell. A terminal's, with
 // no PC code: no key of the PC's gives these, and only an item that scrolls takes them.
 inline constexpr KeyCode keyWheelUp = 610;

@@ -62,6 +62,11 @@ void Keyboard::getKey() {
             if (code != keyNone) break;
             continue;
         }
+        // Nothing from the user: work that woke the wait has its turn.
+        if (platform().takeWake()) {
+            code = keyWake;
+            break;
+        }
         if (mouseInUse_) {
             mouse->waitForReport(poll.waitMs);
         } else {
@@ -173,10 +178,16 @@ KeyCode Keyboard::readKeyCode() {
     return adjustKeypad(static_cast<KeyCode>(256 + readKeyByte()));
 }
 
-KeyCode Keyboard::adjustKeypad(KeyCode code) const {
+KeyCode keypadAdjusted(KeyCode code, uint8_t shiftState, bool enhanced) {
     if (code < firstKeypadKey || code > lastKeypadKey) return code;
-    if (altDown()) return static_cast<KeyCode>(code + altKeypadOffset);
-    if (shiftDown() && enhanced_) return static_cast<KeyCode>(code + shiftKeypadOffset);
-    if (ctrlDown()) return static_cast<KeyCode>(code + ctrlKeypadOffset);
+    if (shiftState & shiftAlt) return static_cast<KeyCode>(code + altKeypadOffset);
+    if ((shiftState & (shiftLeft | shiftRight)) && enhanced) {
+        return static_cast<KeyCode>(code + shiftKeypadOffset);
+    }
+    if (shiftState & shiftCtrl) return static_cast<KeyCode>(code + ctrlKeypadOffset);
     return code;
+}
+
+KeyCode Keyboard::adjustKeypad(KeyCode code) const {
+    return keypadAdjusted(code, platform().shiftState(), enhanced_);
 }

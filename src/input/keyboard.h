@@ -8,6 +8,10 @@
 #include "platform/global_object.h"
 #include "platform/platform.h"
 
+// The keypad adjustment: Home ... Del (327-339) held with Alt, with Shift (on an enhanced
+// keyboard only) or with Ctrl have codes of their own; every other code stays as it is.
+KeyCode keypadAdjusted(KeyCode code, uint8_t shiftState, bool enhanced);
+
 class Keyboard {
 public:
     // Takes the mouse's presence and button count, so the mouse must exist already.
@@ -15,7 +19,8 @@ public:
 
     // Waits for the next key or mouse-button event and records it. A mouse event wins over
     // a waiting keystroke; keystrokes typed while a button is held wait for its release, or
-    // until one has waited 500 ms with no mouse report (a release the terminal lost).
+    // until one has waited 500 ms with no mouse report (a release the terminal lost). A wake
+    // of the platform's wait with no input there gives keyWake.
     void getKey();
 
     KeyCode lastKey() const { return lastKey_; }

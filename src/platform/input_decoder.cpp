@@ -4,6 +4,7 @@
 #include "platform/input_decoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/code_page.h"
@@ -304,32 +305,35 @@ Match matchX10Mouse(std::string_view bytes, bool final) {
     return mouseMatch(6, {value(3), value(4), value(5), false});
 }
 
-Match matchControlSequence(std::string_view bytes, bool final) {
-    const auto altBracket = [] { return keyMatch(2, pcCharacterStroke('[', shiftAlt)); };
-    if (bytes.size() == 2) return final ? altBracket() : waitForMore();
-    if (bytes[2] == 'M') return matchX10Mouse(bytes, final);
-    if (bytes[2] == '[') {  // the Linux console's F1 ... F5
-        if (bytes.size() == 3) return final ? altBracket() : waitForMore();
-        if (bytes[3] >= 'A' && bytes[3] <= 'E') {
-            return namedMatch(
-                4, static_cast<TerminalKey>(static_cast<int>(TerminalKey::f1) + (bytes[3] - 'A')));
-        }
-        return dropBytes(3);
+// ESC [ [ A ... ESC [ [ E: the Linux console's F1 ... F5.
+Match matchLinuxConsoleKey(std::string_view bytes, bool final, Match altBracket) {
+    if (bytes.size() == 3) return final ? altBracket : waitForMore();
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+        return namedMatch(
+            4, static_cast<TerminalKey>(static_cast<int>(TerminalKey::f1) + (bytes[3] - 'A')));
     }
-    ControlSequence s;
-    std::size_t i = 2;
+    return dropBytes(3);
+}
+
+// A new parameter, 0 until its digits come; one past the most kept makes the sequence unusual.
+void startParameter(ControlSequence& s) {
+    if (s.count == maxParameters) {
+        s.unusual = true;
+    } else {
+        s.parameters[s.count++] = 0;
+    }
+}
+
+// Reads the parameter bytes from i on into s (numbers and ';'; any other makes it unusual)
+// and leaves i after them. Answers the match when the sequence has grown too long.
+std::optional<Match> readParameters(std::string_view bytes, std::size_t& i, ControlSequence& s) {
     const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (byteAt(i) >= '<' && byteAt(i) <= '?') s.marker = static_cast<char>(bytes[i++]);
     bool inNumber = false;
     for (; i < bytes.size() && byteAt(i) >= 0x30 && byteAt(i) <= 0x3F; ++i) {
         const unsigned char c = byteAt(i);
         if (c >= '0' && c <= '9') {
             if (!inNumber) {
-                if (s.count == maxParameters) {
-                    s.unusual = true;
-                } else {
-                    s.parameters[s.count++] = 0;
-                }
+                startParameter(s);
                 inNumber = true;
             }
             if (!s.unusual) {
@@ -337,20 +341,27 @@ Match matchControlSequence(std::string_view bytes, bool final) {
                 n = std::min(maxNumber, n * 10 + (c - '0'));
             }
         } else if (c == ';') {
-            if (!inNumber) {  // an empty number stands for its default
-                if (s.count == maxParameters) {
-                    s.unusual = true;
-                } else {
-                    s.parameters[s.count++] = 0;
-                }
-            }
+            if (!inNumber) startParameter(s);  // an empty number stands for its default
             inNumber = false;
         } else {
             s.unusual = true;
         }
         if (i + 1 >= InputDecoder::maxSequenceBytes)
-            return {.status = Status::overlong, .length = i + 1};
+            return Match{.status = Status::overlong, .length = i + 1};
     }
+    return std::nullopt;
+}
+
+Match matchControlSequence(std::string_view bytes, bool final) {
+    const auto altBracket = [] { return keyMatch(2, pcCharacterStroke('[', shiftAlt)); };
+    if (bytes.size() == 2) return final ? altBracket() : waitForMore();
+    if (bytes[2] == 'M') return matchX10Mouse(bytes, final);
+    if (bytes[2] == '[') return matchLinuxConsoleKey(bytes, final, altBracket());
+    ControlSequence s;
+    std::size_t i = 2;
+    const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (byteAt(i) >= '<' && byteAt(i) <= '?') s.marker = static_cast<char>(bytes[i++]);
+    if (const std::optional<Match> overlong = readParameters(bytes, i, s)) return *overlong;
     // rxvt ends its shifted keys with '$', which is otherwise an intermediate byte.
     if (s.marker == 0 && i < bytes.size() && bytes[i] == '$') {
         s.final = '$';

@@ -105,6 +105,13 @@ public:
     // there or after timeoutMs (negative: no limit).
     virtual void waitForInput(int timeoutMs) = 0;
     virtual void sleepMs(int ms) = 0;
+    // From any thread (a worker that has something new to show), and async-signal-safe:
+    // the wait for input in progress, or the next one, returns at once, so the program
+    // draws what is new and goes back to sleep in the kernel; no one polls for it.
+    virtual void wake() = 0;
+    // On the waiting thread: whether a wake came since the last call, which clears it (the
+    // keyboard reports it as keyWake).
+    virtual bool takeWake() = 0;
 
     // Speaker: a tone of the given frequency, or silence.
     virtual void tone(int hertz) = 0;

@@ -1,7 +1,9 @@
 #include "platform/scripted_platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <utility>
 
 KeyStroke strokeForKey(uint16_t keyCode) {
     switch (keyCode) {
@@ -176,11 +178,47 @@ int64_t ScriptedPlatform::nextEventTime() const {
     return next;
 }
 
+void ScriptedPlatform::wakeUpAt(int64_t at) {
+    wakeQueue_.insert(std::upper_bound(wakeQueue_.begin(), wakeQueue_.end(), at), at);
+}
+
+void ScriptedPlatform::wake() {
+    RealWake& w = *realWake_;
+    {
+        const std::lock_guard lock(w.mutex);
+        w.pending.store(true);
+    }
+    w.signal.notify_all();
+}
+
+bool ScriptedPlatform::takeWake() {
+    const bool pending = realWake_->pending.exchange(false);
+    return std::exchange(woken_, false) || pending;
+}
+
 void ScriptedPlatform::waitForInput(int timeoutMs) {
     present();
     if (keyWaiting() || (mousePresent_ && driver_.pending())) return;
-    const int64_t next = nextEventTime();
+    const auto woken = [&] {
+        if (realWake_->pending.exchange(false)) return woken_ = true;
+        if (!wakeQueue_.empty() && wakeQueue_.front() <= now) {
+            wakeQueue_.pop_front();
+            return woken_ = true;
+        }
+        return false;
+    };
+    if (woken()) return;
+    if (realWakeWaitMs_ > 0) {
+        RealWake& w = *realWake_;
+        std::unique_lock lock(w.mutex);
+        w.signal.wait_for(lock, std::chrono::milliseconds(realWakeWaitMs_),
+                          [&] { return w.pending.load(); });
+        lock.unlock();
+        if (woken()) return;
+    }
+    int64_t next = nextEventTime();
     if (next >= 0 && next <= now) return;
+    if (!wakeQueue_.empty() && (next < 0 || wakeQueue_.front() < next)) next = wakeQueue_.front();
     runIdleHook();
     if (next < 0 && timeoutMs < 0) {
         scriptExhausted("the program waits for input the script does not hold");
@@ -190,6 +228,7 @@ void ScriptedPlatform::waitForInput(int timeoutMs) {
     } else {
         now += timeoutMs;
     }
+    woken();
 }
 
 void ScriptedPlatform::sleepMs(int ms) {

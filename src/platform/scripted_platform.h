@@ -3,8 +3,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +53,14 @@ public:
     void click(int column, int row, int button = buttonLeft);  // press and release together
     // The wheel turned over the cell: notches below 0 up, above 0 down.
     void wheel(int column, int row, int notches);
+    // A worker's wake at this point of the script: the wait then in progress returns (the
+    // clock moved to it) as Platform::wake would make it.
+    void wakeUp() { wakeUpAt(scriptTime_); }
+    // The same at a time of the clock (a worker's progress, as a stand-in schedules it).
+    void wakeUpAt(int64_t at);
+    // For a test with a real worker: before a wait moves the clock on, it waits up to `ms`
+    // of real time for the worker's wake (so the worker's work takes no scripted time).
+    void setRealWakeWait(int ms) { realWakeWaitMs_ = ms; }
     bool scriptDone() const;
     // When the program waits for input past the end of the script, this signal ends it as
     // the terminal does: the hang-up hook (not for SIGINT), the screen left, then
@@ -112,6 +124,8 @@ public:
     int64_t milliseconds() override { return now; }
     void waitForInput(int timeoutMs) override;
     void sleepMs(int ms) override;
+    void wake() override;
+    bool takeWake() override;
     void tone(int hertz) override;
     void silence() override;
     CalendarDate today() override { return date_; }
@@ -144,6 +158,16 @@ private:
     std::array<uint8_t, screenCellBytes> cells_{};
     std::deque<TimedKey> keyQueue_;
     std::deque<TimedMouse> mouseQueue_;
+    std::deque<int64_t> wakeQueue_;  // script times of wakeUp()
+    // Real wakes, from another thread (shared, so a platform can still be assigned afresh).
+    struct RealWake {
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::atomic<bool> pending{false};
+    };
+    std::shared_ptr<RealWake> realWake_ = std::make_shared<RealWake>();
+    bool woken_ = false;
+    int realWakeWaitMs_ = 0;
     MouseDriver driver_;
     int64_t scriptTime_ = now;
     bool colour_ = true;

@@ -53,8 +53,8 @@ TerminalConsole::TerminalConsole(TerminalConsole&& other) noexcept
       original_(other.original_),
       haveOriginal_(other.haveOriginal_),
       gone_(other.gone_),
-      pending(std::move(other.pending)),
-      pendingWritten(other.pendingWritten) {
+      pending_(std::move(other.pending_)),
+      pendingWritten_(other.pendingWritten_) {
     other.fd_ = -1;
     other.haveOriginal_ = false;
 }
@@ -106,7 +106,7 @@ bool TerminalConsole::writeAll(std::string_view bytes) {
 }
 
 bool TerminalConsole::send(std::string_view bytes) {
-    if (pending.empty()) {
+    if (pending_.empty()) {
         // The usual case: the terminal takes it all at once, nothing is copied.
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -124,21 +124,21 @@ bool TerminalConsole::send(std::string_view bytes) {
         if (done < bytes.size()) {
             // Kept whole, with how much went out: a frame that is partly out cannot be
             // thrown away.
-            pending.assign(bytes);
-            pendingWritten = done;
+            pending_.assign(bytes);
+            pendingWritten_ = done;
         }
         return true;
     }
-    pending.append(bytes);
+    pending_.append(bytes);
     return flushPending();
 }
 
 bool TerminalConsole::flushPending() {
-    while (pendingWritten < pending.size()) {
+    while (pendingWritten_ < pending_.size()) {
         const ssize_t n =
-            ::write(fd_, pending.data() + pendingWritten, pending.size() - pendingWritten);
+            ::write(fd_, pending_.data() + pendingWritten_, pending_.size() - pendingWritten_);
         if (n > 0) {
-            pendingWritten += static_cast<std::size_t>(n);
+            pendingWritten_ += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -147,14 +147,14 @@ bool TerminalConsole::flushPending() {
             return false;
         }
     }
-    pending.clear();
-    pendingWritten = 0;
+    pending_.clear();
+    pendingWritten_ = 0;
     return true;
 }
 
 bool TerminalConsole::discardUnstartedPending() {
-    if (pending.empty() || pendingWritten > 0) return false;
-    pending.clear();
+    if (pending_.empty() || pendingWritten_ > 0) return false;
+    pending_.clear();
     return true;
 }
 

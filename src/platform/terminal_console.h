@@ -42,10 +42,10 @@ public:
     // Writes as much of the pending output as the terminal takes now (call it when poll
     // says the terminal is writable); false when the terminal has gone.
     bool flushPending();
-    bool outputPending() const { return !pending.empty(); }
+    bool outputPending() const { return !pending_.empty(); }
     // How much of the pending output has been written already: none means the pending bytes
     // can still be thrown away whole.
-    bool pendingStarted() const { return pendingWritten > 0; }
+    bool pendingStarted() const { return pendingWritten_ > 0; }
     // Throws away pending output none of which has been written; false (and nothing thrown
     // away) when there is none or part of it has gone out already.
     bool discardUnstartedPending();
@@ -68,6 +68,6 @@ private:
     termios original_{};
     bool haveOriginal_ = false;
     mutable bool gone_ = false;
-    std::string pending;             // output the terminal has not taken yet
-    std::size_t pendingWritten = 0;  // of it, written already
+    std::string pending_;             // output the terminal has not taken yet
+    std::size_t pendingWritten_ = 0;  // of it, written already
 };

@@ -1,5 +1,6 @@
 #include "platform/terminal_platform.h"
 
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -521,11 +522,25 @@ int64_t TerminalPlatform::milliseconds() {
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void TerminalPlatform::wake() {
+    wakePending_.store(true);
+    terminal_signals::wakeWaiter();
+}
+
+bool TerminalPlatform::takeWake() {
+    const bool pending = wakePending_.exchange(false);
+    return std::exchange(woken_, false) || pending;
+}
+
 void TerminalPlatform::waitForInput(int timeoutMs) {
     present();
     const int64_t end = milliseconds() + timeoutMs;
     if (active_ && keys_.empty() && !driver_.pending()) readInput();
     while (!inputReady()) {
+        if (wakePending_.exchange(false)) {
+            woken_ = true;
+            return;
+        }
         int left = -1;
         if (timeoutMs >= 0) {
             left = static_cast<int>(end - milliseconds());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -62,6 +63,8 @@ public:
     // Time.
     int64_t milliseconds() override;
     void waitForInput(int timeoutMs) override;
+    void wake() override;
+    bool takeWake() override;
     void sleepMs(int ms) override;
 
     // Speaker.
@@ -151,6 +154,10 @@ private:
     bool frameWanted_ = false;     // a picture waits for the pending output to go out
     bool statusAnswered_ = false;  // the terminal answered the status request at start
     bool active_ = false;          // the terminal is set up as ours
+    // A wake asked for from another thread, not yet seen by a wait; and one a wait has seen
+    // and returned for, not yet taken.
+    std::atomic<bool> wakePending_{false};
+    bool woken_ = false;
     bool soundOn_ = false;         // one bell per sound: a tone sequence rings once
     bool holdingSignals_ = false;  // SIGHUP, SIGTERM and a lost terminal wait for the report
     std::string consoleText_;

@@ -174,6 +174,10 @@ int ending() { return terminateSignal.load(); }
 
 int wakeFd() { return pipeRead; }
 
+void wakeWaiter() {
+    if (pipeWrite >= 0) wake();
+}
+
 PendingSignals take() {
     char buffer[64];
     while (pipeRead >= 0 && ::read(pipeRead, buffer, sizeof buffer) > 0) {

@@ -35,6 +35,9 @@ void recordHangUp();
 int ending();
 // The read end of the self-pipe, for poll().
 int wakeFd();
+// Writes to the self-pipe, so that the poll waiting on it returns: for another thread, or a
+// handler (async-signal-safe).
+void wakeWaiter();
 // Takes what has arrived since the last call and empties the pipe.
 PendingSignals take();
 

@@ -2,7 +2,9 @@
 // linked directly, it brings its own libraries (ICU, libxml2, the compressors ...) into
 // every run, with their start-up cost and resident memory, though most runs never open an
 // archive. <archive.h> and <archive_entry.h> still declare what is called, so each pointer
-// has the type of the function it stands for.
+// has the type of the function it stands for. zlib's crc32, for the checksum of each file
+// the test reads, is loaded the same way (libarchive has loaded zlib already; linked, it
+// would be one more library in every run's start-up).
 //
 //   if (!loadArchiveLibrary()) { show archiveLibraryProblem(); return; }
 //   const ArchiveLibrary& lib = archiveLibrary();
@@ -12,48 +14,58 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-// The functions the release layer calls, each named as the library names it without its
-// "archive_" prefix.
+// The functions the release layer calls: X(member, symbol), the member named as the library
+// names the function without its "archive_" prefix (archive_errno is error_number: `errno`
+// is a macro). This one list makes the table's members, their binding and the symbols'
+// names, so a function cannot be added without being bound.
+#define QC_ARCHIVE_FUNCTIONS(X)                                           \
+    X(read_new, archive_read_new)                                         \
+    X(read_free, archive_read_free)                                       \
+    X(read_support_format_7zip, archive_read_support_format_7zip)         \
+    X(read_support_format_ar, archive_read_support_format_ar)             \
+    X(read_support_format_cab, archive_read_support_format_cab)           \
+    X(read_support_format_cpio, archive_read_support_format_cpio)         \
+    X(read_support_format_iso9660, archive_read_support_format_iso9660)   \
+    X(read_support_format_lha, archive_read_support_format_lha)           \
+    X(read_support_format_rar, archive_read_support_format_rar)           \
+    X(read_support_format_rar5, archive_read_support_format_rar5)         \
+    X(read_support_format_tar, archive_read_support_format_tar)           \
+    X(read_support_format_xar, archive_read_support_format_xar)           \
+    X(read_support_format_zip, archive_read_support_format_zip)           \
+    X(read_support_filter_gzip, archive_read_support_filter_gzip)         \
+    X(read_support_filter_bzip2, archive_read_support_filter_bzip2)       \
+    X(read_support_filter_compress, archive_read_support_filter_compress) \
+    X(read_support_filter_xz, archive_read_support_filter_xz)             \
+    X(read_support_filter_lzma, archive_read_support_filter_lzma)         \
+    X(read_support_filter_lzip, archive_read_support_filter_lzip)         \
+    X(read_support_filter_zstd, archive_read_support_filter_zstd)         \
+    X(read_open_filename, archive_read_open_filename)                     \
+    X(read_open_filenames, archive_read_open_filenames)                   \
+    X(read_next_header, archive_read_next_header)                         \
+    X(read_data, archive_read_data)                                       \
+    X(read_header_position, archive_read_header_position)                 \
+    X(read_has_encrypted_entries, archive_read_has_encrypted_entries)     \
+    X(filter_bytes, archive_filter_bytes)                                 \
+    X(error_string, archive_error_string)                                 \
+    X(error_number, archive_errno)                                        \
+    X(format, archive_format)                                             \
+    X(entry_pathname, archive_entry_pathname)                             \
+    X(entry_pathname_utf8, archive_entry_pathname_utf8)                   \
+    X(entry_filetype, archive_entry_filetype)                             \
+    X(entry_size, archive_entry_size)                                     \
+    X(entry_size_is_set, archive_entry_size_is_set)                       \
+    X(entry_mtime, archive_entry_mtime)                                   \
+    X(entry_mtime_is_set, archive_entry_mtime_is_set)                     \
+    X(entry_is_encrypted, archive_entry_is_encrypted)
+
 struct ArchiveLibrary {
-    decltype(&::archive_read_new) read_new;
-    decltype(&::archive_read_free) read_free;
-    decltype(&::archive_read_support_format_7zip) read_support_format_7zip;
-    decltype(&::archive_read_support_format_ar) read_support_format_ar;
-    decltype(&::archive_read_support_format_cab) read_support_format_cab;
-    decltype(&::archive_read_support_format_cpio) read_support_format_cpio;
-    decltype(&::archive_read_support_format_iso9660) read_support_format_iso9660;
-    decltype(&::archive_read_support_format_lha) read_support_format_lha;
-    decltype(&::archive_read_support_format_rar) read_support_format_rar;
-    decltype(&::archive_read_support_format_rar5) read_support_format_rar5;
-    decltype(&::archive_read_support_format_tar) read_support_format_tar;
-    decltype(&::archive_read_support_format_xar) read_support_format_xar;
-    decltype(&::archive_read_support_format_zip) read_support_format_zip;
-    decltype(&::archive_read_support_filter_gzip) read_support_filter_gzip;
-    decltype(&::archive_read_support_filter_bzip2) read_support_filter_bzip2;
-    decltype(&::archive_read_support_filter_compress) read_support_filter_compress;
-    decltype(&::archive_read_support_filter_xz) read_support_filter_xz;
-    decltype(&::archive_read_support_filter_lzma) read_support_filter_lzma;
-    decltype(&::archive_read_support_filter_lzip) read_support_filter_lzip;
-    decltype(&::archive_read_support_filter_zstd) read_support_filter_zstd;
-    decltype(&::archive_read_open_filename) read_open_filename;
-    decltype(&::archive_read_open_filenames) read_open_filenames;
-    decltype(&::archive_read_next_header) read_next_header;
-    decltype(&::archive_read_data) read_data;
-    decltype(&::archive_read_header_position) read_header_position;
-    decltype(&::archive_read_has_encrypted_entries) read_has_encrypted_entries;
-    decltype(&::archive_error_string) error_string;
-    decltype(&::archive_errno) error_number;  // archive_errno: `errno` is a macro
-    decltype(&::archive_format) format;
-    decltype(&::archive_entry_pathname) entry_pathname;
-    decltype(&::archive_entry_pathname_utf8) entry_pathname_utf8;
-    decltype(&::archive_entry_filetype) entry_filetype;
-    decltype(&::archive_entry_size) entry_size;
-    decltype(&::archive_entry_size_is_set) entry_size_is_set;
-    decltype(&::archive_entry_mtime) entry_mtime;
-    decltype(&::archive_entry_mtime_is_set) entry_mtime_is_set;
-    decltype(&::archive_entry_is_encrypted) entry_is_encrypted;
+#define QC_ARCHIVE_MEMBER(member, symbol) decltype(&::symbol) member;
+    QC_ARCHIVE_FUNCTIONS(QC_ARCHIVE_MEMBER)
+#undef QC_ARCHIVE_MEMBER
 };
 
 // The library's SONAME: the ABI these declarations describe.
@@ -71,6 +83,9 @@ std::string archiveLibraryProblem();
 // until the program ends (the library is never unloaded).
 const ArchiveLibrary& archiveLibrary();
 
-// For tests: the next load is tried afresh by `name` (nullptr: the SONAME again). A table
-// already handed out stays valid.
-void setArchiveLibraryNameForTesting(const char* name);
+// zlib's crc32 (zlib.h's signature), loaded on the first call; nullptr when zlib cannot be
+// loaded, and then no checksum is known. Thread-safe.
+using Crc32Function = unsigned long (*)(unsigned long crc, const unsigned char* bytes,
+                                        unsigned int length);
+Crc32Function loadCrc32();
+inline constexpr const char* zlibName = "libz.so.1";

@@ -63,7 +63,7 @@ FileId parseFileId(std::string_view bytes) {
     return fileId;
 }
 
-std::string fileIdDescription(const FileId& fileId, int width) {
+std::string fileIdDescription(const FileId& fileId) {
     std::string collapsed;
     for (char c : fileId.firstText) {
         if (c == ' ') {
@@ -73,11 +73,5 @@ std::string fileIdDescription(const FileId& fileId, int width) {
         }
     }
     if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-    const auto limit = static_cast<std::size_t>(std::max(width, 0));
-    if (collapsed.size() <= limit) return collapsed;
-    // Cut at the last blank that keeps the text within the width; a single word longer than
-    // the width is cut at the width.
-    const std::size_t blank = collapsed.rfind(' ', limit);
-    collapsed.resize(blank == std::string::npos || blank == 0 ? limit : blank);
     return collapsed;
 }

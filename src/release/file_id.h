@@ -18,6 +18,8 @@ struct FileId {
     std::vector<std::string> lines;
     // True when the file had more lines or a longer line than that: the window marks it.
     bool cut = false;
+    // The file is encrypted: it was not read, and has no lines.
+    bool encrypted = false;
     // The first line with something on it, cleaned but whole (not cut to the columns): what
     // D makes the description of, so that blanks collapsed bring back words the cut lost.
     std::string firstText;
@@ -33,7 +35,6 @@ bool isFileIdName(std::string_view entryPath, bool& inRoot);
 // DOS editors wrote it), cleaned and fitted. Trailing empty lines are dropped.
 FileId parseFileId(std::string_view bytes);
 
-// What D copies into Description: the first line with something on it (firstText), its
-// blanks collapsed to one space and trimmed before it is cut to at most `width` characters,
-// at a word (a word longer than the width is cut at the width).
-std::string fileIdDescription(const FileId& fileId, int width = 40);
+// The line D offers for Description: the first line with something on it (firstText,
+// whole), its blanks collapsed to one space and trimmed. The form cuts it to its field.
+std::string fileIdDescription(const FileId& fileId);

@@ -22,6 +22,7 @@
 
 #include "platform/thread_signals.h"
 #include "release/archive_library.h"
+#include "release/release_entries.h"
 #include "release/release_text.h"
 #include "release/volume_names.h"
 #include "util/dates.h"
@@ -211,6 +212,7 @@ std::string fileProblem(const std::string& path) {
 struct ReadingUnit {
     std::vector<int> volumes;
     std::vector<int64_t> starts;  // each part's offset in the joined stream
+    int64_t bytes = 0;            // the parts' size on disk
 };
 
 // The set as found, fixed from then on: a job's thread reads it without a lock.
@@ -236,6 +238,32 @@ bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader) {
     return lib.read_open_filenames(reader.handle, paths.data(), readBlockSize) == ARCHIVE_OK;
 }
 
+// Where the FILE_ID.DIZ chosen so far is: read at once where the data follows the header
+// (a zip, a tar), or found in the listing and read afterwards where it lies apart from the
+// headers (a solid 7-Zip holds them all at its end, and the file's data behind the data of
+// every file before it).
+struct FileIdPlace {
+    std::size_t unit = 0;
+    int64_t header = 0;  // its header's place among the unit's headers, from 0
+    int volume = -1;
+    bool inRoot = false;
+    bool encrypted = false;
+    std::string entryName;
+};
+
+// Whether a DIZ found at `candidate` replaces the one chosen so far: the first volume that
+// holds a readable one wins, and within it one in the root over one in a folder; an
+// encrypted one only stands in while there is no other.
+bool betterFileId(const std::optional<FileIdPlace>& chosen, const FileIdPlace& candidate) {
+    if (!chosen) return true;
+    if (chosen->encrypted != candidate.encrypted) return chosen->encrypted;
+    return chosen->volume == candidate.volume && candidate.inRoot && !chosen->inRoot;
+}
+
+bool dataApartFromHeaders(archive* a) {
+    return (archiveLibrary().format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP;
+}
+
 // What a job has found so far: its thread writes it, step() takes it, both under the lock.
 struct Findings {
     struct Volume {
@@ -245,83 +273,128 @@ struct Findings {
         VolumeTest test = VolumeTest::notTested;
         std::string testText;
     };
-    std::vector<ReleaseEntry> newEntries;
+    ReleaseEntries newEntries;
+    std::vector<std::pair<std::size_t, uint32_t>> newCrcs;  // entry index, its CRC-32
     std::vector<Volume> volumes;
-    std::optional<FileId> fileId;
-    std::size_t unit = 0;  // the unit being read
-    int64_t bytesRead = 0;
+    std::optional<FileIdPlace> fileIdPlace;  // the DIZ chosen, once the listing has ended
+    std::optional<FileId> fileId;            // read
+    std::size_t unit = 0;                    // the unit being read
+    int64_t bytesRead = 0;                   // a listing: archive bytes; a test: data bytes
+    bool listed = false;                     // a listing's entries are all there
+    bool fileIdTried = false;                // the DIZ apart was read, or cannot be
     bool done = false;
 };
 
-// One listing or one test of the whole set, on a thread of its own, so that no single call
-// into the library (reading a directory of 100 000 entries at once, say) holds the caller
-// up. The Release and the thread share the job; a cancelled job is left to end at its next
-// entry or buffer, and whichever lets go last frees it.
+// The entries of each unit in the listing: where they start and how many there are, so a
+// test can put each file's CRC-32 on its entry.
+struct UnitEntries {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+// One piece of work on the set, on the worker thread, so that no single call into the
+// library (reading a directory of 100 000 entries at once, say) holds the caller up: the
+// listing (and a DIZ found apart from the headers), the reading of such a DIZ alone, or a
+// test. A cancelled job ends at its next entry or buffer.
 class Job {
 public:
-    enum class Kind { list, test };
+    enum class Kind { list, fileId, test };
 
-    Job(std::shared_ptr<const SetLayout> layout, Kind kind, std::vector<int64_t> unitDeclared)
-        : layout_(std::move(layout)), kind_(kind), unitDeclared_(std::move(unitDeclared)) {
+    Job(std::shared_ptr<const SetLayout> layout, Kind kind, std::function<void()> wake)
+        : layout_(std::move(layout)), kind_(kind), wake_(std::move(wake)) {
         findings.volumes.resize(layout_->paths.size());
     }
 
-    static void start(const std::shared_ptr<Job>& job) {
-        // The thread is born with the signals from outside blocked, so a hang-up, Ctrl-C or
-        // resize is always taken by the thread that waits on the terminal and acts on it.
-        sigset_t all;
-        sigset_t before;
-        thread_signals::fillWorkerMask(all);
-        pthread_sigmask(SIG_SETMASK, &all, &before);
-        try {
-            std::thread([job] { job->run(); }).detach();
-        } catch (const std::system_error&) {
-            pthread_sigmask(SIG_SETMASK, &before, nullptr);
-            job->run();  // no thread to be had: the work is done here, all at once
-            return;
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
+    void run();
+    Kind kind() const { return kind_; }
 
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable finished;
     Findings findings;  // under `mutex`
 
+    // Set before run(): for a test, the bytes each unit's files are listed with (a unit that
+    // ends early counts whole) and where each unit's entries are; for the DIZ alone, where
+    // it is.
+    std::vector<int64_t> unitDeclared;
+    std::vector<UnitEntries> unitEntries;
+    std::optional<FileIdPlace> fileIdPlace;
+
 private:
-    void run();
     void listUnit(std::size_t unit);
-    void addEntry(archive* a, std::size_t unit, archive_entry* entry);
-    void readFileId(archive* a, const std::string& entryName, int volume, bool inRoot);
+    void addEntry(archive* a, std::size_t unit, int64_t header, archive_entry* entry);
+    void chooseFileId(archive* a, const FileIdPlace& place);
+    void readFileId(archive* a, const FileIdPlace& place);
+    void readFileIdApart(const FileIdPlace& place);
+    bool readThrough(archive* a);
     void testUnit(std::size_t unit);
+    // The data of one file, buffer by buffer: the last read's result (0 at its end, below
+    // 0 on an error), the CRC-32 of what was read in `crc`.
+    la_ssize_t testData(archive* a, uint32_t& crc);
     void endTestUnit(std::size_t unit, VolumeTest result, const std::string& text);
     void setUnitError(std::size_t unit, const std::string& message);
+    void publishBytes();
+    // Tells the caller there is something new: at once when `now`, else at most once a frame.
+    void wake(bool now);
 
     std::shared_ptr<const SetLayout> layout_;
     Kind kind_;
-    std::vector<int64_t> unitDeclared_;
-    int fileIdVolume_ = -1;
-    bool fileIdInRoot_ = false;
+    std::function<void()> wake_;
+    std::chrono::steady_clock::time_point lastWake_{};
+    std::optional<FileIdPlace> chosen_;  // a listing's DIZ so far
+    bool readApart_ = false;             // the chosen one lies apart and is read at the end
     int64_t bytesRead_ = 0;
+    int64_t unitStart_ = 0;  // a listing: the bytes of the units before this one
+    Crc32Function crc32_ = loadCrc32();
     DayCache days_;
     std::array<char, dataBufferSize> buffer_{};
 };
 
+constexpr auto wakeInterval = std::chrono::milliseconds(25);
+
+void Job::wake(bool now) {
+    if (!wake_) return;
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - lastWake_ < wakeInterval) return;
+    lastWake_ = t;
+    wake_();
+}
+
 void Job::run() {
-    for (std::size_t unit = 0; unit < layout_->units.size() && !cancelled; ++unit) {
+    if (kind_ == Kind::fileId) {
+        if (fileIdPlace) readFileIdApart(*fileIdPlace);
+    } else {
+        for (std::size_t unit = 0; unit < layout_->units.size() && !cancelled; ++unit) {
+            {
+                const std::lock_guard lock(mutex);
+                findings.unit = unit;
+            }
+            if (kind_ == Kind::list) {
+                listUnit(unit);
+                unitStart_ += layout_->units[unit].bytes;
+            } else {
+                testUnit(unit);
+            }
+        }
+    }
+    if (kind_ == Kind::list) {
         {
             const std::lock_guard lock(mutex);
-            findings.unit = unit;
+            findings.unit = layout_->units.size();
+            findings.listed = true;
+            if (chosen_ && (readApart_ || chosen_->encrypted)) findings.fileIdPlace = chosen_;
         }
-        if (kind_ == Kind::list)
-            listUnit(unit);
-        else
-            testUnit(unit);
+        // The listing shows now; a DIZ that lies apart is read after it.
+        wake(true);
+        if (!cancelled && chosen_ && readApart_ && !chosen_->encrypted) readFileIdApart(*chosen_);
     }
-    const std::lock_guard lock(mutex);
-    findings.unit = layout_->units.size();
-    findings.done = true;
-    finished.notify_all();
+    {
+        const std::lock_guard lock(mutex);
+        findings.unit = layout_->units.size();
+        findings.done = true;
+        finished.notify_all();
+    }
+    wake(true);
 }
 
 void Job::setUnitError(std::size_t unit, const std::string& message) {
@@ -340,7 +413,7 @@ void Job::listUnit(std::size_t unit) {
         setUnitError(unit, failureLine(reader.handle));
         return;
     }
-    while (!cancelled) {
+    for (int64_t header = 0; !cancelled; ++header) {
         archive_entry* entry = nullptr;
         const int r = lib.read_next_header(reader.handle, &entry);
         if (r == ARCHIVE_EOF) return;
@@ -348,15 +421,15 @@ void Job::listUnit(std::size_t unit) {
             setUnitError(unit, failureLine(reader.handle));
             return;
         }
-        addEntry(reader.handle, unit, entry);
+        addEntry(reader.handle, unit, header, entry);
     }
 }
 
-void Job::readFileId(archive* a, const std::string& entryName, int volume, bool inRoot) {
+void Job::readFileId(archive* a, const FileIdPlace& place) {
     const ArchiveLibrary& lib = archiveLibrary();
     std::string bytes;
     bool more = false;
-    while (true) {
+    while (!cancelled) {
         const la_ssize_t n = lib.read_data(a, buffer_.data(), buffer_.size());
         if (n <= 0) break;
         const std::size_t room = fileIdReadLimit - bytes.size();
@@ -366,17 +439,55 @@ void Job::readFileId(archive* a, const std::string& entryName, int volume, bool 
             break;
         }
     }
+    if (cancelled) return;
     FileId parsed = parseFileId(bytes);
     parsed.cut = parsed.cut || (more && parsed.lines.size() >= fileIdMaxLines);
-    parsed.entryName = entryName;
-    parsed.volumeName = layout_->names[volume];
-    fileIdVolume_ = volume;
-    fileIdInRoot_ = inRoot;
+    parsed.entryName = place.entryName;
+    parsed.volumeName = layout_->names[place.volume];
     const std::lock_guard lock(mutex);
     findings.fileId = std::move(parsed);
 }
 
-void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
+void Job::chooseFileId(archive* a, const FileIdPlace& place) {
+    if (!betterFileId(chosen_, place)) return;
+    chosen_ = place;
+    readApart_ = dataApartFromHeaders(a);
+    if (place.encrypted || readApart_) return;
+    readFileId(a, place);
+}
+
+// Reads the data of every file before the DIZ buffer by buffer, so that the job can stop
+// between two of them: skipped by the next header instead, a solid 7-Zip's data would all
+// be unpacked in the one call that reads the DIZ.
+void Job::readFileIdApart(const FileIdPlace& place) {
+    const ArchiveLibrary& lib = archiveLibrary();
+    Archive reader;
+    if (openUnit(*layout_, place.unit, reader)) {
+        for (int64_t header = 0; !cancelled; ++header) {
+            archive_entry* entry = nullptr;
+            if (lib.read_next_header(reader.handle, &entry) < ARCHIVE_WARN) break;
+            if (header == place.header) {
+                readFileId(reader.handle, place);
+                break;
+            }
+            if (!lib.entry_is_encrypted(entry) && !readThrough(reader.handle)) break;
+        }
+    }
+    // Read, or not to be had: either way it is not tried again.
+    if (cancelled) return;
+    const std::lock_guard lock(mutex);
+    findings.fileIdTried = true;
+}
+
+bool Job::readThrough(archive* a) {
+    const ArchiveLibrary& lib = archiveLibrary();
+    la_ssize_t n = 0;
+    while (!cancelled && (n = lib.read_data(a, buffer_.data(), buffer_.size())) > 0) {
+    }
+    return !cancelled && n == 0;
+}
+
+void Job::addEntry(archive* a, std::size_t unit, int64_t header, archive_entry* entry) {
     const ArchiveLibrary& lib = archiveLibrary();
     if (lib.entry_filetype(entry) == AE_IFDIR) return;
     const ReadingUnit& u = layout_->units[unit];
@@ -401,15 +512,19 @@ void Job::addEntry(archive* a, std::size_t unit, archive_entry* entry) {
     e.encrypted = lib.entry_is_encrypted(entry) != 0;
 
     bool inRoot = false;
-    if (!e.encrypted && isFileIdName(path, inRoot) &&
-        (fileIdVolume_ == -1 || (fileIdVolume_ == volume && inRoot && !fileIdInRoot_)))
-        readFileId(a, e.name, volume, inRoot);
+    if (isFileIdName(path, inRoot))
+        chooseFileId(a, {unit, header, volume, inRoot, e.encrypted, e.name});
 
-    const std::lock_guard lock(mutex);
-    Findings::Volume& v = findings.volumes[volume];
-    ++v.files;
-    v.newestDay = std::max(v.newestDay, e.day);
-    findings.newEntries.push_back(std::move(e));
+    const int64_t position = unitStart_ + lib.filter_bytes(a, -1);
+    {
+        const std::lock_guard lock(mutex);
+        Findings::Volume& v = findings.volumes[volume];
+        ++v.files;
+        v.newestDay = std::max(v.newestDay, e.day);
+        findings.newEntries.add(e);
+        findings.bytesRead = std::max(findings.bytesRead, position);
+    }
+    wake(false);
 }
 
 void Job::endTestUnit(std::size_t unit, VolumeTest result, const std::string& text) {
@@ -420,14 +535,36 @@ void Job::endTestUnit(std::size_t unit, VolumeTest result, const std::string& te
     }
 }
 
+void Job::publishBytes() {
+    {
+        const std::lock_guard lock(mutex);
+        findings.bytesRead = bytesRead_;
+    }
+    wake(false);
+}
+
+la_ssize_t Job::testData(archive* a, uint32_t& crc) {
+    const ArchiveLibrary& lib = archiveLibrary();
+    unsigned long running = 0;
+    la_ssize_t n = 0;
+    while (!cancelled && (n = lib.read_data(a, buffer_.data(), buffer_.size())) > 0) {
+        if (crc32_)
+            running = crc32_(running, reinterpret_cast<const unsigned char*>(buffer_.data()),
+                             static_cast<unsigned int>(n));
+        bytesRead_ += n;
+        publishBytes();
+    }
+    crc = static_cast<uint32_t>(running);
+    return n;
+}
+
 void Job::testUnit(std::size_t unit) {
     const ArchiveLibrary& lib = archiveLibrary();
     // A unit that ends early still counts whole, so the bar reaches its end.
-    const int64_t unitEnd = bytesRead_ + unitDeclared_[unit];
+    const int64_t unitEnd = bytesRead_ + unitDeclared[unit];
     const auto countWhole = [&] {
         bytesRead_ = std::max(bytesRead_, unitEnd);
-        const std::lock_guard lock(mutex);
-        findings.bytesRead = bytesRead_;
+        publishBytes();
     };
     Archive reader;
     if (!openUnit(*layout_, unit, reader)) {
@@ -436,6 +573,8 @@ void Job::testUnit(std::size_t unit) {
         return;
     }
     archive* a = reader.handle;
+    const UnitEntries listed = unit < unitEntries.size() ? unitEntries[unit] : UnitEntries{};
+    std::size_t file = 0;  // the unit's files read so far: the listing's order
     bool encryptedSeen = false;
     while (!cancelled) {
         archive_entry* entry = nullptr;
@@ -454,28 +593,20 @@ void Job::testUnit(std::size_t unit) {
                 endTestUnit(unit, VolumeTest::failed, failureLine(a));
             break;
         }
+        if (lib.entry_filetype(entry) == AE_IFDIR) continue;
+        const std::size_t index = listed.first + file++;
         if (lib.entry_is_encrypted(entry)) {
             encryptedSeen = true;  // its data is skipped with the next header
             continue;
         }
-        if (lib.entry_filetype(entry) == AE_IFDIR) continue;
         // The bar moves by what is read, and to the entry's listed size at its end: a sparse
         // entry's holes, say, are listed but not stored, and the library gives no bytes for
         // a hole at its end.
         const int64_t entryEnd =
             bytesRead_ + (lib.entry_size_is_set(entry) ? lib.entry_size(entry) : 0);
-        la_ssize_t n = 0;
-        while (!cancelled && (n = lib.read_data(a, buffer_.data(), buffer_.size())) > 0) {
-            bytesRead_ += n;
-            const std::lock_guard lock(mutex);
-            findings.bytesRead = bytesRead_;
-        }
+        uint32_t crc = 0;
+        const la_ssize_t n = testData(a, crc);
         if (cancelled) return;
-        if (n == 0 && bytesRead_ < entryEnd) {
-            bytesRead_ = entryEnd;
-            const std::lock_guard lock(mutex);
-            findings.bytesRead = bytesRead_;
-        }
         if (n < 0) {
             const std::string message = errorLine(a);
             if (mentionsCrc(message))
@@ -484,6 +615,14 @@ void Job::testUnit(std::size_t unit) {
             else
                 endTestUnit(unit, VolumeTest::failed, message);
             break;
+        }
+        if (bytesRead_ < entryEnd) {
+            bytesRead_ = entryEnd;
+            publishBytes();
+        }
+        if (crc32_ && file <= listed.count) {
+            const std::lock_guard lock(mutex);
+            findings.newCrcs.emplace_back(index, crc);
         }
     }
     if (!cancelled) countWhole();
@@ -495,20 +634,28 @@ struct Release::State {
     std::string problem;
     std::shared_ptr<SetLayout> layout;
     std::vector<ReleaseVolume> volumes;
-    std::vector<ReleaseEntry> entries;
+    ReleaseEntries entries;
     ReleaseSummary summary;
     // The bytes a test reads: the listed sizes of the files that are not encrypted (those
     // are skipped), each unit's and all of them.
     std::vector<int64_t> unitDeclared;
+    std::vector<UnitEntries> unitEntries;
     int64_t testTotal = 0;
+    int64_t listTotal = 0;  // the present volumes' bytes
     FileId fileId;
+    std::optional<FileIdPlace> fileIdApart;  // found, and still to be read
+    std::function<void()> wake;
 
-    std::shared_ptr<Job> listJob;
+    // The one worker, and the job it runs (or ran: it is joined before the next starts).
+    std::thread worker;
+    std::unique_ptr<Job> job;
+    Job::Kind jobKind = Job::Kind::list;
+
     bool listed = false;
     bool listCancelled = false;
     std::size_t listUnit = 0;
+    int64_t listBytes = 0;
 
-    std::shared_ptr<Job> testJob;
     bool testing = false;
     bool tested = false;
     bool testCancelled = false;
@@ -516,16 +663,19 @@ struct Release::State {
     int64_t bytesRead = 0;
     int64_t bytesTotal = 0;
 
-    ~State() {
-        if (listJob) listJob->cancelled = true;
-        if (testJob) testJob->cancelled = true;
-    }
+    ~State() { stopWorker(); }
 
     void findVolumes(const std::string& firstPath);
-    // Waits until the deadline or the job's end, then takes what it found; whether it ended.
-    bool advance(Job& job, std::chrono::steady_clock::time_point deadline, bool isTest);
-    void take(Findings& found, bool isTest);
-    void addToSummary(const ReleaseEntry& e);
+    // The next piece of work, started on the worker; false when there is none.
+    bool startNext();
+    void start(std::unique_ptr<Job> next);
+    void cancelJob();
+    void stopWorker();
+    // Takes what the job found; whether it has ended.
+    bool take(bool wait, std::chrono::steady_clock::time_point deadline);
+    void takeFindings(Findings& found);
+    void finishJob();
+    void addToSummary(const ReleaseEntry& e, std::size_t index);
 };
 
 void Release::State::findVolumes(const std::string& firstPath) {
@@ -556,7 +706,11 @@ void Release::State::findVolumes(const std::string& firstPath) {
     }
     layout->unitOf.assign(volumes.size(), -1);
     const auto addUnit = [&](ReadingUnit unit) {
-        for (int v : unit.volumes) layout->unitOf[v] = static_cast<int>(layout->units.size());
+        for (int v : unit.volumes) {
+            layout->unitOf[v] = static_cast<int>(layout->units.size());
+            unit.bytes += volumes[v].size;
+        }
+        listTotal += unit.bytes;
         layout->units.push_back(std::move(unit));
     };
     const std::vector<int> order = splitReadingOrder(first, names);
@@ -576,13 +730,18 @@ void Release::State::findVolumes(const std::string& firstPath) {
         addUnit(std::move(joined));
     }
     unitDeclared.assign(layout->units.size(), 0);
+    unitEntries.assign(layout->units.size(), {});
 }
 
-void Release::State::addToSummary(const ReleaseEntry& e) {
+void Release::State::addToSummary(const ReleaseEntry& e, std::size_t index) {
     ++summary.files;
     summary.totalSize += e.size;
+    const auto unit = static_cast<std::size_t>(layout->unitOf[e.volume]);
+    UnitEntries& u = unitEntries[unit];
+    if (u.count == 0) u.first = index;
+    ++u.count;
     if (!e.encrypted) {
-        unitDeclared[layout->unitOf[e.volume]] += e.size;
+        unitDeclared[unit] += e.size;
         testTotal += e.size;
     }
     if (e.day == noDate) return;
@@ -590,14 +749,15 @@ void Release::State::addToSummary(const ReleaseEntry& e) {
     summary.oldestDay = summary.oldestDay == noDate ? e.day : std::min(summary.oldestDay, e.day);
 }
 
-void Release::State::take(Findings& found, bool isTest) {
+void Release::State::takeFindings(Findings& found) {
+    const bool isTest = jobKind == Job::Kind::test;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         const Findings::Volume& f = found.volumes[i];
         ReleaseVolume& v = volumes[i];
         if (isTest) {
             v.test = f.test;
             v.testText = f.testText;
-        } else {
+        } else if (jobKind == Job::Kind::list) {
             v.files = f.files;
             v.newestDay = f.newestDay;
             if (!f.error.empty()) v.error = f.error;
@@ -606,34 +766,113 @@ void Release::State::take(Findings& found, bool isTest) {
     if (isTest) {
         bytesRead = found.bytesRead;
         testUnit = found.unit;
+        for (const auto& [index, crc] : found.newCrcs)
+            if (index < entries.count()) entries.setCrc32(index, crc);
+        found.newCrcs.clear();
         return;
     }
-    listUnit = found.unit;
-    for (const ReleaseEntry& e : found.newEntries) addToSummary(e);
-    if (entries.empty()) {
-        entries.swap(found.newEntries);
-    } else {
-        entries.insert(entries.end(), std::make_move_iterator(found.newEntries.begin()),
-                       std::make_move_iterator(found.newEntries.end()));
-        found.newEntries.clear();
+    if (jobKind == Job::Kind::list) {
+        listUnit = found.unit;
+        listBytes = found.bytesRead;
+        const std::size_t base = entries.count();
+        for (std::size_t i = 0; i < found.newEntries.count(); ++i)
+            addToSummary(found.newEntries[i], base + i);
+        entries.append(found.newEntries);
+        if (found.listed) {
+            listed = true;
+            if (found.fileIdPlace) {
+                if (found.fileIdPlace->encrypted) {
+                    fileId = FileId{};
+                    fileId.entryName = found.fileIdPlace->entryName;
+                    fileId.volumeName = layout->names[found.fileIdPlace->volume];
+                    fileId.encrypted = true;
+                } else {
+                    fileIdApart = found.fileIdPlace;
+                }
+                found.fileIdPlace.reset();
+            }
+        }
     }
     if (found.fileId) {
         fileId = std::move(*found.fileId);
         found.fileId.reset();
     }
+    if (found.fileIdTried) fileIdApart.reset();
 }
 
-bool Release::State::advance(Job& job, std::chrono::steady_clock::time_point deadline,
-                             bool isTest) {
-    std::unique_lock lock(job.mutex);
-    job.finished.wait_until(lock, deadline, [&] { return job.findings.done; });
-    take(job.findings, isTest);
-    return job.findings.done;
+void Release::State::start(std::unique_ptr<Job> next) {
+    // The one before has ended, or was cancelled and ends at its next entry or buffer.
+    if (worker.joinable()) worker.join();
+    job = std::move(next);
+    jobKind = job->kind();
+    Job* j = job.get();
+    // The thread is born with the signals from outside blocked, so a hang-up, Ctrl-C or
+    // resize is always taken by the thread that waits on the terminal and acts on it.
+    sigset_t outside;
+    sigset_t before;
+    thread_signals::fillWorkerMask(outside);
+    pthread_sigmask(SIG_SETMASK, &outside, &before);
+    try {
+        worker = std::thread([j] { j->run(); });
+    } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        j->run();  // no thread to be had: the work is done here, all at once
+        return;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool Release::State::startNext() {
+    if (!listed) {
+        start(std::make_unique<Job>(layout, Job::Kind::list, wake));
+    } else if (testing) {
+        bytesTotal = testTotal;
+        auto next = std::make_unique<Job>(layout, Job::Kind::test, wake);
+        next->unitDeclared = unitDeclared;
+        next->unitEntries = unitEntries;
+        start(std::move(next));
+    } else if (fileIdApart) {
+        auto next = std::make_unique<Job>(layout, Job::Kind::fileId, wake);
+        next->fileIdPlace = fileIdApart;
+        start(std::move(next));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Release::State::take(bool wait, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(job->mutex);
+    if (wait) job->finished.wait_until(lock, deadline, [&] { return job->findings.done; });
+    takeFindings(job->findings);
+    return job->findings.done;
+}
+
+void Release::State::finishJob() {
+    if (worker.joinable()) worker.join();
+    if (jobKind == Job::Kind::test && !job->cancelled) {
+        testing = false;
+        tested = true;
+    }
+    job.reset();
+}
+
+void Release::State::cancelJob() {
+    if (!job) return;
+    job->cancelled = true;
+    const std::lock_guard lock(job->mutex);
+    takeFindings(job->findings);
+}
+
+void Release::State::stopWorker() {
+    if (job) job->cancelled = true;
+    if (worker.joinable()) worker.join();
 }
 
 Release::Release(const std::string& firstPath) : state_(std::make_unique<State>()) {
     State& s = *state_;
-    const std::string shown = cleanEntryName(baseName(firstPath));
+    // Named as it was given, so that the reviewer sees which file was looked for.
+    const std::string shown = cleanEntryName(firstPath);
     if (std::string why = fileProblem(firstPath); !why.empty()) {
         s.problem = shown + ": " + why;
         s.listed = true;
@@ -665,37 +904,25 @@ int Release::volumesFound() const {
                                           [](const ReleaseVolume& v) { return !v.missing; }));
 }
 
-const std::vector<ReleaseEntry>& Release::entries() const { return state_->entries; }
+const ReleaseEntries& Release::entries() const { return state_->entries; }
 ReleaseSummary Release::summary() const { return state_->summary; }
 const FileId& Release::fileId() const { return state_->fileId; }
+bool Release::fileIdKnown() const { return state_->listed && !state_->fileIdApart; }
 std::string Release::description() const { return fileIdDescription(state_->fileId); }
+
+void Release::setWake(std::function<void()> wake) { state_->wake = std::move(wake); }
 
 bool Release::step(std::chrono::milliseconds budget) {
     State& s = *state_;
     if (!s.problem.empty()) return false;
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    if (!s.listed) {
-        if (!s.listJob) {
-            s.listJob = std::make_shared<Job>(s.layout, Job::Kind::list, std::vector<int64_t>{});
-            Job::start(s.listJob);
-        }
-        if (!s.advance(*s.listJob, deadline, false)) return true;
-        s.listJob.reset();
-        s.listed = true;
-        // A test asked for meanwhile starts with the next step.
-        return s.testing;
+    // A job that ends starts the next at once, so a caller that only takes never finds
+    // work asked for and none running.
+    for (;;) {
+        if (!s.job && !s.startNext()) return false;
+        if (!s.take(budget.count() > 0, deadline)) return true;
+        s.finishJob();
     }
-    if (!s.testing) return false;
-    if (!s.testJob) {
-        s.bytesTotal = s.testTotal;
-        s.testJob = std::make_shared<Job>(s.layout, Job::Kind::test, s.unitDeclared);
-        Job::start(s.testJob);
-    }
-    if (!s.advance(*s.testJob, deadline, true)) return true;
-    s.testJob.reset();
-    s.testing = false;
-    s.tested = true;
-    return false;
 }
 
 bool Release::listed() const { return state_->listed; }
@@ -703,17 +930,19 @@ bool Release::listed() const { return state_->listed; }
 ListProgress Release::listProgress() const {
     const State& s = *state_;
     ListProgress p;
-    p.entries = static_cast<int64_t>(s.entries.size());
+    p.entries = static_cast<int64_t>(s.entries.count());
     if (s.layout && s.listUnit < s.layout->units.size())
         p.volume = s.layout->units[s.listUnit].volumes.front();
+    p.bytesTotal = s.listTotal;
+    p.bytesRead = std::min(s.listBytes, s.listTotal);
     return p;
 }
 
 void Release::startTest() {
     State& s = *state_;
     if (!s.problem.empty()) return;
-    if (s.testJob) s.testJob->cancelled = true;
-    s.testJob.reset();
+    // A test in hand starts afresh; a DIZ being read waits until the test is over.
+    if (s.job && s.jobKind != Job::Kind::list) s.cancelJob();
     for (ReleaseVolume& v : s.volumes) {
         v.test = VolumeTest::notTested;
         v.testText.clear();
@@ -728,23 +957,27 @@ void Release::startTest() {
 
 void Release::cancel() {
     State& s = *state_;
-    if (!s.listed) {
-        if (s.listJob) {
-            s.listJob->cancelled = true;
-            const std::lock_guard lock(s.listJob->mutex);
-            s.take(s.listJob->findings, false);
+    if (s.job) {
+        const Job::Kind kind = s.jobKind;
+        s.cancelJob();
+        // The listing keeps what was read.
+        if (kind == Job::Kind::list && !s.listed) {
+            s.listed = true;
+            s.listCancelled = true;
         }
-        s.listJob.reset();
-        s.listed = true;
-        s.listCancelled = true;
     }
     if (s.testing) {
         // The volumes already tested keep their results; the one in hand stays untested.
-        if (s.testJob) s.testJob->cancelled = true;
-        s.testJob.reset();
         s.testing = false;
         s.testCancelled = true;
     }
+}
+
+void Release::stop() {
+    cancel();
+    State& s = *state_;
+    s.stopWorker();
+    s.job.reset();
 }
 
 bool Release::listCancelled() const { return state_->listCancelled; }

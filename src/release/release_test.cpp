@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
+#include "release/archive_library.h"
 #include "release/test_archives.h"
 #include "util/dates.h"
 
@@ -37,7 +40,8 @@ protected:
     }
     static std::vector<std::string> names(const Release& release) {
         std::vector<std::string> out;
-        for (const ReleaseEntry& e : release.entries()) out.push_back(e.name);
+        const ReleaseEntries& entries = release.entries();
+        for (std::size_t i = 0; i < entries.count(); ++i) out.emplace_back(entries.name(i));
         return out;
     }
     static std::vector<std::string> testTexts(const Release& release) {
@@ -148,7 +152,7 @@ TEST_F(ReleaseTest, TestFindsBadDataTruncationAndEncryption) {
     }
     Release locked(dir / "LOCKED.ZIP");
     finish(locked);
-    ASSERT_EQ(locked.entries().size(), 3u);
+    ASSERT_EQ(locked.entries().count(), 3u);
     EXPECT_TRUE(locked.entries()[1].encrypted);
 
     // A set with an encrypted volume beside a plain one: the bar's total is what the test
@@ -158,7 +162,7 @@ TEST_F(ReleaseTest, TestFindsBadDataTruncationAndEncryption) {
                  "zip:encryption=zipcrypt", "secret");
     Release mixed(dir / "MIXED1.ZIP");
     finish(mixed);
-    ASSERT_EQ(mixed.entries().size(), 4u);
+    ASSERT_EQ(mixed.entries().count(), 4u);
     EXPECT_TRUE(mixed.entries()[3].encrypted);
     EXPECT_EQ(mixed.summary().totalSize, 100009 + 5000);
     mixed.startTest();
@@ -185,8 +189,8 @@ TEST_F(ReleaseTest, ACorruptDirectoryListsWhatCouldBeRead) {
     finish(release);
     const ReleaseVolume& v = release.volumes()[0];
     EXPECT_NE(v.error, "");
-    EXPECT_LT(release.entries().size(), 5u);
-    EXPECT_EQ(v.files, static_cast<int64_t>(release.entries().size()));
+    EXPECT_LT(release.entries().count(), 5u);
+    EXPECT_EQ(v.files, static_cast<int64_t>(release.entries().count()));
 }
 
 TEST_F(ReleaseTest, ASetWithAMissingVolume) {
@@ -259,7 +263,7 @@ TEST_F(ReleaseTest, PartsOfASplitArchiveAreReadAsOne) {
     ASSERT_EQ(release.problem(), "");
     listAndTest(release);
     ASSERT_EQ(release.volumes().size(), 3u);
-    EXPECT_EQ(release.entries().size(), 6u);
+    EXPECT_EQ(release.entries().count(), 6u);
     // Each file counts in the part its header is in.
     int64_t counted = 0;
     for (const ReleaseVolume& v : release.volumes()) {
@@ -349,10 +353,12 @@ TEST_F(ReleaseTest, NoArchiveToShowSaysWhyInOneLine) {
         {dir / "FOLDER.ZIP", "FOLDER.ZIP: a folder, not an archive"},
         {dir / "NO\x1b[2JPE.ZIP", "NO_[2JPE.ZIP: not found"},
     };
+    // Each named as it was given, folder and all.
+    const std::string folder = dir.path().string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Release release(c.path);
-        EXPECT_EQ(release.problem(), c.problem);
+        EXPECT_EQ(release.problem(), folder + c.problem);
         EXPECT_TRUE(release.volumes().empty());
         EXPECT_FALSE(release.step(milliseconds(10)));
         release.startTest();
@@ -362,7 +368,9 @@ TEST_F(ReleaseTest, NoArchiveToShowSaysWhyInOneLine) {
     writeArchive(dir / "LOCKED.ZIP", Format::zip, {{"A.TXT", "a"}});
     chmod((dir / "LOCKED.ZIP").c_str(), 0);
     if (access((dir / "LOCKED.ZIP").c_str(), R_OK) == 0) GTEST_SKIP() << "root reads every file";
-    EXPECT_EQ(Release(dir / "LOCKED.ZIP").problem(), "LOCKED.ZIP: not readable");
+    EXPECT_EQ(Release(dir / "LOCKED.ZIP").problem(), folder + "LOCKED.ZIP: not readable");
+    // A relative path stays as it was typed.
+    EXPECT_EQ(Release("dl/x/game12.zip").problem(), "dl/x/game12.zip: not found");
 }
 
 TEST_F(ReleaseTest, WorkIsDoneInBoundedStepsAndCanBeCancelled) {
@@ -378,7 +386,7 @@ TEST_F(ReleaseTest, WorkIsDoneInBoundedStepsAndCanBeCancelled) {
     release.cancel();
     EXPECT_TRUE(release.listed());
     EXPECT_TRUE(release.listCancelled());
-    EXPECT_LT(release.entries().size(), files.size());
+    EXPECT_LT(release.entries().count(), files.size());
     EXPECT_FALSE(release.step(milliseconds(10)));
     release.startTest();
     finish(release);
@@ -387,7 +395,7 @@ TEST_F(ReleaseTest, WorkIsDoneInBoundedStepsAndCanBeCancelled) {
     // The test's progress grows buffer by buffer and stays within the total.
     Release tested(dir / "MANY.ZIP");
     finish(tested);
-    ASSERT_EQ(tested.entries().size(), files.size());
+    ASSERT_EQ(tested.entries().count(), files.size());
     tested.startTest();
     int64_t last = 0;
     while (tested.step(milliseconds(1))) {
@@ -424,6 +432,174 @@ TEST_F(ReleaseTest, ATestAskedForDuringTheListingFollowsIt) {
     EXPECT_TRUE(release.tested());
     EXPECT_EQ(release.testProgress().bytesTotal, 3);
     EXPECT_EQ(testTexts(release), (std::vector<std::string>{"OK"}));
+}
+
+TEST_F(ReleaseTest, ARootDizOfALaterVolumeDoesNotReplaceTheFirstVolumesInAFolder) {
+    writeArchive(dir / "GAME1.ZIP", Format::zip,
+                 {{"SETUP.EXE", "setup"}, {"DOCS/FILE_ID.DIZ", "first disk, in a folder\r\n"}});
+    writeArchive(dir / "GAME2.ZIP", Format::zip, {{"FILE_ID.DIZ", "second disk, in the root\r\n"}});
+    Release release(dir / "GAME1.ZIP");
+    finish(release);
+    EXPECT_EQ(release.fileId().volumeName, "GAME1.ZIP");
+    EXPECT_EQ(release.fileId().entryName, "DOCS/FILE_ID.DIZ");
+    EXPECT_EQ(release.fileId().lines, (std::vector<std::string>{"first disk, in a folder"}));
+}
+
+TEST_F(ReleaseTest, AnEncryptedDizIsNamedAndAReadableOneWinsOverIt) {
+    writeArchive(dir / "LOCKED.ZIP", Format::zip,
+                 {{"FILE_ID.DIZ", "secret\r\n"}, {"GAME.EXE", "MZ"}}, "zip:encryption=zipcrypt",
+                 "secret");
+    Release locked(dir / "LOCKED.ZIP");
+    finish(locked);
+    EXPECT_TRUE(locked.fileIdKnown());
+    EXPECT_TRUE(locked.fileId().present());
+    EXPECT_TRUE(locked.fileId().encrypted);
+    EXPECT_EQ(locked.fileId().entryName, "FILE_ID.DIZ");
+    EXPECT_TRUE(locked.fileId().lines.empty());
+    EXPECT_EQ(locked.description(), "");
+
+    writeArchive(dir / "SET1.ZIP", Format::zip, {{"FILE_ID.DIZ", "secret\r\n"}},
+                 "zip:encryption=zipcrypt", "secret");
+    writeArchive(dir / "SET2.ZIP", Format::zip, {{"FILE_ID.DIZ", "plain\r\n"}});
+    Release set(dir / "SET1.ZIP");
+    finish(set);
+    EXPECT_FALSE(set.fileId().encrypted);
+    EXPECT_EQ(set.fileId().volumeName, "SET2.ZIP");
+    EXPECT_EQ(set.fileId().lines, (std::vector<std::string>{"plain"}));
+}
+
+TEST_F(ReleaseTest, TheTestGivesEachFileItsCrc32) {
+    writeArchive(dir / "GAME.ZIP", Format::zip,
+                 {{"CHECK.TXT", "123456789"},
+                  {"EMPTY.TXT", ""},
+                  {"DIR/", "", jan1st1990, true},
+                  {"BIG.DAT", noise(200000)}});
+    writeArchive(dir / "GAME.TGZ", Format::tarGz, {{"CHECK.TXT", "123456789"}});
+    for (const char* name : {"GAME.ZIP", "GAME.TGZ"}) {
+        SCOPED_TRACE(name);
+        Release release(dir / name);
+        finish(release);
+        // Not known before a test has read the data.
+        EXPECT_EQ(release.entries().crc32(0), std::nullopt);
+        release.startTest();
+        finish(release);
+        // The check value of CRC-32 over "123456789".
+        EXPECT_EQ(release.entries().crc32(0), 0xCBF43926u);
+        EXPECT_EQ(release.entries()[0].crc32, 0xCBF43926u);
+    }
+    Release zip(dir / "GAME.ZIP");
+    listAndTest(zip);
+    ASSERT_EQ(zip.entries().count(), 3u);
+    EXPECT_EQ(zip.entries().crc32(1), 0u);  // no data at all
+    EXPECT_NE(zip.entries().crc32(2), std::nullopt);
+
+    // An encrypted file's data is not read: its CRC stays unknown.
+    writeArchive(dir / "LOCKED.ZIP", Format::zip, {{"CHECK.TXT", "123456789"}},
+                 "zip:encryption=zipcrypt", "secret");
+    Release locked(dir / "LOCKED.ZIP");
+    listAndTest(locked);
+    EXPECT_EQ(locked.entries().crc32(0), std::nullopt);
+}
+
+TEST_F(ReleaseTest, TheListingsProgressIsTheArchivesBytesRead) {
+    std::vector<TestFile> files;
+    for (int i = 0; i < 40; ++i) files.push_back({numbered("PART", i, ".DAT"), noise(20000, i)});
+    writeArchive(dir / "GAME.TGZ", Format::tarGz, files);
+    writeArchive(dir / "GAME1.ZIP", Format::zip, {{"A.TXT", noise(3000)}});
+    writeArchive(dir / "GAME2.ZIP", Format::zip, {{"B.TXT", noise(5000)}});
+    for (const char* name : {"GAME.TGZ", "GAME1.ZIP"}) {
+        SCOPED_TRACE(name);
+        Release release(dir / name);
+        int64_t total = 0;
+        for (const ReleaseVolume& v : release.volumes()) total += v.size;
+        int64_t last = 0;
+        while (release.step(milliseconds(1))) {
+            const ListProgress p = release.listProgress();
+            EXPECT_EQ(p.bytesTotal, total);
+            EXPECT_GE(p.bytesRead, last);
+            EXPECT_LE(p.bytesRead, p.bytesTotal);
+            last = p.bytesRead;
+        }
+        // A volume's reader reads it to its end, however far the last header is.
+        EXPECT_GT(release.listProgress().bytesRead, 0);
+        EXPECT_LE(release.listProgress().bytesRead, total);
+    }
+}
+
+TEST_F(ReleaseTest, ASolid7ZipIsListedBeforeItsDizIsRead) {
+    // The DIZ last in one solid block, behind megabytes of data: its listing is read from
+    // the headers at once, the DIZ only by unpacking all that.
+    std::vector<TestFile> files;
+    for (int i = 0; i < 4; ++i) files.push_back({numbered("PART", i, ".DAT"), noise(2 << 20, i)});
+    files.push_back({"FILE_ID.DIZ", "GAME v1.0 - solid\r\n"});
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    ASSERT_EQ(archive_write_set_options(a, "7zip:compression=deflate"), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(a, (dir / "GAME.7Z").c_str()), ARCHIVE_OK);
+    for (const TestFile& f : files) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, f.name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_size(e, static_cast<la_int64_t>(f.data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, f.data.data(), f.data.size());
+        archive_entry_free(e);
+    }
+    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
+    archive_write_free(a);
+
+    Release release(dir / "GAME.7Z");
+    while (!release.listed() && release.step(milliseconds(1))) {
+    }
+    ASSERT_TRUE(release.listed());
+    EXPECT_EQ(release.entries().count(), 5u);
+    EXPECT_FALSE(release.fileIdKnown());
+    // Stopped (the window closed), it is read by the next steps (F3 again).
+    release.stop();
+    EXPECT_FALSE(release.fileIdKnown());
+    finish(release);
+    EXPECT_TRUE(release.fileIdKnown());
+    EXPECT_EQ(release.fileId().lines, (std::vector<std::string>{"GAME v1.0 - solid"}));
+    EXPECT_EQ(release.description(), "GAME v1.0 - solid");
+
+    // A test asked for meanwhile goes first; the DIZ follows it.
+    Release tested(dir / "GAME.7Z");
+    while (!tested.listed() && tested.step(milliseconds(1))) {
+    }
+    tested.startTest();
+    finish(tested);
+    EXPECT_TRUE(tested.tested());
+    EXPECT_EQ(testTexts(tested), (std::vector<std::string>{"OK"}));
+    EXPECT_TRUE(tested.fileIdKnown());
+    EXPECT_EQ(tested.fileId().lines, (std::vector<std::string>{"GAME v1.0 - solid"}));
+}
+
+TEST_F(ReleaseTest, TheWorkerWakesTheCallerAndEndsWithItsRelease) {
+    std::vector<TestFile> files;
+    for (int i = 0; i < 2000; ++i) files.push_back({numbered("F", i), noise(100, i)});
+    writeArchive(dir / "MANY.ZIP", Format::zip, files);
+    std::atomic<int> wakes{0};
+    {
+        Release release(dir / "MANY.ZIP");
+        release.setWake([&wakes] { ++wakes; });
+        finish(release);
+        EXPECT_GE(wakes.load(), 1);  // at the end at least
+        const int afterListing = wakes.load();
+        // T, Esc, T: the second test starts once the first has stopped; both wake.
+        release.startTest();
+        EXPECT_TRUE(release.step(milliseconds(0)));
+        release.cancel();
+        release.startTest();
+        finish(release);
+        EXPECT_TRUE(release.tested());
+        EXPECT_GT(wakes.load(), afterListing);
+        // A test left running when the release goes is stopped and waited for.
+        release.startTest();
+        EXPECT_TRUE(release.step(milliseconds(0)));
+    }
+    const int atEnd = wakes.load();
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(wakes.load(), atEnd);  // nothing runs after the release is gone
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         checkShowable(line, "control byte in a DIZ line");
     }
     const std::string description = fileIdDescription(fileId);
-    if (description.size() > 40) fault("description too long");
+    if (description.size() > static_cast<std::size_t>(fileIdMaxColumns))
+        fault("description too long");
     if (description.find("  ") != std::string::npos) fault("blanks not collapsed");
     if (!description.empty() && (description.front() == ' ' || description.back() == ' '))
         fault("description not trimmed");

@@ -119,21 +119,20 @@ TEST(FileId, IsFittedToTenLinesOfFortyFiveCharacters) {
     EXPECT_TRUE(parseFileId("").lines.empty());
 }
 
-TEST(FileId, DescriptionIsTheFirstLineWithTextCutAtAWord) {
+TEST(FileId, DescriptionIsTheFirstLineWithTextItsBlanksCollapsed) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
         std::string expected;
     };
+    // Whole: the form cuts it to its field.
     const Case cases[] = {
         {"blank lines skipped, blanks collapsed",
          {"", "   ", "  GAME   v1.0  by  X "},
          "GAME v1.0 by X"},
-        {"cut at the last word that fits",
+        {"a long line whole",
          {"Super Game Deluxe - the space shooter of the year (c) 1997"},
-         "Super Game Deluxe - the space shooter of"},
-        {"exactly forty", {std::string(35, 'A') + " BBBB"}, std::string(35, 'A') + " BBBB"},
-        {"a word longer than the width", {std::string(50, 'L')}, std::string(40, 'L')},
+         "Super Game Deluxe - the space shooter of the year (c) 1997"},
         {"nothing", {"", " "}, ""},
         {"Tabs are blanks", {"GAME\tv1.0\t\tby  Someone"}, "GAME v1.0 by Someone"},
         {"blanks collapsed before the cut, past the panel's columns",
@@ -142,9 +141,9 @@ TEST(FileId, DescriptionIsTheFirstLineWithTextCutAtAWord) {
         {"escape sequences gone before the cut",
          {"\x1b]0;" + std::string(60, 'T') + "\x07\x1b[1;33mGAME\x1b[0m v1.0"},
          "GAME v1.0"},
-        {"a long line's words after the first 45 columns",
+        {"a long line's words past the panel's 45 columns",
          {std::string(30, 'A') + std::string(20, ' ') + "BBBB CCCC DDDD"},
-         std::string(30, 'A') + " BBBB CCCC"},
+         std::string(30, 'A') + " BBBB CCCC DDDD"},
         {"the first line with text, not the first line",
          {"\t", "\x1b[2J", "  Then this"},
          "Then this"},

@@ -34,7 +34,7 @@ Screen::Screen() : engine_(std::make_unique<WriteEngine>()) { engine_->resetWind
 Screen::~Screen() { releaseGrid(); }
 
 void Screen::releaseGrid() {
-    std::vector<uint8_t>().swap(ownGrid);
+    std::vector<uint8_t>().swap(ownGrid_);
     grid_ = nullptr;
     // The engine must not keep cells that are gone.
     engine_->setGrid(nullptr, 0, 0);
@@ -49,21 +49,21 @@ void Screen::create(int width, int depth, Attr attr) {
     if (width == 0 && depth == 0) {
         width_ = display ? display->width() : screenColumns;
         depth_ = displayDepth();
-        depthFollowsDisplay = true;
+        depthFollowsDisplay_ = true;
         grid_ = display ? display->videoBuffer() : platform().videoCells();
         // The platform's grid always holds 80 x 25 cells, whatever rows the display reports.
         engine_->setGrid(grid_, screenColumns, screenRows);
-        visible = true;
+        visible_ = true;
         readCursor();
         engine_->resetWindow();
         return;
     }
     width_ = width;
     depth_ = depth;
-    depthFollowsDisplay = false;
-    visible = false;
-    ownGrid.assign(bytes, 0);
-    grid_ = ownGrid.empty() ? nullptr : ownGrid.data();
+    depthFollowsDisplay_ = false;
+    visible_ = false;
+    ownGrid_.assign(bytes, 0);
+    grid_ = ownGrid_.empty() ? nullptr : ownGrid_.data();
     engine_->setGrid(grid_, width, depth);
     // A grid made afresh has no window, even when this object held a snapshot before.
     engine_->resetWindow();
@@ -72,7 +72,7 @@ void Screen::create(int width, int depth, Attr attr) {
     resetCursor();
 }
 
-int Screen::depth() const { return depthFollowsDisplay ? displayDepth() : depth_; }
+int Screen::depth() const { return depthFollowsDisplay_ ? displayDepth() : depth_; }
 
 void Screen::setWindow(int x1, int y1, int x2, int y2) { engine_->setWindow(x1, y1, x2, y2); }
 
@@ -101,14 +101,14 @@ void Screen::writeAt(int x, int y, Attr attr, std::string_view text) {
     }
     const int ax = engine_->absoluteX(x);
     const int ay = engine_->absoluteY(y);
-    PointerHidden hidden(pointerOnSpan(visible, ax, ay, text.size()));
+    PointerHidden hidden(pointerOnSpan(visible_, ax, ay, text.size()));
     engine_->writeAt(x, y, attr, text);
 }
 
 void Screen::writePlain(int x, int y, std::string_view text) {
     const int ax = engine_->absoluteX(x);
     const int ay = engine_->absoluteY(y);
-    PointerHidden hidden(pointerOnSpan(visible, ax, ay, text.size()));
+    PointerHidden hidden(pointerOnSpan(visible_, ax, ay, text.size()));
     engine_->writePlain(x, y, text);
 }
 
@@ -180,7 +180,7 @@ Cell Screen::readCell(int x, int y) const {
 Attr Screen::readAttr(int x, int y) const { return readCell(x, y).attr; }
 
 void Screen::gotoXY(int x, int y) {
-    if (visible) {
+    if (visible_) {
         engine_->gotoXY(x, y);
     } else {
         cursorX_ = x;
@@ -188,9 +188,9 @@ void Screen::gotoXY(int x, int y) {
     }
 }
 
-int Screen::whereX() { return visible ? engine_->whereX() : cursorX_; }
+int Screen::whereX() { return visible_ ? engine_->whereX() : cursorX_; }
 
-int Screen::whereY() { return visible ? engine_->whereY() : cursorY_; }
+int Screen::whereY() { return visible_ ? engine_->whereY() : cursorY_; }
 
 void Screen::readCursor() {
     cursorX_ = platform().cursorColumn();
@@ -200,7 +200,7 @@ void Screen::readCursor() {
 }
 
 void Screen::setCursorShape(int top, int bottom) {
-    if (visible) platform().setCursorShape(top, bottom);
+    if (visible_) platform().setCursorShape(top, bottom);
     cursorTop_ = top;
     cursorBottom_ = bottom;
 }
@@ -208,7 +208,7 @@ void Screen::setCursorShape(int top, int bottom) {
 int Screen::cursorHeight() const {
     const AdapterType adapter = display ? display->adapterType() : AdapterType::VgaColour;
     if (adapter == AdapterType::Monochrome) return 14;
-    if (!visible || adapter == AdapterType::Cga || adapter == AdapterType::EgaColour) return 8;
+    if (!visible_ || adapter == AdapterType::Cga || adapter == AdapterType::EgaColour) return 8;
     return platform().characterHeight();
 }
 

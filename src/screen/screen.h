@@ -48,7 +48,7 @@ public:
     int width() const { return width_; }
     int depth() const;  // the display's rows while this is the visible screen
     uint8_t* grid() const { return grid_; }
-    bool isVisible() const { return visible; }
+    bool isVisible() const { return visible_; }
     char highlightMarker() const { return highlightMarker_; }
     WriteEngine& engine() { return *engine_; }
 
@@ -115,9 +115,9 @@ private:
     int cursorBottom_ = 0;
     std::unique_ptr<WriteEngine> engine_;
     char highlightMarker_ = '~';
-    bool depthFollowsDisplay = false;
-    bool visible = false;
-    std::vector<uint8_t> ownGrid;  // the cells of an off-screen grid
+    bool depthFollowsDisplay_ = false;
+    bool visible_ = false;
+    std::vector<uint8_t> ownGrid_;  // the cells of an off-screen grid
 };
 
 // Bytes of a packed buffer for the rectangle x1..x2 x y1..y2 (0 when it is empty).

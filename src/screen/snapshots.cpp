@@ -63,15 +63,15 @@ void Screen::captureVisible() {
     if (platform().largestFreeBlock() < bytes) screenError(1);
     width_ = w;
     depth_ = d;
-    depthFollowsDisplay = false;
-    visible = false;
+    depthFollowsDisplay_ = false;
+    visible_ = false;
     // Rows the platform's grid does not have (a display reporting more than 25) stay blank.
-    ownGrid.assign(bytes, 0);
-    for (std::size_t i = 1; i < ownGrid.size(); i += 2) {
-        ownGrid[i - 1] = ' ';
-        ownGrid[i] = 0x07;
+    ownGrid_.assign(bytes, 0);
+    for (std::size_t i = 1; i < ownGrid_.size(); i += 2) {
+        ownGrid_[i - 1] = ' ';
+        ownGrid_[i] = 0x07;
     }
-    grid_ = ownGrid.data();
+    grid_ = ownGrid_.data();
     PointerHidden hidden;
     const int rows = std::min(d, screenRows);
     readCells(display->videoBuffer(), grid_, std::min(w, screenColumns) * rows);

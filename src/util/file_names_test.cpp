@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_case.h"
+
 namespace {
 
 TEST(FileNamesTest, NameOfPath) {
-    struct Case {
-        const char* name;
-        std::string path;
-        std::string expected;
-    };
+    using Case = TestCase<std::string, std::string>;
     const Case cases[] = {
         {"DOS path", "c:\\dl\\game12.zip", "game12"},
         {"long name cut to 8", "LONGFILENAME.ZIP", "LONGFILE"},
@@ -26,10 +24,7 @@ TEST(FileNamesTest, NameOfPath) {
         {"empty", "", ""},
         {"long DOS path", "c:\\files\\abcdefghij.zip", "abcdefgh"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(nameOfPath(c.path), c.expected);
-    }
+    expectResultsMatch(cases, [](const std::string& path) { return nameOfPath(path); });
 }
 
 }  // namespace

@@ -29,21 +29,21 @@ int borderRows(BorderStyle style) {
 
 MessageBox::MessageBox(BorderStyle borderStyle, const std::string& title)
     : form_(std::make_unique<WindowedForm>()),
-      borderStyle(borderStyle),
+      borderStyle_(borderStyle),
       boxWidth_(static_cast<uint8_t>(std::min<std::size_t>(title.size() + 10, 255))) {
     form_->window().setTitle(title);
 }
 
 MessageBox::~MessageBox() {
     // Unlinked one by one, so that a long list does not recurse.
-    while (textLines) textLines = std::move(textLines->next);
+    while (textLines_) textLines_ = std::move(textLines_->next);
 }
 
 void MessageBox::addLine(const std::string& text) {
     if (textLineCount_ == maxLines) return;
     auto line = std::make_unique<TextLine>();
     if (!text.empty()) line->text = std::make_unique<std::string>(text.substr(0, maxLineLength));
-    std::unique_ptr<TextLine>* end = &textLines;
+    std::unique_ptr<TextLine>* end = &textLines_;
     while (*end) end = &(*end)->next;
     *end = std::move(line);
     ++textLineCount_;
@@ -51,60 +51,61 @@ void MessageBox::addLine(const std::string& text) {
 
 std::string MessageBox::lineAt(int i) const {
     int n = 1;
-    for (const TextLine* line = textLines.get(); line; line = line->next.get(), ++n) {
+    for (const TextLine* line = textLines_.get(); line; line = line->next.get(), ++n) {
         if (n == i) return line->text ? *line->text : std::string();
     }
     return std::string();
 }
 
 void MessageBox::registerItem(FormItem* item) {
-    if (itemCount < maxItems) items[itemCount++] = item;
+    if (itemCount_ < maxItems) items_[itemCount_++] = item;
 }
 
 void MessageBox::layout() {
     if (!form_) return;
     // Lines that would push the box past the top or bottom of the screen are dropped.
-    const int fitting = std::max(0, display->depth() - 2 - borderRows(borderStyle) - extraRows - 1);
+    const int fitting =
+        std::max(0, display->depth() - 2 - borderRows(borderStyle_) - extraRows_ - 1);
     if (textLineCount_ > fitting) {
-        std::unique_ptr<TextLine>* kept = &textLines;
+        std::unique_ptr<TextLine>* kept = &textLines_;
         for (int n = 0; n < fitting && *kept; ++n) kept = &(*kept)->next;
         while (*kept) *kept = std::move((*kept)->next);
         textLineCount_ = static_cast<uint8_t>(fitting);
     }
 
     int width = boxWidth_;
-    for (const TextLine* line = textLines.get(); line; line = line->next.get()) {
+    for (const TextLine* line = textLines_.get(); line; line = line->next.get()) {
         if (line->text) width = std::max(width, static_cast<int>(line->text->size()));
     }
     // Anything wider than 76 is cut to 76 (the lines are cut as they are shown), so that
     // the box and its border stay on the screen.
-    if (width < minWidth) {
-        width = minWidth;
+    if (width < minWidth_) {
+        width = minWidth_;
     } else if (width > widestText) {
         width = widestText;
     }
-    if (borderStyle != blankStyle) width += 2;
+    if (borderStyle_ != blankStyle) width += 2;
     boxWidth_ = static_cast<uint8_t>(width);
 
     const int left = (display->width() - width) / 2;
     const int right = left + width - 1;
-    const int textRows = textLineCount_ + borderRows(borderStyle);
-    const int height = textRows + extraRows + 1;
+    const int textRows = textLineCount_ + borderRows(borderStyle_);
+    const int height = textRows + extraRows_ + 1;
     const int top = (display->depth() - height) / 2;
     const int bottom = top + height - 1;
     form_->window().setPosition(static_cast<uint8_t>(left), static_cast<uint8_t>(top),
                                 static_cast<uint8_t>(right), static_cast<uint8_t>(bottom),
-                                borderStyle);
+                                borderStyle_);
 }
 
 FormAction MessageBox::displayAndRun() {
     if (!form_) return actionNone;
-    for (std::size_t i = 0; i < itemCount; ++i) form_->addItem(items[i]);
+    for (std::size_t i = 0; i < itemCount_; ++i) form_->addItem(items_[i]);
     form_->drawWindow();
 
     Window& window = form_->window();
     const Attr attr = window.bodyAttr();
-    const int interiorWidth = borderStyle == blankStyle ? boxWidth_ : boxWidth_ - 2;
+    const int interiorWidth = borderStyle_ == blankStyle ? boxWidth_ : boxWidth_ - 2;
     for (int i = 1; i <= textLineCount_; ++i) {
         const std::string line = lineAt(i);
         if (line.empty()) continue;
@@ -127,16 +128,16 @@ FormAction MessageBox::displayAndRun() {
 
 void MessageBox::showAndWait() {
     if (!form_) return;  // a box is shown once
-    minWidth = static_cast<uint8_t>(buttonText.size() + 4);
+    minWidth_ = static_cast<uint8_t>(buttonText_.size() + 4);
     layout();
-    const int buttonColumn = (boxWidth_ - static_cast<int>(buttonText.size()) + 1) / 2;
+    const int buttonColumn = (boxWidth_ - static_cast<int>(buttonText_.size()) + 1) / 2;
     Button ok(static_cast<uint8_t>(buttonColumn), static_cast<uint8_t>(textLineCount_ + 1),
-              buttonText, actionFinish);
-    ok.setHotKey(buttonHotKey);
+              buttonText_, actionFinish);
+    ok.setHotKey(buttonHotKey_);
     HotKeyItem escape(keyEsc, actionFinish);
     registerItem(&ok);
     registerItem(&escape);
     displayAndRun();
     // The items go with this scope; the form that held them is gone already.
-    itemCount = 0;
+    itemCount_ = 0;
 }

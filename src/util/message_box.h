@@ -45,17 +45,17 @@ private:
         std::unique_ptr<TextLine> next;
     };
 
-    std::unique_ptr<TextLine> textLines;
+    std::unique_ptr<TextLine> textLines_;
     std::unique_ptr<WindowedForm> form_;
     uint8_t textLineCount_ = 0;
-    BorderStyle borderStyle;
+    BorderStyle borderStyle_;
     uint8_t boxWidth_;
-    uint8_t extraRows = 1;
-    uint8_t minWidth = 10;
-    uint8_t itemCount = 0;
-    std::array<FormItem*, 10> items{};
+    uint8_t extraRows_ = 1;
+    uint8_t minWidth_ = 10;
+    uint8_t itemCount_ = 0;
+    std::array<FormItem*, 10> items_{};
 
     // The OK box.
-    std::string buttonText = "  ~O~K  ";
-    KeyCode buttonHotKey = 'O';
+    std::string buttonText_ = "  ~O~K  ";
+    KeyCode buttonHotKey_ = 'O';
 };

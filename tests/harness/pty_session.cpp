@@ -650,6 +650,27 @@ bool PtySession::waitForQuiet(std::chrono::milliseconds quietFor,
     return false;
 }
 
+bool PtySession::waitForIdle(std::chrono::milliseconds quietFor,
+                             std::chrono::milliseconds timeout) {
+    if (processFile("syscall").empty()) return waitForQuiet(quietFor, timeout);
+    const auto waitingForInput = [&] {
+        // "7 0x... ..." while blocked in a system call; "running" or "-1 ..." otherwise. Looked
+        // at before the terminal: output written before the poll began is then waiting there.
+        const std::string call = processFile("syscall");
+        if (call.empty() || call[0] < '0' || call[0] > '9') return false;
+        const long number = std::strtol(call.c_str(), nullptr, 10);
+#ifdef SYS_poll
+        const bool inPoll = number == SYS_poll || number == SYS_ppoll;
+#else
+        const bool inPoll = number == SYS_ppoll;
+#endif
+        int unread = 0;
+        return inPoll && master_ >= 0 && ioctl(master_, FIONREAD, &unread) == 0 && unread == 0;
+    };
+    // Rechecked every millisecond: the program's state is no output to wait for.
+    return waitUntil(waitingForInput, timeout, std::chrono::milliseconds(1));
+}
+
 void PtySession::resize(int columns, int rows) {
     pump();  // what came before the resize was drawn at the old size
     columns_ = columns;

@@ -184,6 +184,13 @@ public:
     // Reads output until none has come for quietFor; false if it never went quiet.
     bool waitForQuiet(std::chrono::milliseconds quietFor = std::chrono::milliseconds(200),
                       std::chrono::milliseconds timeout = defaultTimeout);
+    // True once the program waits for input with all its output read: blocked in poll (as
+    // /proc/PID/syscall shows) and nothing left on the terminal. Call it after the effect of
+    // what was written has shown, for a program that does not sleep between its frames; it
+    // is over as soon as the frame is, where a quiet spell costs its whole length. Without
+    // /proc/PID/syscall to look at, a quiet spell of quietFor has to do.
+    bool waitForIdle(std::chrono::milliseconds quietFor = std::chrono::milliseconds(30),
+                     std::chrono::milliseconds timeout = defaultTimeout);
     // Reads whatever output is waiting, without blocking.
     void pump();
     // From now on the terminal reads the program's output at most this many bytes a second,

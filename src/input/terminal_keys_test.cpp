@@ -1,30 +1,26 @@
-#include "platform/input_decoder.h"
-
+// The terminal's bytes as the program reads them: the platform's input decoder turns them into
+// PC keystrokes and mouse transitions, and the keys are shown as the KeyCodes the keyboard
+// makes of them. Here, beside the keyboard, so that its own keypad adjustment is the one used.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "input/keyboard.h"
+#include "platform/input_decoder.h"
+
 namespace {
 
 using Events = std::vector<std::string>;
 
-// The KeyCode the keyboard layer makes of a keystroke: the character, or 256 + the scan
-// code for an extended key, with the keypad adjustment of Home ... Del by the shift state.
+// The KeyCode the keyboard makes of a keystroke: the character, or 256 + the scan code for
+// an extended key (E0h with a scan code is a grey key's prefix), adjusted on the keypad by the
+// shift state the keystroke came with. A terminal's keyboard is an enhanced one.
 int keyCodeOf(const KeyStroke& k) {
     const bool extended = k.character == 0 || (k.character == 0xE0 && k.scan != 0);
-    int code = extended ? 256 + k.scan : k.character;
-    if (code >= 327 && code <= 339) {
-        if (k.shift & shiftAlt) {
-            code += 80;
-        } else if (k.shift & (shiftLeft | shiftRight)) {
-            code += 100;
-        } else if (k.shift & shiftCtrl) {
-            code += 120;
-        }
-    }
-    return code;
+    if (!extended) return k.character;
+    return keypadAdjusted(static_cast<KeyCode>(256 + k.scan), k.shift, true);
 }
 
 std::string describe(const InputEvent& e) {
