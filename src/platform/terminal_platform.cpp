@@ -1,9 +1,9 @@
 #include "platform/terminal_platform.h"
 
-#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 #include <algorithm>
 #include <chrono>
