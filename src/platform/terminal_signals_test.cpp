@@ -107,8 +107,9 @@ TEST(TerminalSignalsTest, AWorkerBlocksTheSignalsFromOutsideAndNoneAFaultRaises)
     }
 }
 
-// How a fault comes about on the thread that makes it.
-void faultWith(int signalNumber) {
+// How a fault comes about on the thread that makes it. (Not checked by the undefined
+// behaviour sanitizer, which would stop the null write before it faults.)
+__attribute__((no_sanitize("undefined"))) void faultWith(int signalNumber) {
     if (signalNumber == SIGSEGV) {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;

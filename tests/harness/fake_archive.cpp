@@ -10,8 +10,9 @@ namespace {
 // Room for what the caller takes as its reader; nobody looks inside.
 alignas(std::max_align_t) unsigned char reader[256];
 
-// A write through a pointer the compiler cannot see is null: a real SIGSEGV, not a trap.
-void fault() {
+// A write through a pointer the compiler cannot see is null: a real SIGSEGV, not a trap
+// (and not one the undefined behaviour sanitizer stops first).
+__attribute__((no_sanitize("undefined"))) void fault() {
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }

@@ -39,6 +39,13 @@ bool namedWith(int fd, const char* prefix) {
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+// A write through a pointer the compiler cannot see is null: a real SIGSEGV (and not one
+// the undefined behaviour sanitizer stops first).
+__attribute__((no_sanitize("undefined"))) void fault() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,9 +71,7 @@ ssize_t read(int fd, void* bytes, size_t count) {
     const char* text = std::getenv("QC_SHIM_FAULT_ON_READ");
     if (got > 0 && text != nullptr && *text != '\0' &&
         ::memmem(bytes, static_cast<size_t>(got), text, std::strlen(text)) != nullptr) {
-        // A write through a pointer the compiler cannot see is null: a real SIGSEGV.
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        fault();
     }
     return got;
 }
