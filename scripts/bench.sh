@@ -18,10 +18,10 @@ soak_events=${SOAK_EVENTS:-20000}
 out=build-bench
 
 # The peer programs, from Debian's packages: dialog, nano for the memo's word wrap,
-# whiptail for another input box, valgrind to count instructions per key, and bsdtar
-# (libarchive-tools) and unzip for the release's archives.
+# whiptail for another input box, valgrind to count instructions per key, bsdtar
+# (libarchive-tools) and unzip for the release's archives, and sqlite3 for the desk.
 peers=()
-for p in dialog nano whiptail valgrind bsdtar:libarchive-tools unzip; do
+for p in dialog nano whiptail valgrind bsdtar:libarchive-tools unzip sqlite3; do
   command -v "${p%%:*}" >/dev/null || peers+=("${p##*:}")
 done
 if ((${#peers[@]})); then
@@ -49,6 +49,10 @@ program="$out/release/qcreview"
 # The release rows: the release layer through its driver, beside bsdtar and unzip.
 "$bench" release --runs "$runs" --driver "$out/release/bench/qc_release_driver" \
   --bsdtar "$(command -v bsdtar)" --unzip "$(command -v unzip)"
+
+# The desk rows: the desk layer through its driver, beside the sqlite3 command.
+"$bench" desk --runs "$runs" --driver "$out/release/bench/qc_desk_driver" \
+  --sqlite3 "$(command -v sqlite3)"
 
 # The fuzz targets, side by side, each with a corpus kept between runs of this command.
 echo

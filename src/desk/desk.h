@@ -93,8 +93,12 @@ struct DeskLease {
 };
 
 struct DeskListQuery {
-    std::optional<std::string> pattern;  // shell-style, on the name ("GAME*"); none = all
-    bool all = false;                    // every review kept, not only the latest of a name
+    // Shell-style, on the name, as SQLite's GLOB has it: "*", "?", "[A-C]", "[^X]"; case
+    // counts. None: every name.
+    std::optional<std::string> pattern;
+    bool all = false;          // every review kept, not only the latest of a name
+    bool withReports = false;  // the report bytes too (to copy a desk)
+    bool oldestFirst = false;  // oldest first (to copy a desk in the order it was kept)
 };
 
 enum class DeskAdd { added, alreadyKept };
@@ -106,13 +110,16 @@ public:
     // The desk as messages name it: the file's path, or the URI without its password.
     virtual std::string where() const = 0;
 
-    // Keeps a finished review and the files of its release, in one transaction. With
+    // Keeps a finished review and the files of its release (none: those recorded before stay
+    // as they were), in one transaction. With
     // onlyIfNew, a review whose name and report bytes equal a kept one is not kept again
     // (adding the same report twice adds it once); a finished run always adds.
     virtual DeskResult addReview(const DeskReview& review, const std::vector<DeskFile>& files,
                                  bool onlyIfNew, DeskAdd* outcome = nullptr) = 0;
     // Records the files of a release without a review (an archive added from the command
-    // line), replacing what was recorded of that release before.
+    // line), replacing what was recorded of that release before. Recording a release again
+    // keeps a CRC-32 known of a file (same volume name, name, size and time) that the new
+    // record lacks: a listing without a test forgets no test.
     virtual DeskResult addReleaseFiles(const std::string& release,
                                        const std::vector<DeskFile>& files) = 0;
 
@@ -124,20 +131,35 @@ public:
 
     // For each query, in order, the releases other than `release` that hold such a file:
     // at most `most` of them (a caller that calls a file common past some count asks for
-    // one more than that count). Indexed: a 10 000-file release is one batch.
+    // one more than that count), in the order of their names. A query with a CRC-32
+    // matches size and CRC-32 (any name), one without matches name and size exactly.
+    // Indexed: a 10 000-file release is one batch.
     virtual DeskResult seenBefore(const std::string& release,
                                   const std::vector<DeskFileQuery>& files, int most,
                                   std::vector<std::vector<DeskSighting>>& sightings) = 0;
 
-    // The kept reviews, newest first (by finishedAt), streamed: `row` is called for each
-    // (report bytes left out) and may answer false to stop.
+    // The kept reviews, newest first (by finishedAt; of two kept at the same second, the
+    // one kept later first), streamed: `row` is called for each (report bytes left out
+    // unless asked for) and may answer false to stop.
     virtual DeskResult listReviews(const DeskListQuery& query,
                                    const std::function<bool(const DeskReview&)>& row) = 0;
+    // Every recorded file, streamed release by release (each in the order it was recorded);
+    // `row` may answer false to stop.
+    virtual DeskResult listReleaseFiles(
+        const std::function<bool(const std::string& release, const DeskFile& file)>& row) = 0;
 
-    // Takes or renews this run's lease on lease.name and answers the other live leases on
-    // the same name.
+    // Takes or renews this run's lease on lease.name (its handle, user and host as given;
+    // `since` is the store's clock when first taken) and answers the other live leases on
+    // the same name, oldest first.
     virtual DeskResult holdLease(const DeskLease& lease, std::vector<DeskLease>& others) = 0;
     virtual DeskResult dropLease(const std::string& name, const std::string& token) = 0;
+
+    // Makes every change from here to endChanges one transaction (a whole desk copied in
+    // is kept whole or not at all): each change in between joins it instead of keeping
+    // itself. endChanges(true) keeps them; endChanges(false) keeps none, and is what
+    // follows a change that failed in between. Not nested.
+    virtual DeskResult beginChanges() = 0;
+    virtual DeskResult endChanges(bool keep) = 0;
 };
 
 // Whether `where` names a PostgreSQL desk (a postgresql:// or postgres:// URI) rather

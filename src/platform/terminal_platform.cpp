@@ -154,7 +154,7 @@ void TerminalPlatform::takeTerminal() {
     resizeDueMs_ = -1;
     resizeHeld_ = false;
     writer_.invalidate();
-    writerBeforePending_.reset();
+    writerCanTakeBack_ = false;
     frameWanted_ = false;
     active_ = true;
 
@@ -191,8 +191,8 @@ void TerminalPlatform::giveTerminalBack() {
     terminal_signals::setEmergencyRestore(nullptr);
     emergencyDone = 1;  // a crash from here on finds the terminal given back already
     // A frame none of which has gone out yet would only be left behind at once.
-    if (writerBeforePending_ && console_.discardUnstartedPending()) writer_ = *writerBeforePending_;
-    writerBeforePending_.reset();
+    if (writerCanTakeBack_ && console_.discardUnstartedPending()) writer_.takeBackUpdate();
+    writerCanTakeBack_ = false;
     std::string restore = writer_.finish();
     restore += emergencyRestoreBytes();
     if (description_.leaveAltScreen.empty()) {
@@ -283,7 +283,7 @@ void TerminalPlatform::draw() {
         applyResize();
     }
     if (console_.outputPending()) {
-        if (console_.pendingStarted() || !writerBeforePending_) {
+        if (console_.pendingStarted() || !writerCanTakeBack_) {
             // Part of it is out: the rest must follow before anything else, and the newest
             // picture after it.
             frameWanted_ = true;
@@ -291,20 +291,16 @@ void TerminalPlatform::draw() {
         }
         // Nothing of that frame has gone out: the newest picture takes its place.
         console_.discardUnstartedPending();
-        writer_ = *writerBeforePending_;
+        writer_.takeBackUpdate();
     }
     frameWanted_ = false;
-    FrameWriter before = writer_;
+    writerCanTakeBack_ = false;
     const std::string bytes =
         writer_.update(cells_.data(), cursorColumn_, cursorRow_,
                        cursorLookFor(cursorTop_, cursorBottom_), terminalColumns_, terminalRows_);
     if (bytes.empty()) return;
     console_.send(bytes);
-    if (console_.outputPending()) {
-        writerBeforePending_ = std::move(before);
-    } else {
-        writerBeforePending_.reset();
-    }
+    writerCanTakeBack_ = console_.outputPending();
 }
 
 void TerminalPlatform::applyResize() {
@@ -324,7 +320,7 @@ void TerminalPlatform::applyResize() {
 
 void TerminalPlatform::writePending() {
     if (!console_.flushPending()) hangUp();
-    if (!console_.outputPending()) writerBeforePending_.reset();
+    if (!console_.outputPending()) writerCanTakeBack_ = false;
 }
 
 int TerminalPlatform::waitLimit(int timeoutMs) {
@@ -590,7 +586,7 @@ void TerminalPlatform::ringBell() {
     // Queued behind a frame still on its way, never waited for: a slow link must not hold
     // up the keys. The frame it follows can no longer be replaced, or the bell would go too.
     console_.send(description_.ringBell);
-    writerBeforePending_.reset();
+    writerCanTakeBack_ = false;
 }
 
 // ---- operating system
