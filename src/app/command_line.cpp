@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/desk_copy_command.h"
+
 #ifndef QCREVIEW_VERSION
 #define QCREVIEW_VERSION "unknown"
 #endif
@@ -78,6 +80,7 @@ std::string usageText(const std::string& manualCommand) {
            "       qcreview --edit FILE\n"
            "       qcreview --init-desk | --list [--all] [--csv] [PATTERN]\n"
            "       qcreview --add-to-desk FILE...\n"
+           "       qcreview --copy-desk FROM TO\n"
            "       qcreview --help | -h | --version\n"
            "\n"
            "Review one archived release on a full-screen form in the terminal, then print\n"
@@ -118,7 +121,10 @@ std::string usageText(const std::string& manualCommand) {
            "newest first (--all: every one; --csv: CSV in UTF-8; PATTERN as GAME*),\n"
            "status 0 with rows, 1 with none, 2 on an error; --add-to-desk records reports\n"
            "(.QC) and archives. The report never waits on the desk: when the desk fails,\n"
-           "one line says so and how to add the review later.\n"
+           "one line says so and how to add the review later. --copy-desk copies every\n"
+           "review and file of desk FROM that desk TO lacks (SQLite to PostgreSQL and\n"
+           "back), in one transaction, and says how many rows; a password belongs in\n"
+           "~/.pgpass or PGPASSWORD, never in a URI on the command line.\n"
            "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
            "created; 2 no terminal, a misused option, or FILE not a report or draft;\n"
@@ -207,6 +213,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.deskCommand = CommandLine::DeskCommand::addToDesk;
             for (int i = 2; i < argc && argv[i] != nullptr; ++i)
                 line.addFiles.emplace_back(argv[i]);
+        }
+    } else if (first == "--copy-desk") {
+        if (argc != 4) {
+            line.refusal = "--copy-desk needs FROM and TO, two desks (files or postgresql:// URIs)";
+        } else if (deskNameHoldsPassword(argv[2]) || deskNameHoldsPassword(argv[3])) {
+            line.refusal = "--copy-desk: a password in a URI on the command line shows to every "
+                           "user of this machine; give it in ~/.pgpass or PGPASSWORD";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::copyDesk;
+            line.copyFrom = argv[2];
+            line.copyTo = argv[3];
         }
     } else {
         const int from = first == "--" ? 2 : 1;

@@ -26,7 +26,7 @@ struct CommandLine {
     std::optional<std::string> refusal;
 
     // The desk's commands, run without the terminal.
-    enum class DeskCommand { none, initDesk, list, addToDesk };
+    enum class DeskCommand { none, initDesk, list, addToDesk, copyDesk };
     DeskCommand deskCommand = DeskCommand::none;
     // --list [--all] [--csv] [PATTERN]
     std::optional<std::string> listPattern;
@@ -34,6 +34,9 @@ struct CommandLine {
     bool listCsv = false;
     // --add-to-desk FILE...
     std::vector<std::string> addFiles;
+    // --copy-desk FROM TO
+    std::string copyFrom;
+    std::string copyTo;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

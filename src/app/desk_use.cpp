@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "app/choice_tables.h"
+#include "desk/postgres_uri.h"
 #include "release/release.h"
 #include "screen/boxes.h"
 #include "util/message_box.h"
@@ -107,32 +108,9 @@ std::string newDeskLocation() {
 }
 
 std::string deskShownName(const std::string& location) {
-    if (!isServerDesk(location)) return location;
-    // postgresql://user:secret@host/db?password=secret: neither secret is ever shown.
-    std::string shown = location;
-    const std::size_t scheme = shown.find("://");
-    const std::size_t authorityEnd = shown.find_first_of("/?", scheme + 3);
-    const std::size_t at = shown.rfind('@', authorityEnd);
-    if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
-        const std::size_t colon = shown.find(':', scheme + 3);
-        if (colon != std::string::npos && colon < at) shown.erase(colon, at - colon);
-    }
-    const std::size_t query = shown.find('?');
-    if (query == std::string::npos) return shown;
-    std::string kept;
-    std::size_t from = query + 1;
-    while (from <= shown.size()) {
-        std::size_t end = shown.find('&', from);
-        if (end == std::string::npos) end = shown.size();
-        const std::string parameter = shown.substr(from, end - from);
-        if (!parameter.starts_with("password=") && !parameter.empty()) {
-            kept += (kept.empty() ? "" : "&") + parameter;
-        }
-        from = end + 1;
-    }
-    shown.erase(query);
-    if (!kept.empty()) shown += "?" + kept;
-    return shown;
+    // postgresql://user:secret@host/db?password=secret: neither secret is ever shown, read
+    // as libpq reads the URI (a "?" or "/" inside the password, a key spelt with %XX).
+    return isServerDesk(location) ? deskUriWithoutPassword(location) : location;
 }
 
 std::string osUserName() {

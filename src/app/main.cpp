@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/desk_commands.h"
+#include "app/desk_copy_command.h"
 #include "app/desk_use.h"
 #include "app/review_draft_run.h"
 #include "app/review_run.h"
@@ -60,6 +61,8 @@ int runDeskCommand(const CommandLine& commandLine) {
                                STDOUT_FILENO);
         case CommandLine::DeskCommand::addToDesk:
             return addToDeskCommand(commandLine.addFiles, currentLocaleEncoding());
+        case CommandLine::DeskCommand::copyDesk:
+            return copyDeskCommand(commandLine.copyFrom, commandLine.copyTo);
         case CommandLine::DeskCommand::none: break;
     }
     return 0;

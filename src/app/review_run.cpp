@@ -16,6 +16,7 @@
 #include "app/safe_file.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "platform/draft_on_crash.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -134,6 +135,7 @@ int finishReview(const ReviewForm& form, int standardOutput, LocaleEncoding enco
     bool fileWritten = false;
     int status = writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten);
     // The review is safe in the report file: the draft has done its work.
+    if (fileWritten) draft_on_crash::drop();
     if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
     if (fileWritten && desk != nullptr)
         keepInDesk(*desk, form.answers(), argument, releasePath, encoding);
@@ -187,10 +189,19 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
             form.setKeyObserver([desk, &form] { desk->beforeKey(form); });
         }
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
+        platform().setIdleHook([&form, encoding] { keepDraftReady(form, encoding); });
         const bool finished = form.run() == FormOutcome::finished;
-        status = finished ? finishReview(form, standardOutput, encoding, reopened, desk, argument,
-                                         releasePath)
-                          : announceAborted();
+        platform().setIdleHook(nullptr);
+        if (finished) {
+            // A crash before the report file is in place still saves the review as it ended.
+            keepDraftReady(form, encoding);
+            status =
+                finishReview(form, standardOutput, encoding, reopened, desk, argument, releasePath);
+        } else {
+            draft_on_crash::drop();  // an abandoned review leaves no draft
+            status = announceAborted();
+        }
+        draft_on_crash::drop();
         if (desk != nullptr) desk->formEnds();
         platform().setHangUpHook(nullptr);  // the form goes now
         if (outcome != nullptr) {

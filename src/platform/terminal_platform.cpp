@@ -1,9 +1,9 @@
 #include "platform/terminal_platform.h"
 
-#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 #include <algorithm>
 #include <chrono>
@@ -434,6 +434,7 @@ bool TerminalPlatform::keyWaiting() {
 KeyStroke TerminalPlatform::readKey() {
     while (keys_.empty()) {
         present();
+        runIdleHook();
         waitOnce(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
@@ -486,6 +487,13 @@ void TerminalPlatform::handleSignals() {
         const bool afterQuiet = resizeDueMs_ < 0 && now - lastResizeMs_ >= resizeSettleMs;
         lastResizeMs_ = now;
         console_.size(resizedColumns_, resizedRows_);
+        // A second signal for the resize just drawn (a terminal that sets the pixel size
+        // apart from the cells sends two): the size it finds is the one drawn, and there is
+        // nothing to do.
+        if (!afterQuiet && resizeDueMs_ < 0 && resizedColumns_ == terminalColumns_ &&
+            resizedRows_ == terminalRows_) {
+            return;
+        }
         smallestColumns_ = std::min(smallestColumns_, resizedColumns_);
         smallestRows_ = std::min(smallestRows_, resizedRows_);
         // Back at the size drawn for: the terminal went through another size (its signals
@@ -534,6 +542,7 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             left = static_cast<int>(end - milliseconds());
             if (left <= 0) return;
         }
+        runIdleHook();
         waitOnce(left);
         // A key that came is handled before the next frame, which then shows its effect:
         // drawn now, the frame would show the picture from before the key.

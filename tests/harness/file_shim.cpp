@@ -5,7 +5,11 @@
 //   QC_SHIM_FULL_DISK=PREFIX  a write to a file whose name starts with PREFIX fails with
 //                             ENOSPC, as on a full disk (write, pwrite and pwrite64);
 //   QC_SHIM_READ_ONLY=PREFIX  opening such a file for writing fails with EROFS, as on a
-//                             read-only file system (which binds root too, unlike a mode).
+//                             read-only file system (which binds root too, unlike a mode);
+//   QC_SHIM_FAULT_ON_READ=TEXT a read that brings TEXT (a key's bytes from the terminal)
+//                             faults with SIGSEGV on the thread that reads: the main one,
+//                             which waits on the terminal. The program has no fault of its
+//                             own to be had on demand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -49,6 +53,13 @@ bool readOnlyName(const char* path, int flags) {
     const char* slash = std::strrchr(path, '/');
     const char* name = slash != nullptr ? slash + 1 : path;
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+// A write through a pointer the compiler cannot see is null: a real SIGSEGV (and not one
+// the undefined behaviour sanitizer stops first).
+__attribute__((no_sanitize("undefined"))) void fault() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
 }
 
 }  // namespace
@@ -112,6 +123,17 @@ int fsync(int fd) {
         }
     }
     return real(fd);
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+    static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    const ssize_t got = real(fd, bytes, count);
+    const char* text = std::getenv("QC_SHIM_FAULT_ON_READ");
+    if (got > 0 && text != nullptr && *text != '\0' &&
+        ::memmem(bytes, static_cast<size_t>(got), text, std::strlen(text)) != nullptr) {
+        fault();
+    }
+    return got;
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
