@@ -283,6 +283,105 @@ TEST_F(DeskTest, AddToDeskTakesReportsOnceRefusesDraftsAndRecordsArchives) {
         << listed.out;
 }
 
+// A release's files against every release the desk holds: GAME11 reviewed with its test
+// run (its files recorded with their CRC-32s), six releases holding the same advert added
+// from the command line, then GAME12: the same GAME.EXE, a LEVELS.DAT of the same name and
+// size but other data, the advert, and a file of its own.
+TEST_F(DeskTest, SeenBeforeOnceListedAndOnceTestedAcrossReleasesSharingFiles) {
+    initDesk();
+    writeArchive((directory / "GAME11.ZIP").string(), Format::zip,
+                 {TestFile{"GAME.EXE", "123456789"}, TestFile{"LEVELS.DAT", "levels-a"}});
+    std::vector<std::string> adverts = {"--add-to-desk"};
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "AD" + std::to_string(i) + ".ZIP";
+        writeArchive((directory / name).string(), Format::zip,
+                     {TestFile{"BBS.AD", "call our board"},
+                      TestFile{"AD" + std::to_string(i) + ".TXT", "advert"}});
+        adverts.push_back(name);
+    }
+    const Run added = command(adverts);
+    ASSERT_EQ(added.status, 0) << added.err;
+
+    session = std::make_unique<harness::PtySession>(withDesk({"GAME11.ZIP"}));
+    ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    closeStartBoxIfShown();
+    session->keys("Zed");
+    session->key("F3");
+    ASSERT_TRUE(session->waitForText("Seen before: none of 2 files")) << session->screenText();
+    session->keys("t");
+    ASSERT_TRUE(session->waitForText("Test done", std::chrono::seconds(30)))
+        << session->screenText();
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE")) << session->screenText();
+    session->key("F10");
+    ASSERT_EQ(session->waitForExit(), 0) << session->standardError();
+
+    writeArchive((directory / "GAME12.ZIP").string(), Format::zip,
+                 {TestFile{"GAME.EXE", "123456789"}, TestFile{"LEVELS.DAT", "levels-b"},
+                  TestFile{"BBS.AD", "call our board"}, TestFile{"NEW.TXT", "new"}});
+    session = std::make_unique<harness::PtySession>(withDesk({"GAME12.ZIP"}));
+    ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    closeStartBoxIfShown();
+    session->keys("Amy");
+    session->key("F3");
+    const std::string inGame11 = " in GAME11 (PASS " + todayText() + ", Zed); 1 common";
+    // Listed: by name and size.
+    ASSERT_TRUE(session->waitForTextAt(2, 12, "Seen before: 3 of 4 files; 2" + inGame11))
+        << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 7, "* GAME.EXE")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 8, "* LEVELS.DAT")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 9, "c BBS.AD")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 10, "  NEW.TXT")) << session->screenText();
+    // Tested: by size and CRC-32, so LEVELS.DAT, other data under the same name, is not.
+    session->keys("t");
+    ASSERT_TRUE(session->waitForTextAt(2, 12, "Seen before: 2 of 4 files; 1" + inGame11))
+        << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 8, "  LEVELS.DAT")) << session->screenText();
+    EXPECT_TRUE(session->waitForTextAt(2, 7, "* GAME.EXE")) << session->screenText();
+    // S: each file seen before and where.
+    session->keys("s");
+    ASSERT_TRUE(session->waitForText("─ Seen before ─")) << session->screenText();
+    const std::string box = session->screenText();
+    for (const std::string& line :
+         {std::string("│GAME.EXE "), "│    GAME11        PASS " + todayText() + ", Zed ",
+          std::string("│BBS.AD (common: in 6 releases or more) "),
+          std::string("│    AD1           not reviewed "),
+          std::string("│    AD6           not reviewed ")}) {
+        EXPECT_NE(box.find(line), std::string::npos) << line << "\n" << box;
+    }
+    EXPECT_EQ(box.find("LEVELS.DAT "), box.rfind("LEVELS.DAT ")) << box;  // the list's alone
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("─ Seen before ─")) << session->screenText();
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE")) << session->screenText();
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0);
+}
+
+// Without a desk the RELEASE window is as it always was: no mark column, no seen-before
+// line, and S is no key of it.
+TEST_F(DeskTest, WithoutADeskTheReleaseWindowShowsNothingOfIt) {
+    writeArchive((directory / "GAME12.ZIP").string(), Format::zip,
+                 {TestFile{"GAME.EXE", "123456789"}});
+    session = std::make_unique<harness::PtySession>(options({"GAME12.ZIP"}));
+    ASSERT_TRUE(session->waitForText(formReady)) << session->screenText();
+    session->key("F3");
+    ASSERT_TRUE(session->waitForText("Esc  close (F3 too)")) << session->screenText();
+    ASSERT_TRUE(session->waitForQuiet());
+    session->keys("s");
+    ASSERT_TRUE(session->waitForQuiet());
+    const std::string screen = session->screenText();
+    EXPECT_EQ(screen.find("Seen before"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("where seen before"), std::string::npos) << screen;
+    EXPECT_TRUE(session->waitForTextAt(2, 8, "  GAME.EXE")) << screen;
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE"));
+    session->key("Esc");
+    EXPECT_EQ(session->waitForExit(), 0);
+}
+
 TEST_F(DeskTest, AQueueReviewsOneArchiveAfterAnother) {
     for (const bool withADesk : {false, true}) {
         SCOPED_TRACE(withADesk ? "with a desk" : "without a desk");
