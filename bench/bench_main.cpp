@@ -6,7 +6,9 @@
 //            [--valgrind PATH] [--keyview PATH] [--memo] [--input] [--keys]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 //   qc_bench release --driver PATH [--runs N]   (the release layer beside bsdtar and unzip)
-//   qc_bench desk --driver PATH [--runs N]      (the desk layer beside sqlite3)
+//   qc_bench desk --driver PATH [--runs N] [--program PATH [--before PATH]]
+//                                               (the desk layer beside sqlite3; the program
+//                                               with and without a desk, and --list)
 #include <unistd.h>
 
 #include <algorithm>
@@ -616,7 +618,8 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
                  "                [--memo] [--input] [--keys]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n"
                  "       qc_bench release --driver PATH [--runs N]\n"
-                 "       qc_bench desk --driver PATH [--runs N] [--sqlite3 PATH]\n");
+                 "       qc_bench desk --driver PATH [--runs N] [--sqlite3 PATH]\n"
+                 "                     [--program PATH [--before PATH]]\n");
     std::exit(2);
 }
 

@@ -209,6 +209,42 @@ bool finishRun(const Subject& subject, const std::string& directory, Figures& f)
     return true;
 }
 
+}  // namespace
+
+StartFigures measureStart(const Subject& subject, const std::string& directory) {
+    StartFigures f;
+    {
+        const auto started = Clock::now();
+        harness::PtySession session(optionsFor(subject, directory));
+        if (!session.waitUntil([&] { return session.bytesFromProgram() > 0; }, startLimit)) {
+            f.failure = "no output";
+            return f;
+        }
+        f.firstByteMs = millisecondsBetween(started, Clock::now());
+        const auto drawn = settle(session, firstFrameQuiet, startLimit, [&] {
+            return session.screenText().find(subject.readyText) != std::string::npos;
+        });
+        if (!drawn) {
+            f.failure = "no first frame; the screen:\n" + session.screenText();
+            return f;
+        }
+        f.firstFrameMs = millisecondsBetween(started, *drawn);
+        f.peakKb = static_cast<double>(peakResidentKb(session.pid()));
+        session.key("Esc");
+        session.waitForExit(5s);
+    }
+    Figures finished;
+    if (!finishRun(subject, directory, finished)) {
+        f.failure = finished.failure;
+        return f;
+    }
+    f.finishExitMs = finished.finishExitMs;
+    f.ok = true;
+    return f;
+}
+
+namespace {
+
 // Resizes the terminal resizeStormSteps times, resizeStormGapMs apart, each one a column
 // and a row larger (a window corner being dragged); answers when the last one was made.
 Clock::time_point resizeStorm(harness::PtySession& session) {

@@ -63,6 +63,20 @@ inline constexpr int slowLinkBytesPerSecond = 960;  // 9600 baud
 
 Figures measure(const Subject& subject);
 
+// The form as it opens, for the rows that compare one build or set-up with another: from the
+// start to the first byte and to the complete first frame, the peak memory once it is drawn
+// and quiet, and in a second session the finishing key on the opened form until the program
+// has ended. Both sessions run in `directory`.
+struct StartFigures {
+    bool ok = false;
+    std::string failure;
+    double firstByteMs = 0;
+    double firstFrameMs = 0;
+    double peakKb = 0;
+    double finishExitMs = 0;
+};
+StartFigures measureStart(const Subject& subject, const std::string& directory);
+
 // The key's bytes as the terminal sends them: in application cursor mode (DECCKM, which
 // curses programs switch on with the keypad) ESC O instead of ESC [ for the arrows, Home and
 // End, as xterm does.

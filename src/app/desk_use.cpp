@@ -21,11 +21,6 @@ namespace {
 // The widest line the start box is given: the message box takes up to 76, this reads better.
 constexpr std::size_t startBoxWidth = 60;
 
-bool exists(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
 // The names of the checked entries, as the report lists them, one space apart.
 template <std::size_t N, std::size_t M>
 std::string checkedNames(const std::array<bool, M>& checked,
@@ -93,19 +88,6 @@ std::string leaseToken() {
 }
 
 }  // namespace
-
-std::optional<std::string> deskLocation() {
-    const char* named = std::getenv("QCREVIEW_DESK");
-    if (named != nullptr && *named != '\0') return std::string(named);
-    if (exists(defaultDeskFileName)) return std::string(defaultDeskFileName);
-    return std::nullopt;
-}
-
-std::string newDeskLocation() {
-    const char* named = std::getenv("QCREVIEW_DESK");
-    if (named != nullptr && *named != '\0') return std::string(named);
-    return defaultDeskFileName;
-}
 
 std::string deskShownName(const std::string& location) {
     // postgresql://user:secret@host/db?password=secret: neither secret is ever shown, read
