@@ -1,6 +1,5 @@
 #include "app/release_window.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -624,42 +623,6 @@ void showTakenValue(LineField& field, bool focused) {
         return;
     }
     field.takeTyped(field.value(), true);
-}
-
-namespace {
-
-bool sameNameAnyCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
-
-std::optional<std::string> releaseArchivePath(const std::optional<std::string>& argument,
-                                              const std::optional<std::string>& reopenedZipName,
-                                              LocaleEncoding encoding) {
-    if (argument) return argument;
-    if (!reopenedZipName) return std::nullopt;
-    std::string name = stripChar('R', ' ', *reopenedZipName);
-    if (name.empty()) return std::nullopt;
-    std::replace(name.begin(), name.end(), '/', '_');
-    const std::string wanted = fileSystemName(name + ".ZIP", encoding);
-    // As the volumes are found: the file of that name in any case, here. (Read with
-    // readdir: std::filesystem would bring the C++ runtime's locale machinery into the
-    // program.)
-    DIR* here = ::opendir(".");
-    if (here == nullptr) return wanted;
-    std::optional<std::string> found;
-    while (const dirent* file = ::readdir(here)) {
-        if (sameNameAnyCase(file->d_name, wanted)) {
-            found = file->d_name;
-            break;
-        }
-    }
-    ::closedir(here);
-    return found ? *found : wanted;
 }
 
 void showReleaseWindow(ReleaseView& release, ReleaseAnswers& answers, SeenBefore* seen,
