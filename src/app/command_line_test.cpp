@@ -204,7 +204,8 @@ TEST(CommandLineTest, Texts) {
                              "NAME.QC.save", "F10",         "Esc",         "Tab",
                              "F1",           "wheel",       "paste",       "NO_COLOR",
                              "NAME.QC",      "qcreview(1)", "28",          "qcreview -- ARCHIVE",
-                             "F3",           "RELEASE",     "FILE_ID.DIZ", "misused"}) {
+                             "F3",           "RELEASE",     "FILE_ID.DIZ", "misused",
+                             "seen in an earlier release"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
     // It ends with the command that shows the manual page, as given.
