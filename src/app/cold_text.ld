@@ -17,6 +17,7 @@ SECTIONS
     *libqc_desk.a:*(.text .text.unlikely)
     *libqc_release.a:*(.text .text.unlikely)
     *libqc_app.a:desk_use.cpp.o(.text .text.unlikely)
+    *libqc_app.a:desk_worker.cpp.o(.text .text.unlikely)
     *libqc_app.a:desk_commands.cpp.o(.text .text.unlikely)
     *libqc_app.a:desk_copy_command.cpp.o(.text .text.unlikely)
     *libqc_app.a:desk_seen_before.cpp.o(.text .text.unlikely)

@@ -1,12 +1,13 @@
 #include "app/desk_seen_before.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
 
-#include "app/desk_use.h"
-#include "app/release_window.h"
+#include "app/desk_worker.h"
 #include "release/release_entries.h"
 #include "util/strings.h"
 
@@ -24,6 +25,21 @@ bool isCommon(const std::vector<DeskSighting>& found) {
 }
 
 std::string padded(std::string text, int width) { return padRight(std::move(text), width, ' '); }
+
+// 1234567 as "1,234,567", as the RELEASE window writes its numbers.
+std::string grouped(uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
+// At most `width` characters: a longer text cut, its last character the mark ».
+std::string cut(const std::string& text, int width) {
+    if (width <= 0) return {};
+    if (static_cast<int>(text.size()) <= width) return text;
+    return text.substr(0, static_cast<std::size_t>(width - 1)) + "\xAF";
+}
 
 // The release holding the most of the files seen (common ones left out); of two holding as
 // many, the one reviewed last, then the first by name.
@@ -148,8 +164,7 @@ std::size_t SeenBefore::commonCount() const {
 }
 
 std::string SeenBefore::summaryLine(int width) const {
-    const std::string files = release_rows::groupDigits(static_cast<int64_t>(files_)) +
-                              (files_ == 1 ? " file" : " files");
+    const std::string files = grouped(files_) + (files_ == 1 ? " file" : " files");
     switch (state_) {
         case State::notAsked: return std::string();
         case State::asking: return "Seen before: looking up " + files + " in the desk...";
@@ -158,9 +173,7 @@ std::string SeenBefore::summaryLine(int width) const {
     }
     const std::size_t seen = seenCount();
     if (seen == 0) return "Seen before: none of " + files;
-    const auto count = [](std::size_t n) {
-        return release_rows::groupDigits(static_cast<int64_t>(n));
-    };
+    const auto count = [](std::size_t n) { return grouped(n); };
     const std::size_t common = commonCount();
     const std::string commonPart = common > 0 ? "; " + count(common) + " common" : "";
     std::string line = "Seen before: " + count(seen) + " of " + files;
@@ -190,14 +203,16 @@ std::vector<std::string> SeenBefore::whereLines(const ReleaseEntries& entries, i
         if (isCommon(found))
             name +=
                 " (common: in " + std::to_string(commonAfterReleases + 1) + " releases or more)";
-        std::string line = padded(release_rows::cutWithMark(name, nameWidth - 1), nameWidth);
-        line += justify(justifyRight, release_rows::groupDigits(entries.size(i)), sizeWidth, ' ');
-        lines.push_back(release_rows::cutWithMark(line, width));
+        std::string line = padded(cut(name, nameWidth - 1), nameWidth);
+        line += justify(justifyRight,
+                        grouped(static_cast<uint64_t>(std::max<int64_t>(entries.size(i), 0))),
+                        sizeWidth, ' ');
+        lines.push_back(cut(line, width));
         for (const DeskSighting& where : found) {
-            lines.push_back(release_rows::cutWithMark(std::string(releaseIndent, ' ') +
-                                                          padded(where.release, releaseWidth - 1) +
-                                                          " " + sightingVerdict(where),
-                                                      width));
+            lines.push_back(cut(std::string(releaseIndent, ' ') +
+                                    padded(where.release, releaseWidth - 1) + " " +
+                                    sightingVerdict(where),
+                                width));
         }
     }
     return lines;
