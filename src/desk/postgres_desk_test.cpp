@@ -12,6 +12,7 @@
 
 #include "desk/desk.h"
 #include "desk/desk_copy.h"
+#include "desk/desk_libraries_testing.h"
 #include "desk/desk_store_test.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
@@ -229,6 +230,18 @@ TEST(PostgresUriTest, AMessageQuotingThePasswordLosesIt) {
               "invalid token \"***\"; ***");
     EXPECT_EQ(withoutPasswordsOf("postgresql://db1/desk?password=pw", "pw pw"), "*** ***");
     EXPECT_EQ(withoutPasswordsOf("postgresql://db1/desk", "no password here"), "no password here");
+}
+
+// Checked before any server is reached: no server needed.
+TEST(PostgresLibraryTest, AMissingLibraryIsNamed) {
+    setPqLibraryNameForTesting("libqc-no-such-pq.so.5");
+    DeskResult result;
+    EXPECT_FALSE(openDesk("postgresql://db1/desk", result));
+    EXPECT_EQ(result.reason,
+              "the PostgreSQL client library (libqc-no-such-pq.so.5) is not installed");
+    EXPECT_EQ(initDesk("postgresql://db1/desk").reason, result.reason);
+    setPqLibraryNameForTesting(nullptr);
+    EXPECT_TRUE(loadPqLibrary()) << pqLibraryProblem();
 }
 
 TEST_F(PostgresDeskTest, InitTwiceChangesNothingAndANewerSchemaIsRefused) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "desk/desk_libraries_testing.h"
 #include "desk/desk_store_test.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"

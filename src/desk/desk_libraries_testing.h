@@ -1,0 +1,8 @@
+// Test support of the desk layer (its qc_desk_testing library; the program does not carry
+// it).
+#pragma once
+
+// The next load of the store's library is tried afresh by `name` (nullptr: the SONAME
+// again). A table already handed out stays valid.
+void setSqliteLibraryNameForTesting(const char* name);
+void setPqLibraryNameForTesting(const char* name);
