@@ -72,6 +72,44 @@ DeskLease deskLeaseOfRow(const Row& row) {
     return lease;
 }
 
+// Params, the other way: a statement's parameters, added in turn by text (desk text),
+// integer, flag and bytes, each store sending them its own way.
+
+// A review's parameters, in the order of QC_REVIEW_COLUMNS, and its report after them.
+template <typename Params>
+Params& deskReviewParams(Params& params, const DeskReview& review) {
+    params.text(review.name)
+        .text(review.title)
+        .text(review.reviewer)
+        .text(review.date)
+        .flag(review.passed)
+        .text(review.reason)
+        .integer(review.rating)
+        .integer(review.disks)
+        .text(review.systems)
+        .text(review.hardware)
+        .text(review.programType)
+        .text(review.description)
+        .text(review.comments)
+        .integer(review.finishedAt)
+        .text(review.osUser)
+        .text(review.host)
+        .text(review.archivePath)
+        .bytes(review.report);
+    return params;
+}
+
+// A lease's parameters: name, token, os_user, host, handle (its time is the store's clock).
+template <typename Params>
+Params& deskLeaseParams(Params& params, const DeskLease& lease) {
+    params.text(lease.name)
+        .text(lease.token)
+        .text(lease.osUser)
+        .text(lease.host)
+        .text(lease.handle);
+    return params;
+}
+
 // The listing's statement: QC_REVIEW_COLUMNS (and the report, when asked) of the reviews
 // "r" that `patternTest` lets through and, unless every review is asked for, that
 // `latestTest` finds the latest of their name; by finishedAt, then the order kept, in the

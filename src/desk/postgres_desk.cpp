@@ -183,7 +183,7 @@ public:
     Params& text(std::string_view codePageText) { return utf8(storeTextOfDeskText(codePageText)); }
     Params& utf8(std::string value) { return add(std::move(value), false, 0); }
     Params& integer(int64_t value) { return add(std::to_string(value), false, 0); }
-    Params& boolean(bool value) { return add(value ? "t" : "f", false, 0); }
+    Params& flag(bool value) { return add(value ? "t" : "f", false, 0); }
     Params& bytes(std::string_view data) { return add(std::string(data), false, 1); }
     Params& null() { return add({}, true, 0); }
 
@@ -588,31 +588,15 @@ DeskResult PostgresDesk::addReview(const DeskReview& review, const std::vector<D
             if (kept.rows() > 0) added = DeskAdd::alreadyKept;
         }
         if (added == DeskAdd::added) {
+            Params params;
+            deskReviewParams(params, review);
             DeskResult r = finish(
                 "INSERT INTO reviews (" QC_REVIEW_COLUMNS
                 ", report) VALUES ($1::text, "
                 "$2::text, $3::text, $4::text, $5::boolean, $6::text, $7::integer, $8::integer, "
                 "$9::text, $10::text, $11::text, $12::text, $13::text, $14::bigint, $15::text, "
                 "$16::text, $17::text, $18::bytea)",
-                Params()
-                    .text(review.name)
-                    .text(review.title)
-                    .text(review.reviewer)
-                    .text(review.date)
-                    .boolean(review.passed)
-                    .text(review.reason)
-                    .integer(review.rating)
-                    .integer(review.disks)
-                    .text(review.systems)
-                    .text(review.hardware)
-                    .text(review.programType)
-                    .text(review.description)
-                    .text(review.comments)
-                    .integer(review.finishedAt)
-                    .text(review.osUser)
-                    .text(review.host)
-                    .text(review.archivePath)
-                    .bytes(review.report));
+                std::move(params));
             if (!r) return r;
             deskStep("review");
         }
@@ -829,12 +813,7 @@ DeskResult PostgresDesk::listReleaseFiles(
 DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease>& others) {
     others.clear();
     Params params;
-    params.text(lease.name)
-        .text(lease.token)
-        .text(lease.osUser)
-        .text(lease.host)
-        .text(lease.handle)
-        .integer(deskLeaseSeconds);
+    deskLeaseParams(params, lease).integer(deskLeaseSeconds);
     DeskResult result = attempt(true, [&]() -> DeskResult {
         others.clear();
         // This run's live lease renewed; else a gone one's row taken over (this run's own
@@ -857,6 +836,8 @@ DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease
                 params);
             if (!taken.ok()) return failed(taken);
             if (std::strcmp(lib_.cmdTuples(taken.get()), "0") == 0) {
+                Params inserting;
+                deskLeaseParams(inserting, lease);
                 Result inserted =
                     run("INSERT INTO leases (name, token, os_user, host, handle, since, renewed) "
                         "SELECT $1::text, $2::text, $3::text, $4::text, $5::text, " QC_PG_NOW
@@ -864,12 +845,7 @@ DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease
                         " ON CONFLICT (name, token) DO UPDATE SET os_user = excluded.os_user, "
                         "host = excluded.host, handle = excluded.handle, since = excluded.since, "
                         "renewed = excluded.renewed",
-                        Params()
-                            .text(lease.name)
-                            .text(lease.token)
-                            .text(lease.osUser)
-                            .text(lease.host)
-                            .text(lease.handle));
+                        std::move(inserting));
                 if (!inserted.ok()) return failed(inserted);
             }
         }

@@ -162,6 +162,29 @@ private:
     int bound_;
 };
 
+// Binds ?1, ?2 ... of a query in turn, as desk_rows.h hands a record's parameters.
+class InTurn {
+public:
+    explicit InTurn(Query& q) : q_(q) {}
+    InTurn& text(std::string_view codePageText) {
+        q_.text(next_++, codePageText);
+        return *this;
+    }
+    InTurn& integer(int64_t value) {
+        q_.integer(next_++, value);
+        return *this;
+    }
+    InTurn& flag(bool value) { return integer(value ? 1 : 0); }
+    InTurn& bytes(std::string_view data) {
+        q_.bytes(next_++, data);
+        return *this;
+    }
+
+private:
+    Query& q_;
+    int next_ = 1;
+};
+
 // What is known of a release's file before it is recorded again, to keep its CRC-32.
 using FileKey = std::tuple<std::string, std::string, int64_t, int64_t>;  // volume, name, size, time
 
@@ -337,24 +360,8 @@ DeskResult SqliteDesk::addReview(const DeskReview& review, const std::vector<Des
             Query q(lib_, statement("INSERT INTO reviews (" QC_REVIEW_COLUMNS ", report) VALUES "
                                     "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
                                     "?14, ?15, ?16, ?17, ?18)"));
-            q.text(1, review.name)
-                .text(2, review.title)
-                .text(3, review.reviewer)
-                .text(4, review.date)
-                .integer(5, review.passed ? 1 : 0)
-                .text(6, review.reason)
-                .integer(7, review.rating)
-                .integer(8, review.disks)
-                .text(9, review.systems)
-                .text(10, review.hardware)
-                .text(11, review.programType)
-                .text(12, review.description)
-                .text(13, review.comments)
-                .integer(14, review.finishedAt)
-                .text(15, review.osUser)
-                .text(16, review.host)
-                .text(17, review.archivePath)
-                .bytes(18, review.report);
+            InTurn params(q);
+            deskReviewParams(params, review);
             if (DeskResult r = finish(q); !r) return r;
             deskStep("review");
         }
@@ -537,11 +544,8 @@ DeskResult SqliteDesk::holdLease(const DeskLease& lease, std::vector<DeskLease>&
                                     ") ON CONFLICT (name, token) DO UPDATE SET "
                                     "os_user = excluded.os_user, host = excluded.host, "
                                     "handle = excluded.handle, renewed = excluded.renewed"));
-            q.text(1, lease.name)
-                .text(2, lease.token)
-                .text(3, lease.osUser)
-                .text(4, lease.host)
-                .text(5, lease.handle);
+            InTurn params(q);
+            deskLeaseParams(params, lease);
             if (DeskResult r = finish(q); !r) return r;
         }
         Query q(lib_, statement("SELECT name, token, os_user, host, handle, since FROM leases "
