@@ -16,7 +16,6 @@
 #include "desk/desk_store_test.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
-#include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
 namespace {
@@ -121,12 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Postgres, DeskStoreTest, testing::Values(&postgresDeskF
 
 namespace {
 
-// A name with a number: "R7". (GCC 12 warns wrongly about numbered("R", i).)
-std::string numbered(std::string prefix, int number) {
-    prefix += std::to_string(number);
-    return prefix;
-}
-
 DeskReview review(const std::string& name, int64_t finishedAt,
                   const std::string& reviewer = "Zed") {
     DeskReview r;
@@ -142,21 +135,6 @@ DeskReview review(const std::string& name, int64_t finishedAt,
     r.osUser = "zed";
     r.host = "desk1";
     return r;
-}
-
-DeskFile file(const std::string& name, int64_t size, std::optional<uint32_t> crc = std::nullopt) {
-    DeskFile f;
-    f.volumeName = "X.ZIP";
-    f.name = name;
-    f.size = size;
-    f.time = 1700000000;
-    f.crc32 = crc;
-    return f;
-}
-
-DeskFile file_of(const std::string& name, int64_t size,
-                 std::optional<uint32_t> crc = std::nullopt) {
-    return file(name, size, crc);
 }
 
 std::vector<std::string> listedNames(Desk& desk, const DeskListQuery& query) {
@@ -249,7 +227,7 @@ TEST_F(PostgresDeskTest, InitTwiceChangesNothingAndANewerSchemaIsRefused) {
     {
         std::unique_ptr<Desk> desk = open(uri);
         ASSERT_TRUE(desk);
-        ASSERT_TRUE(desk->addReview(review("GAME12", 1000), {file("A.EXE", 10)}, false).ok);
+        ASSERT_TRUE(desk->addReview(review("GAME12", 1000), {deskFile("A.EXE", 10)}, false).ok);
     }
     const DeskResult again = initDesk(uri);
     EXPECT_TRUE(again.ok) << again.reason;
@@ -351,14 +329,14 @@ TEST_F(PostgresDeskTest, AReviewerRoleNeedsOnlySelectInsertAndUpdate) {
     std::unique_ptr<Desk> desk = open(uriOf(database, reviewer, "r"));
     ASSERT_TRUE(desk);
     DeskAdd added{};
-    ASSERT_TRUE(desk->addReview(review("GAME11", 1000), {file("A.EXE", 10), file("B.EXE", 20)},
-                                true, &added)
+    ASSERT_TRUE(desk->addReview(review("GAME11", 1000),
+                                {deskFile("A.EXE", 10), deskFile("B.EXE", 20)}, true, &added)
                     .ok);
     EXPECT_EQ(added, DeskAdd::added);
     ASSERT_TRUE(desk->addReview(review("GAME11", 1000), {}, true, &added).ok);
     EXPECT_EQ(added, DeskAdd::alreadyKept);
     // Recorded again with fewer files: the one left over is gone, without a DELETE.
-    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {file("A.EXE", 10, 0xAB)}).ok);
+    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {deskFile("A.EXE", 10, 0xAB)}).ok);
     std::vector<std::vector<DeskSighting>> sightings;
     ASSERT_TRUE(
         desk->seenBefore("GAME12", {{"A.EXE", 10, {}}, {"B.EXE", 20, {}}}, 6, sightings).ok);
@@ -406,7 +384,7 @@ TEST_F(PostgresDeskTest, AServerAwayFailsEachCallPlainlyAndARestartedOneIsReache
     // Restarted between two calls: the next call finds the connection dead before it did
     // anything, connects anew and is done once.
     ASSERT_TRUE(cluster("restart"));
-    ASSERT_TRUE(desk->addReview(review("AFTER", 2000), {file("A.EXE", 1)}, false).ok);
+    ASSERT_TRUE(desk->addReview(review("AFTER", 2000), {deskFile("A.EXE", 1)}, false).ok);
 
     // Gone: each call fails with one line, whatever it is.
     ASSERT_TRUE(cluster("stop"));
@@ -455,7 +433,7 @@ TEST_F(PostgresDeskTest, TwentyRunsFinishingAtOnceAreAllKept) {
             char byte;
             if (read(go[0], &byte, 1) != 0) _exit(4);  // the pipe closes: all start at once
             std::vector<DeskFile> files;
-            for (int f = 0; f < 50; ++f) files.push_back(file(numbered("F", f), f + i % 3));
+            for (int f = 0; f < 50; ++f) files.push_back(deskFile(numbered("F", f), f + i % 3));
             std::vector<DeskLease> others;
             const bool ok =
                 desk->holdLease({i % 2 ? "GAME12" : "GAME13", numbered("run", i), "zed",
@@ -606,14 +584,14 @@ TEST_F(PostgresDeskCopyTest, EveryReviewAndFileGoesOverOnceAndBackAgain) {
     DeskReview binary = review("GAME11", 900);
     binary.report = everyByte;
     ASSERT_TRUE(file->addReview(binary,
-                                {file_of("A.EXE", 10, 0x1234), file_of("\x81"
-                                                                       "BER",
-                                                                       5)},
+                                {deskFile("A.EXE", 10, 0x1234), deskFile("\x81"
+                                                                         "BER",
+                                                                         5)},
                                 false)
                     .ok);
     ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Zed"), {}, false).ok);
-    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Amy"), {file_of("B.EXE", 20)}, false).ok);
-    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30, 7)}).ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Amy"), {deskFile("B.EXE", 20)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {deskFile("C.EXE", 30, 7)}).ok);
     std::vector<DeskLease> others;
     ASSERT_TRUE(file->holdLease({"GAME13", "t", "zed", "desk1", "Zed", 0}, others).ok);
 
@@ -644,8 +622,8 @@ TEST_F(PostgresDeskCopyTest, EveryReviewAndFileGoesOverOnceAndBackAgain) {
 TEST_F(PostgresDeskCopyTest, ACopyThatFailsKeepsNothingInEitherStore) {
     std::unique_ptr<Desk> file = open(path);
     ASSERT_TRUE(file);
-    ASSERT_TRUE(file->addReview(review("GAME12", 1000), {file_of("A.EXE", 10)}, false).ok);
-    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30)}).ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000), {deskFile("A.EXE", 10)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {deskFile("C.EXE", 30)}).ok);
 
     // The server refuses the files after the review went in.
     ASSERT_TRUE(runSql(database,
@@ -672,20 +650,14 @@ TEST_F(PostgresDeskCopyTest, ACopyThatFailsKeepsNothingInEitherStore) {
     ASSERT_TRUE(returned);
     ASSERT_TRUE(returned->addReview(review("KEPT", 500), {}, false).ok);
     returned.reset();
-    const SqliteLibrary* sqlite = loadSqliteLibrary();
-    ASSERT_TRUE(sqlite);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite->open_v2(back.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite->exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON release_files BEGIN "
-                           "SELECT RAISE(ABORT, 'no room for files'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite->close_v2(db);
+    const DeskResult trigger = runSqliteSql(back,
+                                            "CREATE TRIGGER refuse BEFORE INSERT ON release_files "
+                                            "BEGIN SELECT RAISE(ABORT, 'no room for files'); END");
+    EXPECT_TRUE(trigger.ok) << trigger.reason;
     returned = open(back);
     ASSERT_TRUE(returned);
     ASSERT_TRUE(runSql(database, "DROP TRIGGER refuse ON release_files").ok);
-    ASSERT_TRUE(server->addReleaseFiles("SERVER", {file_of("S.EXE", 1)}).ok);
+    ASSERT_TRUE(server->addReleaseFiles("SERVER", {deskFile("S.EXE", 1)}).ok);
     EXPECT_FALSE(copyDesk(*server, *returned, copied).ok);
     EXPECT_EQ(contents(*returned),
               (std::vector<std::string>{"KEPT|Zed|zed|desk1|500|report of KEPT by Zed at 500"}));
