@@ -75,6 +75,16 @@ DeskResult runSqliteSql(const std::string& path, const std::string& sql,
     return result;
 }
 
+std::vector<std::string> listed(Desk& desk, const DeskListQuery& query) {
+    std::vector<std::string> rows;
+    DeskResult result = desk.listReviews(query, [&](const DeskReview& r) {
+        rows.push_back(r.name + "@" + std::to_string(r.finishedAt));
+        return true;
+    });
+    EXPECT_TRUE(result.ok) << result.reason;
+    return rows;
+}
+
 namespace {
 
 // Every byte but NUL, which no field can hold (nothing types it).
@@ -135,17 +145,6 @@ void expectSameReview(const DeskReview& got, const DeskReview& want, bool withRe
     EXPECT_EQ(got.host, want.host);
     EXPECT_EQ(got.archivePath, want.archivePath);
     EXPECT_EQ(got.report, withReport ? want.report : "");
-}
-
-// The names and times listed, in order.
-std::vector<std::string> listed(Desk& desk, const DeskListQuery& query) {
-    std::vector<std::string> rows;
-    DeskResult result = desk.listReviews(query, [&](const DeskReview& r) {
-        rows.push_back(r.name + "@" + std::to_string(r.finishedAt));
-        return true;
-    });
-    EXPECT_TRUE(result.ok) << result.reason;
-    return rows;
 }
 
 // Per query, the releases sighted, as "RELEASE" or "RELEASE:reviewer" with a review.

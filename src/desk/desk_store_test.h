@@ -51,6 +51,9 @@ std::string numbered(std::string prefix, int number);
 DeskFile deskFile(const std::string& name, int64_t size,
                   std::optional<uint32_t> crc = std::nullopt);
 
+// The reviews listed, in order, as "NAME@finishedAt".
+std::vector<std::string> listed(Desk& desk, const DeskListQuery& query);
+
 // SQL run on an SQLite desk's file with SQLite itself, outside the store; `rows` gets each
 // row's first column.
 DeskResult runSqliteSql(const std::string& path, const std::string& sql,

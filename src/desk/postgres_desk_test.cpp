@@ -137,16 +137,6 @@ DeskReview review(const std::string& name, int64_t finishedAt,
     return r;
 }
 
-std::vector<std::string> listedNames(Desk& desk, const DeskListQuery& query) {
-    std::vector<std::string> names;
-    const DeskResult r = desk.listReviews(query, [&](const DeskReview& row) {
-        names.push_back(row.name + "@" + std::to_string(row.finishedAt));
-        return true;
-    });
-    EXPECT_TRUE(r.ok) << r.reason;
-    return names;
-}
-
 // A database of its own for each case, dropped after it.
 class PostgresDeskTest : public testing::Test {
 protected:
@@ -233,7 +223,7 @@ TEST_F(PostgresDeskTest, InitTwiceChangesNothingAndANewerSchemaIsRefused) {
     EXPECT_TRUE(again.ok) << again.reason;
     std::unique_ptr<Desk> desk = open(uri);
     ASSERT_TRUE(desk);
-    EXPECT_EQ(listedNames(*desk, {}), (std::vector<std::string>{"GAME12@1000"}));
+    EXPECT_EQ(listed(*desk, {}), (std::vector<std::string>{"GAME12@1000"}));
 
     ASSERT_TRUE(runSql(database, "UPDATE meta SET value = 9 WHERE key = 'schema'").ok);
     DeskResult result;
@@ -351,7 +341,7 @@ TEST_F(PostgresDeskTest, AReviewerRoleNeedsOnlySelectInsertAndUpdate) {
     ASSERT_TRUE(desk->holdLease({"GAME13", "b", "amy", "desk2", "", 0}, others).ok);
     EXPECT_EQ(rowsOf(database, "SELECT name || ':' || token FROM leases"),
               (std::vector<std::string>{"GAME13:b"}));
-    EXPECT_EQ(listedNames(*desk, {}), (std::vector<std::string>{"GAME11@1000"}));
+    EXPECT_EQ(listed(*desk, {}), (std::vector<std::string>{"GAME11@1000"}));
     std::optional<std::string> handle;
     ASSERT_TRUE(desk->lastHandle("zed", handle).ok);
     EXPECT_EQ(handle, "Zed");
@@ -410,7 +400,7 @@ TEST_F(PostgresDeskTest, AServerAwayFailsEachCallPlainlyAndARestartedOneIsReache
     // Back: the same desk works on, and kept what it had.
     ASSERT_TRUE(cluster("start"));
     ASSERT_TRUE(desk->addReview(review("BACK", 4000), {}, false).ok);
-    EXPECT_EQ(listedNames(*desk, {}),
+    EXPECT_EQ(listed(*desk, {}),
               (std::vector<std::string>{"BACK@4000", "AFTER@2000", "BEFORE@1000"}));
 }
 
@@ -460,7 +450,7 @@ TEST_F(PostgresDeskTest, TwentyRunsFinishingAtOnceAreAllKept) {
     ASSERT_TRUE(desk);
     DeskListQuery all;
     all.all = true;
-    EXPECT_EQ(listedNames(*desk, all).size(), 20u);
+    EXPECT_EQ(listed(*desk, all).size(), 20u);
 }
 
 // The listing's pattern means on the server what it means in an SQLite desk: the same
@@ -516,7 +506,7 @@ TEST_F(PostgresDeskTest, APatternListsTheSameNamesAsInAnSqliteDesk) {
         DeskListQuery query;
         query.pattern = pattern;
         query.all = true;
-        EXPECT_EQ(listedNames(*server, query), listedNames(*file, query));
+        EXPECT_EQ(listed(*server, query), listed(*file, query));
     }
     file.reset();
     std::system((std::string("rm -rf ") + folder).c_str());
