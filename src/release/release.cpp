@@ -37,11 +37,62 @@ constexpr std::size_t fileIdReadLimit = 8 * 1024;
 
 const char* const notAnArchive = "not an archive the library reads";
 
+// A volume handed to the library by the job itself, in small blocks, so that a cancelled
+// job ends the library's call at its next block: a solid 7-Zip's data comes out of the
+// library about 64 KB a call, some 2 ms of LZMA each, which the window's closing (and the
+// program's end) would otherwise wait for.
+struct VolumeInput {
+    int fd = -1;
+    int64_t size = 0;
+    const std::atomic<bool>* cancelled = nullptr;
+    std::array<char, 4 * 1024> block{};
+
+    VolumeInput() = default;
+    VolumeInput(const VolumeInput&) = delete;
+    VolumeInput& operator=(const VolumeInput&) = delete;
+    ~VolumeInput() { closeFile(); }
+    void closeFile() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+la_ssize_t inputRead(archive*, void* data, const void** buffer) {
+    VolumeInput& in = *static_cast<VolumeInput*>(data);
+    if (in.cancelled->load()) return ARCHIVE_FATAL;
+    ssize_t n = 0;
+    do {
+        n = ::read(in.fd, in.block.data(), in.block.size());
+    } while (n < 0 && errno == EINTR);
+    *buffer = in.block.data();
+    return n < 0 ? ARCHIVE_FATAL : n;
+}
+
+la_int64_t inputSkip(archive*, void* data, la_int64_t request) {
+    VolumeInput& in = *static_cast<VolumeInput*>(data);
+    const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    if (at < 0 || request <= 0) return 0;
+    // Never past the end: the library reads what a skip says it passed over as gone.
+    const int64_t skip = std::min<int64_t>(request, std::max<int64_t>(in.size - at, 0));
+    return ::lseek(in.fd, skip, SEEK_CUR) < 0 ? 0 : skip;
+}
+
+la_int64_t inputSeek(archive*, void* data, la_int64_t offset, int whence) {
+    const off_t at = ::lseek(static_cast<VolumeInput*>(data)->fd, offset, whence);
+    return at < 0 ? ARCHIVE_FATAL : at;
+}
+
+int inputClose(archive*, void* data) {
+    static_cast<VolumeInput*>(data)->closeFile();
+    return ARCHIVE_OK;
+}
+
 // The formats read, named one by one: not the "all" set, whose mtree reader opens the files
 // an mtree text names; and only the filters the library does itself (no external
 // decompressor is ever started for a file of the release).
 struct Archive {
     archive* handle = nullptr;
+    std::unique_ptr<VolumeInput> input;  // where the job hands the volume over itself
     Archive() = default;
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -49,6 +100,7 @@ struct Archive {
     void close() {
         if (handle) archiveLibrary().read_free(handle);
         handle = nullptr;
+        input.reset();
     }
     explicit operator bool() const { return handle != nullptr; }
 };
@@ -222,12 +274,26 @@ struct SetLayout {
     std::vector<int> unitOf;  // per volume; -1 when missing
 };
 
-bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader) {
+// Opens the unit for reading; with `cancelled`, a volume of its own is handed over by the
+// job (VolumeInput), so that the library's call ends at the next small block once it is set.
+bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader,
+              const std::atomic<bool>* cancelled = nullptr) {
     reader.close();
     reader.handle = newReader();
     if (!reader) return false;
     const ArchiveLibrary& lib = archiveLibrary();
     const ReadingUnit& u = layout.units[unit];
+    if (u.volumes.size() == 1 && cancelled) {
+        auto input = std::make_unique<VolumeInput>();
+        input->fd = ::open(layout.paths[u.volumes[0]].c_str(), O_RDONLY | O_CLOEXEC);
+        if (input->fd < 0) return false;
+        input->size = u.bytes;
+        input->cancelled = cancelled;
+        reader.input = std::move(input);
+        lib.read_set_seek_callback(reader.handle, inputSeek);
+        return lib.read_open2(reader.handle, reader.input.get(), nullptr, inputRead, inputSkip,
+                              inputClose) == ARCHIVE_OK;
+    }
     if (u.volumes.size() == 1)
         return lib.read_open_filename(reader.handle, layout.paths[u.volumes[0]].c_str(),
                                       readBlockSize) == ARCHIVE_OK;
@@ -293,8 +359,8 @@ struct UnitEntries {
 
 // One piece of work on the set, on the worker thread, so that no single call into the
 // library (reading a directory of 100 000 entries at once, say) holds the caller up: the
-// listing (and a DIZ found apart from the headers), the reading of such a DIZ alone, or a
-// test. A cancelled job ends at its next entry or buffer.
+// listing, the reading of a DIZ it found apart from the headers, or a test. A cancelled job ends at
+// its next entry or buffer.
 class Job {
 public:
     enum class Kind { list, fileId, test };
@@ -341,7 +407,7 @@ private:
     std::function<void()> wake_;
     std::chrono::steady_clock::time_point lastWake_{};
     std::optional<FileIdPlace> chosen_;  // a listing's DIZ so far
-    bool readApart_ = false;             // the chosen one lies apart and is read at the end
+    bool readApart_ = false;             // the chosen one lies apart: read by a job after
     int64_t bytesRead_ = 0;
     int64_t unitStart_ = 0;  // a listing: the bytes of the units before this one
     Crc32Function crc32_ = loadCrc32();
@@ -383,9 +449,10 @@ void Job::run() {
             findings.listed = true;
             if (chosen_ && (readApart_ || chosen_->encrypted)) findings.fileIdPlace = chosen_;
         }
-        // The listing shows now; a DIZ that lies apart is read after it.
-        wake(true);
-        if (!cancelled && chosen_ && readApart_ && !chosen_->encrypted) readFileIdApart(*chosen_);
+        // A DIZ that lies apart is read by a job of its own, which step() starts once it has
+        // taken the listing: this one ends here, so the caller is woken by a worker that
+        // leaves the processor, not one busy unpacking beside it (the scheduler can keep the
+        // woken caller waiting a millisecond or two behind a busy thread).
     }
     {
         const std::lock_guard lock(mutex);
@@ -461,7 +528,7 @@ void Job::chooseFileId(archive* a, const FileIdPlace& place) {
 void Job::readFileIdApart(const FileIdPlace& place) {
     const ArchiveLibrary& lib = archiveLibrary();
     Archive reader;
-    if (openUnit(*layout_, place.unit, reader)) {
+    if (openUnit(*layout_, place.unit, reader, &cancelled)) {
         for (int64_t header = 0; !cancelled; ++header) {
             archive_entry* entry = nullptr;
             if (lib.read_next_header(reader.handle, &entry) < ARCHIVE_WARN) break;
@@ -669,6 +736,8 @@ struct Release::State {
     bool startNext();
     void start(std::unique_ptr<Job> next);
     void cancelJob();
+    // Whether work is asked for beyond the job in hand: the listing, a test, a DIZ apart.
+    bool workAsked() const { return !listed || testing || fileIdApart.has_value(); }
     void stopWorker();
     // Takes what the job found; whether it has ended.
     bool take(bool wait, std::chrono::steady_clock::time_point deadline);
@@ -834,7 +903,9 @@ bool Release::State::startNext() {
 bool Release::State::take(bool wait, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(job->mutex);
     if (wait) job->finished.wait_until(lock, deadline, [&] { return job->findings.done; });
-    takeFindings(job->findings);
+    // A cancelled job's findings were taken as it was cancelled: what it finds on its way to
+    // its end is not shown (a listing ends with what had been read).
+    if (!job->cancelled) takeFindings(job->findings);
     return job->findings.done;
 }
 
@@ -910,7 +981,8 @@ bool Release::step(std::chrono::milliseconds budget) {
     // work asked for and none running.
     for (;;) {
         if (!s.job && !s.startNext()) return false;
-        if (!s.take(budget.count() > 0, deadline)) return true;
+        // A cancelled job still on its way to its end is no work of the caller's.
+        if (!s.take(budget.count() > 0, deadline)) return !s.job->cancelled || s.workAsked();
         s.finishJob();
     }
 }
