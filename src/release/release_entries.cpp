@@ -61,6 +61,13 @@ void ReleaseEntries::add(const ReleaseEntry& entry) {
 }
 
 void ReleaseEntries::append(ReleaseEntries& more) {
+    if (records_.empty()) {
+        // Taken whole: a listing taken in one piece is never held twice.
+        records_ = std::move(more.records_);
+        blocks_ = std::move(more.blocks_);
+        more.clear();
+        return;
+    }
     for (std::size_t i = 0; i < more.count(); ++i) addRecord(more.records_[i], more.name(i));
     more.clear();
 }
