@@ -339,6 +339,7 @@ struct Findings {
         std::string testText;
     };
     ReleaseEntries newEntries;
+    int64_t entriesListed = 0;                              // by a listing, taken or not
     std::vector<std::pair<std::size_t, uint32_t>> newCrcs;  // entry index, its CRC-32
     std::vector<Volume> volumes;
     std::optional<FileIdPlace> fileIdPlace;  // the DIZ chosen, once the listing has ended
@@ -588,6 +589,7 @@ void Job::addEntry(archive* a, std::size_t unit, int64_t header, archive_entry* 
         ++v.files;
         v.newestDay = std::max(v.newestDay, e.day);
         findings.newEntries.add(e);
+        ++findings.entriesListed;
         findings.bytesRead = std::max(findings.bytesRead, position);
     }
     wake(false);
@@ -721,6 +723,7 @@ struct Release::State {
     bool listCancelled = false;
     std::size_t listUnit = 0;
     int64_t listBytes = 0;
+    int64_t listEntries = 0;
 
     bool testing = false;
     bool tested = false;
@@ -741,9 +744,11 @@ struct Release::State {
     void stopWorker();
     // Takes what the job found; whether it has ended.
     bool take(bool wait, std::chrono::steady_clock::time_point deadline);
-    void takeFindings(Findings& found);
+    // Takes what the job found; a listing's entries in whole chunks unless `all` (the
+    // listing has ended, or is cancelled).
+    void takeFindings(Findings& found, bool all = false);
     void finishJob();
-    void addToSummary(const ReleaseEntry& e, std::size_t index);
+    void addToSummary(std::size_t index);
 };
 
 void Release::State::findVolumes(const std::string& firstPath) {
@@ -801,23 +806,25 @@ void Release::State::findVolumes(const std::string& firstPath) {
     unitEntries.assign(layout->units.size(), {});
 }
 
-void Release::State::addToSummary(const ReleaseEntry& e, std::size_t index) {
+void Release::State::addToSummary(std::size_t index) {
+    const int64_t size = entries.size(index);
+    const int32_t day = entries.day(index);
     ++summary.files;
-    summary.totalSize += e.size;
-    const auto unit = static_cast<std::size_t>(layout->unitOf[e.volume]);
+    summary.totalSize += size;
+    const auto unit = static_cast<std::size_t>(layout->unitOf[entries.volume(index)]);
     UnitEntries& u = unitEntries[unit];
     if (u.count == 0) u.first = index;
     ++u.count;
-    if (!e.encrypted) {
-        unitDeclared[unit] += e.size;
-        testTotal += e.size;
+    if (!entries.encrypted(index)) {
+        unitDeclared[unit] += size;
+        testTotal += size;
     }
-    if (e.day == noDate) return;
-    summary.newestDay = std::max(summary.newestDay, e.day);
-    summary.oldestDay = summary.oldestDay == noDate ? e.day : std::min(summary.oldestDay, e.day);
+    if (day == noDate) return;
+    summary.newestDay = std::max(summary.newestDay, day);
+    summary.oldestDay = summary.oldestDay == noDate ? day : std::min(summary.oldestDay, day);
 }
 
-void Release::State::takeFindings(Findings& found) {
+void Release::State::takeFindings(Findings& found, bool all) {
     const bool isTest = jobKind == Job::Kind::test;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         const Findings::Volume& f = found.volumes[i];
@@ -842,10 +849,14 @@ void Release::State::takeFindings(Findings& found) {
     if (jobKind == Job::Kind::list) {
         listUnit = found.unit;
         listBytes = found.bytesRead;
+        listEntries = found.entriesListed;
+        // In whole chunks while the listing goes on: moved, never held twice.
         const std::size_t base = entries.count();
-        for (std::size_t i = 0; i < found.newEntries.count(); ++i)
-            addToSummary(found.newEntries[i], base + i);
-        entries.append(found.newEntries);
+        if (all || found.listed)
+            entries.append(found.newEntries);
+        else
+            entries.appendFullChunks(found.newEntries);
+        for (std::size_t i = base; i < entries.count(); ++i) addToSummary(i);
         if (found.listed) {
             listed = true;
             if (found.fileIdPlace) {
@@ -922,7 +933,7 @@ void Release::State::cancelJob() {
     if (!job) return;
     job->cancelled = true;
     const std::lock_guard lock(job->mutex);
-    takeFindings(job->findings);
+    takeFindings(job->findings, true);
 }
 
 void Release::State::stopWorker() {
@@ -992,7 +1003,7 @@ bool Release::listed() const { return state_->listed; }
 ListProgress Release::listProgress() const {
     const State& s = *state_;
     ListProgress p;
-    p.entries = static_cast<int64_t>(s.entries.count());
+    p.entries = std::max(s.listEntries, static_cast<int64_t>(s.entries.count()));
     if (s.layout && s.listUnit < s.layout->units.size())
         p.volume = s.layout->units[s.listUnit].volumes.front();
     p.bytesTotal = s.listTotal;
