@@ -3,7 +3,7 @@
 // `qc_bench soak` drives the program hard instead.
 //
 //   qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH] [--whiptail PATH]
-//            [--valgrind PATH] [--keyview PATH] [--memo] [--input]
+//            [--valgrind PATH] [--keyview PATH] [--memo] [--input] [--keys]
 //   qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]
 //   qc_bench release --driver PATH [--runs N]   (the release layer beside bsdtar and unzip)
 //   qc_bench desk --driver PATH [--runs N]      (the desk layer beside sqlite3)
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -337,6 +338,102 @@ double bytesBefore(bench::InputTarget target, int bytes) {
     return NAN;
 }
 
+// Callgrind runs typing a number of characters, each run once and kept: callgrind counts the
+// same each time, and several rows share a run.
+class TypingRuns {
+public:
+    explicit TypingRuns(std::string valgrind) : valgrind_(std::move(valgrind)) {}
+
+    // Per key between the runs typing `few` and `many` characters into the subject.
+    bench::InstructionFigures between(const bench::InputSubject& subject, int few, int many) {
+        const bench::TypingRun& a = run(subject, few);
+        const bench::TypingRun& b = run(subject, many);
+        return bench::perKeyBetween(a, few, b, many);
+    }
+
+private:
+    const bench::TypingRun& run(const bench::InputSubject& subject, int keys) {
+        const auto key = std::pair{static_cast<int>(subject.target), keys};
+        auto found = runs_.find(key);
+        if (found == runs_.end()) {
+            std::fprintf(stderr, "%s: %d characters under callgrind\n", subject.name.c_str(), keys);
+            found = runs_.emplace(key, bench::runTyping(subject, valgrind_, keys)).first;
+        }
+        return found->second;
+    }
+
+    std::string valgrind_;
+    std::map<std::pair<int, int>, bench::TypingRun> runs_;
+};
+
+// Instructions and bytes per typed key, ours beside each peer given the same characters.
+int instructionRows(const InputPrograms& programs) {
+    using bench::InputSubject;
+    using bench::InputTarget;
+    const InputSubject description{"qcreview", programs.ours, InputTarget::qcreviewDescription};
+    const InputSubject userName{"qcreview", programs.ours, InputTarget::qcreviewField};
+    const InputSubject memo{"qcreview", programs.ours, InputTarget::qcreviewMemo};
+    const InputSubject dialog{"dialog --inputbox", programs.dialog, InputTarget::dialog};
+    const InputSubject whiptail{"whiptail --inputbox", programs.whiptail, InputTarget::whiptail};
+    const InputSubject nano{"nano", programs.nano, InputTarget::nano};
+    constexpr int few = bench::instructionKeysFew;
+    constexpr int many = bench::instructionKeysMany;
+    constexpr int columns = bench::descriptionColumns;
+    constexpr int length = bench::descriptionLength;
+    struct KeyRow {
+        const char* measure;
+        const InputSubject* ours;
+        const InputSubject* peer;
+        int from;  // the keys between the two runs: from+1 .. to
+        int to;
+        double target;  // instructions per key
+        const char* targetText;
+    };
+    const KeyRow rows[] = {
+        {"line field: keys 6-25 (a cell each)", &description, &whiptail, few, many, 8000, "<= 8 k"},
+        {"line field: keys 6-25 (a cell each)", &description, &dialog, few, many, 8000, "<= 8 k"},
+        {"line field: keys 31-40 (scroll by one)", &description, &whiptail, columns, length, 16000,
+         "<= 16 k"},
+        {"line field: keys 31-40 (scroll by one)", &description, &dialog, columns, length, 16000,
+         "<= 16 k"},
+        {"line field: keys 1-40, mean", &description, &whiptail, 0, length, 10000, "<= 10 k"},
+        {"line field: keys 1-40, mean", &description, &dialog, 0, length, 10000, "<= 10 k"},
+        {"User Name: keys 6-25 (a cell each)", &userName, &whiptail, few, many, 8000, "<= 8 k"},
+        {"memo: keys 6-25 (a cell each)", &memo, &nano, few, many, 8000, "<= 8 k"},
+    };
+    TypingRuns runs(programs.valgrind);
+    std::printf("%-40s %5s %10s %-18s %10s %9s  %-17s %s\n", "instructions per key", "", "", "", "",
+                "", "", "");
+    for (const KeyRow& row : rows) {
+        if (!runnable(row.peer->program)) continue;
+        const bench::InstructionFigures o = runs.between(*row.ours, row.from, row.to);
+        if (!o.ok) {
+            std::fprintf(stderr, "qcreview, instructions: %s\n", o.failure.c_str());
+            return 1;
+        }
+        const bench::InstructionFigures p = runs.between(*row.peer, row.from, row.to);
+        if (!p.ok) {
+            std::fprintf(stderr, "%s, instructions: %s\n", row.peer->name.c_str(),
+                         p.failure.c_str());
+            return 1;
+        }
+        std::printf("  %-38s %5s %10s %-18s %10s %9s  %-17s %s\n", row.measure, "k",
+                    number(o.perKey / 1000, 1).c_str(), row.peer->name.c_str(),
+                    number(p.perKey / 1000, 1).c_str(), number(o.perKey / p.perKey, 2).c_str(),
+                    row.targetText, o.perKey <= row.target ? "yes" : "no");
+        std::printf("  %-38s %5s %10s %-18s %10s %9s\n", "  bytes written per key", "B",
+                    number(o.bytesPerKey, 1).c_str(), "", number(p.bytesPerKey, 1).c_str(),
+                    number(o.bytesPerKey / p.bytesPerKey, 2).c_str());
+    }
+    std::printf(
+        "instructions: callgrind's count over the characters typed one at a time, each shown\n"
+        "before the next, less the count over the first ones (the start and the end taken\n"
+        "out), per key; the same characters to every program. Description is %d columns\n"
+        "and %d long: its keys 31-40 scroll it by a column.\n",
+        columns, length);
+    return 0;
+}
+
 // Instructions per key (counted once: callgrind counts the same each time) and the long
 // pastes (each run), ours beside the peer's.
 int inputTable(int runs, const InputPrograms& programs) {
@@ -347,47 +444,7 @@ int inputTable(int runs, const InputPrograms& programs) {
                 "peer's", "ours/peer", "target", "met");
     const bool counted = runnable(programs.valgrind);
     if (!counted) std::printf("(valgrind not found: no instruction rows)\n");
-    struct KeyRow {
-        const char* measure;
-        InputSubject ours;
-        InputSubject peer;
-    };
-    const KeyRow keyRows[] = {
-        {"instructions per key, 40-char field",
-         {"qcreview", programs.ours, InputTarget::qcreviewField},
-         {"dialog --inputbox", programs.dialog, InputTarget::dialog}},
-        {"instructions per key, 40-char field",
-         {"qcreview", programs.ours, InputTarget::qcreviewField},
-         {"whiptail --inputbox", programs.whiptail, InputTarget::whiptail}},
-        {"instructions per key, memo",
-         {"qcreview", programs.ours, InputTarget::qcreviewMemo},
-         {"nano", programs.nano, InputTarget::nano}},
-    };
-    std::optional<double> oursField, oursMemo;
-    for (const KeyRow& row : keyRows) {
-        if (!counted || !runnable(row.peer.program)) continue;
-        std::optional<double>& ours =
-            row.ours.target == InputTarget::qcreviewMemo ? oursMemo : oursField;
-        if (!ours) {
-            const bench::InstructionFigures f =
-                bench::measureInstructions(row.ours, programs.valgrind);
-            if (!f.ok) {
-                std::fprintf(stderr, "qcreview, instructions: %s\n", f.failure.c_str());
-                return 1;
-            }
-            ours = f.perKey;
-        }
-        const bench::InstructionFigures p = bench::measureInstructions(row.peer, programs.valgrind);
-        if (!p.ok) {
-            std::fprintf(stderr, "%s, instructions: %s\n", row.peer.name.c_str(),
-                         p.failure.c_str());
-            return 1;
-        }
-        std::printf("%-40s %5s %10s %-18s %10s %9s  %-17s %s\n", row.measure, "k",
-                    number(*ours / 1000, 1).c_str(), row.peer.name.c_str(),
-                    number(p.perKey / 1000, 1).c_str(), number(*ours / p.perKey, 2).c_str(),
-                    "<= 30 k", *ours <= 30000 ? "yes" : "no");
-    }
+    if (counted && instructionRows(programs) != 0) return 1;
 
     struct PasteRow {
         const char* into;
@@ -463,11 +520,9 @@ int inputTable(int runs, const InputPrograms& programs) {
         }
     }
     std::printf(
-        "instructions: callgrind's count over %d characters typed one at a time, each shown\n"
-        "before the next, less the count over %d (the start and the end taken out), per key.\n"
         "pastes: in one write, timed from it; settled: the last byte before %d ms without\n"
         "output. Bytes before: the program before it drew frames while a paste was handled.\n",
-        bench::instructionKeysMany, bench::instructionKeysFew, 200);
+        200);
     return 0;
 }
 
@@ -558,7 +613,7 @@ int memoTable(int runs, const Subject& us, const std::string& nanoPath) {
     std::fprintf(stderr,
                  "usage: qc_bench [--runs N] [--ours PATH] [--peer PATH] [--nano PATH]\n"
                  "                [--whiptail PATH] [--valgrind PATH] [--keyview PATH]\n"
-                 "                [--memo] [--input]\n"
+                 "                [--memo] [--input] [--keys]\n"
                  "       qc_bench soak --program PATH [--events N] [--seed S] [--seconds T]\n"
                  "       qc_bench release --driver PATH [--runs N]\n"
                  "       qc_bench desk --driver PATH [--runs N] [--sqlite3 PATH]\n");
@@ -602,6 +657,7 @@ int main(int argc, char** argv) {
     std::string nanoPath = "/usr/bin/nano";
     bool memoOnly = false;
     bool inputOnly = false;
+    bool keysOnly = false;
     std::string whiptailPath = "/usr/bin/whiptail";
     std::string valgrindPath = "/usr/bin/valgrind";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -618,6 +674,8 @@ int main(int argc, char** argv) {
             memoOnly = true;
         } else if (args[i] == "--input") {
             inputOnly = true;
+        } else if (args[i] == "--keys") {
+            keysOnly = true;
         } else if (args[i] == "--whiptail") {
             whiptailPath = valueAfter(i);
         } else if (args[i] == "--valgrind") {
@@ -631,5 +689,6 @@ int main(int argc, char** argv) {
     if (memoOnly) return memoTable(runs, us, nanoPath);
     const InputPrograms inputPrograms{us.program, peerPath, whiptailPath, nanoPath, valgrindPath};
     if (inputOnly) return inputTable(runs, inputPrograms);
+    if (keysOnly) return instructionRows(inputPrograms);
     return table(runs, us, peer, peerPath, nanoPath, inputPrograms);
 }

@@ -105,10 +105,22 @@ std::optional<double> callgrindTotal(const std::string& path) {
     return total;
 }
 
-// One run under callgrind typing `keys` characters, one at a time, each shown before the
-// next; ended by SIGTERM, the same way whatever was typed. Answers the instructions run.
-std::optional<double> instructionsTyping(const InputSubject& subject, const std::string& valgrind,
-                                         int keys, std::string& failure) {
+// With QC_BENCH_CALLGRIND_DIR set, the callgrind output is kept there (PROGRAM-TARGET-KEYS.out)
+// for callgrind_annotate to say where the instructions go.
+void keepForReading(const std::string& outFile, const InputSubject& subject, int keys) {
+    const char* folder = std::getenv("QC_BENCH_CALLGRIND_DIR");
+    if (folder == nullptr) return;
+    const std::string name = std::filesystem::path(subject.program).filename().string() + "-" +
+                             std::to_string(static_cast<int>(subject.target)) + "-" +
+                             std::to_string(keys) + ".out";
+    std::error_code ignored;
+    std::filesystem::copy_file(outFile, std::filesystem::path(folder) / name,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// Ended by SIGTERM, the same way whatever was typed.
+TypingRun typingUnderCallgrind(const InputSubject& subject, const std::string& valgrind, int keys) {
+    TypingRun run;
     const harness::TemporaryFolder folder("qc-instructions");
     if (folder.path.empty()) throw std::runtime_error("cannot make a temporary folder");
     const std::string directory = folder.path.string();
@@ -120,21 +132,29 @@ std::optional<double> instructionsTyping(const InputSubject& subject, const std:
     options.program = valgrind;
     options.arguments = arguments;
     harness::PtySession session(options);
-    if (!readyForKeys(session, subject, failure)) return std::nullopt;
+    if (!readyForKeys(session, subject, run.failure)) return run;
+    const std::size_t ready = session.bytesFromProgram();
     for (int i = 0; i < keys; ++i) {
         const std::size_t before = session.bytesFromProgram();
         session.keys(std::string(1, static_cast<char>('a' + i % 26)));
         if (!session.waitUntil([&] { return session.bytesFromProgram() > before; }, keyLimit) ||
             !session.waitForQuiet(30ms, keyLimit)) {
-            failure = "typed character " + std::to_string(i + 1) + " showed nothing";
-            return std::nullopt;
+            run.failure = "typed character " + std::to_string(i + 1) + " showed nothing";
+            return run;
         }
     }
+    run.bytes = static_cast<double>(session.bytesFromProgram() - ready);
     session.signal(SIGTERM);
     session.waitForExit(startLimit);
     const std::optional<double> total = callgrindTotal(outFile);
-    if (!total) failure = "no callgrind totals in " + outFile;
-    return total;
+    if (!total) {
+        run.failure = "no callgrind totals in " + outFile;
+        return run;
+    }
+    run.instructions = *total;
+    run.ok = true;
+    keepForReading(outFile, subject, keys);
+    return run;
 }
 
 std::string pasteText(InputTarget target, int bytes) {
@@ -195,19 +215,35 @@ LongPasteFigures runPaste(const InputSubject& subject, const std::string& direct
 
 }  // namespace
 
-InstructionFigures measureInstructions(const InputSubject& subject, const std::string& valgrind) {
-    InstructionFigures f;
+TypingRun runTyping(const InputSubject& subject, const std::string& valgrind, int keys) {
     try {
-        const auto few = instructionsTyping(subject, valgrind, instructionKeysFew, f.failure);
-        if (!few) return f;
-        const auto many = instructionsTyping(subject, valgrind, instructionKeysMany, f.failure);
-        if (!many) return f;
-        f.perKey = (*many - *few) / (instructionKeysMany - instructionKeysFew);
-        f.ok = true;
+        return typingUnderCallgrind(subject, valgrind, keys);
     } catch (const std::exception& e) {
-        f.failure = e.what();
+        TypingRun run;
+        run.failure = e.what();
+        return run;
     }
+}
+
+InstructionFigures perKeyBetween(const TypingRun& few, int fewKeys, const TypingRun& many,
+                                 int manyKeys) {
+    InstructionFigures f;
+    if (!few.ok || !many.ok) {
+        f.failure = few.ok ? many.failure : few.failure;
+        return f;
+    }
+    const double keys = manyKeys - fewKeys;
+    f.perKey = (many.instructions - few.instructions) / keys;
+    f.bytesPerKey = (many.bytes - few.bytes) / keys;
+    f.ok = true;
     return f;
+}
+
+InstructionFigures measureInstructions(const InputSubject& subject, const std::string& valgrind,
+                                       int few, int many) {
+    const TypingRun fewRun = runTyping(subject, valgrind, few);
+    if (!fewRun.ok) return perKeyBetween(fewRun, few, fewRun, few);
+    return perKeyBetween(fewRun, few, runTyping(subject, valgrind, many), many);
 }
 
 LongPasteFigures measureLongPaste(const InputSubject& subject, int pastedBytes) {

@@ -20,6 +20,9 @@ packages=(
   # Headers of the desk's stores (loaded with dlopen), named by debian/control.
   libsqlite3-dev
   libpq-dev
+  # A throwaway PostgreSQL server for the server desk's tests (scripts/with-postgres.sh).
+  postgresql
+  postgresql-common
   # The Debian package: its build (scripts/package.sh; dpkg-buildpackage asks for
   # build-essential), its check, and man to read its page.
   build-essential
@@ -27,6 +30,8 @@ packages=(
   dpkg-dev
   lintian
   man-db
+  # The benchmark of --list runs SQLite's own command-line shell beside it.
+  sqlite3
 )
 
 missing=()

@@ -135,8 +135,8 @@ TEST_F(AppProcessTest, InformationalOptionsNeedNoTerminal) {
         const char* starts;
     };
     const Case cases[] = {
-        {"--help", "Usage: qcreview [ARCHIVE]\n"},
-        {"-h", "Usage: qcreview [ARCHIVE]\n"},
+        {"--help", "Usage: qcreview [ARCHIVE...]\n"},
+        {"-h", "Usage: qcreview [ARCHIVE...]\n"},
         {"--version", "qcreview "},
     };
     for (const auto& c : cases) {

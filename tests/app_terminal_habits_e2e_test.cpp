@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_fixture.h"
 
@@ -142,6 +143,44 @@ TEST_F(TerminalHabitsTest, TheWheelScrollsTheCommentsAndNothingElse) {
     EXPECT_EQ(session->rowText(12, 45, 53), "[ ] WINDO");
     session->key("Esc");
     EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+}
+
+// A notch of the wheel over Abort presses nothing: the next Tab, F10 or click acts as it
+// always does, and the review is written.
+TEST_F(TerminalHabitsTest, TheWheelOverAbortPressesNothingLater) {
+    struct Case {
+        const char* name;
+        std::string wheel;
+        std::vector<std::string> keys;  // "click": a click on the Description field
+    };
+    const Case cases[] = {
+        {"SGR, then Tab", sgrWheel(67, 22, true), {"Tab", "F10"}},
+        {"SGR, then F10", sgrWheel(67, 22, true), {"F10"}},
+        {"SGR up, then a click", sgrWheel(67, 22, false), {"click", "F10"}},
+        {"X10, then Tab", x10Wheel(67, 22, true), {"Tab", "F10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(directory / "GAME.QC");
+        startOnGame();
+        session->keys("Zed");
+        ASSERT_TRUE(session->waitForTextAt(24, 3, "Zed ")) << session->screenText();
+        session->write(c.wheel);
+        ASSERT_TRUE(session->waitForQuiet());
+        for (const std::string& key : c.keys) {
+            if (key == "click") {
+                session->click(30, 5);
+                ASSERT_TRUE(session->waitForTextAt(8, 25, descriptionHelp))
+                    << session->screenText();
+            } else {
+                session->key(key);
+            }
+        }
+        EXPECT_EQ(session->waitForExit(), 0) << session->screenText();
+        EXPECT_EQ(session->standardError().find("Aborted"), std::string::npos)
+            << session->standardError();
+        EXPECT_EQ(reportLine("Review Completed by:"), "Review Completed by:    Zed");
+    }
 }
 
 TEST_F(TerminalHabitsTest, F1ShowsTheKeysAndEscPutsTheScreenBack) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,50 @@ TEST_F(TerminalResizeTest, AShrinkAndAGrowthBackBeforeTheRedrawStillRedrawEveryt
     ASSERT_TRUE(session->waitUntil([&] { return session->bytesFromProgram() > before; }));
     ASSERT_TRUE(session->waitForQuiet());
     expectPicture(was);
+}
+
+TEST_F(TerminalResizeTest, ASecondSignalForTheSizeJustDrawnDrawsNothing) {
+    // A terminal that sets its pixel size apart from its cells sends two signals for one
+    // resize; the second finds the size the first one drew.
+    start();
+    const std::vector<Cell> was = picture();
+    const std::size_t before = session->bytesFromProgram();
+    session->resize(81, 26);  // the form stays in place: the cursor is placed again, no more
+    ASSERT_TRUE(session->waitUntil([&] { return session->bytesFromProgram() > before; }));
+    const std::size_t drawn = session->bytesFromProgram();
+    session->signal(SIGWINCH);
+    ASSERT_TRUE(session->waitForQuiet());
+    EXPECT_EQ(session->bytesFromProgram(), drawn)
+        << harness::visibleBytes(session->terminalOutput().substr(drawn));
+    expectPicture(was);
+    session->keys("o");
+    ASSERT_TRUE(session->waitForText("User Name:  Zedo")) << session->screenText();
+}
+
+// Each resize after a quiet spell is drawn at once; the shrink in between cut the picture on
+// the terminal (100 -> 85 columns cuts its last five), so neither the shrink nor the growth
+// after it may take the terminal's cells for what was drawn.
+TEST_F(TerminalResizeTest, AShrinkThatCutsThePictureThenAGrowthAfterQuietSpellsShowTheWholeForm) {
+    struct Case {
+        const char* name;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {"narrower, then wider than at the start", 85, 30},
+        {"narrower than the picture, then wider", 70, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(100, 30);
+        const std::vector<Cell> was = picture();
+        session->resize(c.columns, c.rows);
+        ASSERT_TRUE(session->waitForQuiet());
+        if (c.columns >= 80) expectPicture(was);
+        session->resize(101, 30);
+        ASSERT_TRUE(session->waitForQuiet());
+        expectPicture(was);
+        session.reset();
+    }
 }
 
 }  // namespace

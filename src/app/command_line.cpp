@@ -3,6 +3,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/desk_copy_command.h"
+
 #ifndef QCREVIEW_VERSION
 #define QCREVIEW_VERSION "unknown"
 #endif
@@ -39,9 +41,12 @@ std::string misuseText(const std::string& refusal) {
 }
 
 std::string usageText(const std::string& manualCommand) {
-    return "Usage: qcreview [ARCHIVE]\n"
-           "       qcreview -- ARCHIVE          (an ARCHIVE that starts with \"-\")\n"
+    return "Usage: qcreview [ARCHIVE...]\n"
+           "       qcreview -- ARCHIVE...       (an ARCHIVE that starts with \"-\")\n"
            "       qcreview --edit FILE\n"
+           "       qcreview --init-desk | --list [--all] [--csv] [PATTERN]\n"
+           "       qcreview --add-to-desk FILE...\n"
+           "       qcreview --copy-desk FROM TO\n"
            "       qcreview --help | -h | --version\n"
            "\n"
            "Review one archived release on a full-screen form in the terminal, then print\n"
@@ -50,7 +55,9 @@ std::string usageText(const std::string& manualCommand) {
            "locale's encoding). An earlier NAME.QC is replaced only by a complete new one.\n"
            "NAME is the archive name of the form (at most 8 characters); ARCHIVE, the path\n"
            "of the release's first archive, fills it in: its name without directory and\n"
-           "extension, upper-cased, control characters as \"_\".\n"
+           "extension, upper-cased, control characters as \"_\". Several ARCHIVEs are\n"
+           "reviewed one after another (User Name kept); Esc ends the run and names the\n"
+           "archives not reviewed on standard error.\n"
            "\n"
            "--edit FILE opens the form filled in from FILE, a finished report or a draft\n"
            "(NAME.QC.save), in code page 437 or, after an editor, in UTF-8. A review cut\n"
@@ -72,6 +79,19 @@ std::string usageText(const std::string& manualCommand) {
            "Description, N the number of volumes into Num Disks, Esc or F3 closes it.\n"
            "After --edit the archive is the report's NAME.ZIP in the current directory.\n"
            "\n"
+           "The desk (QCREVIEW_DESK, a file or a postgresql:// URI; else QCDESK.DB in the\n"
+           "current directory if it is there) keeps every finished review and the files\n"
+           "of each release. With one, the form says when its name was reviewed before\n"
+           "or is being reviewed now, and User Name starts with your last handle.\n"
+           "--init-desk creates the desk; --list shows the latest review of each name,\n"
+           "newest first (--all: every one; --csv: CSV in UTF-8; PATTERN as GAME*),\n"
+           "status 0 with rows, 1 with none, 2 on an error; --add-to-desk records reports\n"
+           "(.QC) and archives. The report never waits on the desk: when the desk fails,\n"
+           "one line says so and how to add the review later. --copy-desk copies every\n"
+           "review and file of desk FROM that desk TO lacks (SQLite to PostgreSQL and\n"
+           "back), in one transaction, and says how many rows; a password belongs in\n"
+           "~/.pgpass or PGPASSWORD, never in a URI on the command line.\n"
+           "\n"
            "Exit status: 0 report written or review aborted; 1 report file cannot be\n"
            "created; 2 no terminal, a misused option, or FILE not a report or draft;\n"
            "the error number of a failed report write (28 for a full disk; the reason\n"
@@ -84,6 +104,46 @@ std::string usageText(const std::string& manualCommand) {
 }
 
 std::string versionText() { return std::string("qcreview ") + QCREVIEW_VERSION + "\n"; }
+
+namespace {
+
+// Every argument from `from` on is an archive, reviewed in turn.
+void takeArchives(CommandLine& line, int from, int argc, const char* const* argv) {
+    for (int i = from; i < argc && argv[i] != nullptr; ++i) {
+        if (!line.archive) {
+            line.archive = argv[i];
+        } else {
+            line.laterArchives.emplace_back(argv[i]);
+        }
+    }
+}
+
+// --list [--all] [--csv] [PATTERN], the options in any order; "--" ends them, so a
+// pattern that starts with "-" can be given.
+void parseList(CommandLine& line, int argc, const char* const* argv) {
+    line.deskCommand = CommandLine::DeskCommand::list;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view word = argv[i];
+        if (!optionsEnded && word == "--all") {
+            line.listAll = true;
+        } else if (!optionsEnded && word == "--csv") {
+            line.listCsv = true;
+        } else if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            line.refusal = "--list takes --all, --csv and one PATTERN, not " + std::string(word);
+            return;
+        } else if (line.listPattern) {
+            line.refusal = "--list takes one PATTERN (quote it: '" + std::string(word) + "')";
+            return;
+        } else {
+            line.listPattern = std::string(word);
+        }
+    }
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -104,10 +164,36 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else {
             line.editFile = argv[2];
         }
-    } else if (first == "--") {
-        if (argc > 2 && argv[2] != nullptr) line.archive = argv[2];
+    } else if (first == "--init-desk") {
+        if (argc > 2) {
+            line.refusal = "--init-desk takes nothing after it (QCREVIEW_DESK names the desk)";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::initDesk;
+        }
+    } else if (first == "--list") {
+        parseList(line, argc, argv);
+    } else if (first == "--add-to-desk") {
+        if (argc < 3) {
+            line.refusal = "--add-to-desk needs the FILEs to add, reports (.QC) or archives";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::addToDesk;
+            for (int i = 2; i < argc && argv[i] != nullptr; ++i)
+                line.addFiles.emplace_back(argv[i]);
+        }
+    } else if (first == "--copy-desk") {
+        if (argc != 4) {
+            line.refusal = "--copy-desk needs FROM and TO, two desks (files or postgresql:// URIs)";
+        } else if (deskNameHoldsPassword(argv[2]) || deskNameHoldsPassword(argv[3])) {
+            line.refusal = "--copy-desk: a password in a URI on the command line shows to every "
+                           "user of this machine; give it in ~/.pgpass or PGPASSWORD";
+        } else {
+            line.deskCommand = CommandLine::DeskCommand::copyDesk;
+            line.copyFrom = argv[2];
+            line.copyTo = argv[3];
+        }
     } else {
-        line.archive = argv[1];
+        const int from = first == "--" ? 2 : 1;
+        takeArchives(line, from, argc, argv);
     }
     return line;
 }

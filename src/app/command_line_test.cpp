@@ -29,6 +29,96 @@ TEST(CommandLineTest, InformationalOptions) {
     }
 }
 
+TEST(CommandLineTest, SeveralArchivesAreAQueue) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        std::vector<std::string> later;
+    };
+    const Case cases[] = {
+        {"one", {"qcreview", "a.zip"}, {}},
+        {"three", {"qcreview", "a.zip", "b.zip", "c.zip"}, {"b.zip", "c.zip"}},
+        {"after --, dashes too", {"qcreview", "--", "a.zip", "-b.zip"}, {"-b.zip"}},
+        {"a later --help is an archive", {"qcreview", "a.zip", "--help"}, {"--help"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.laterArchives, c.later);
+    }
+}
+
+TEST(CommandLineTest, TheDesksCommands) {
+    using Command = CommandLine::DeskCommand;
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        Command command;
+        std::optional<std::string> pattern;
+        bool all;
+        bool csv;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"--init-desk", {"qcreview", "--init-desk"}, Command::initDesk, {}, false, false, false},
+        {"--init-desk with more",
+         {"qcreview", "--init-desk", "x"},
+         Command::none,
+         {},
+         false,
+         false,
+         true},
+        {"--list", {"qcreview", "--list"}, Command::list, {}, false, false, false},
+        {"--list all of a pattern as CSV",
+         {"qcreview", "--list", "--csv", "GAME*", "--all"},
+         Command::list,
+         "GAME*",
+         true,
+         true,
+         false},
+        {"--list -- a dash pattern",
+         {"qcreview", "--list", "--", "-X*"},
+         Command::list,
+         "-X*",
+         false,
+         false,
+         false},
+        {"--list two patterns",
+         {"qcreview", "--list", "A*", "B*"},
+         Command::list,
+         "A*",
+         false,
+         false,
+         true},
+        {"--list an unknown option",
+         {"qcreview", "--list", "--newest"},
+         Command::list,
+         {},
+         false,
+         false,
+         true},
+        {"--add-to-desk alone",
+         {"qcreview", "--add-to-desk"},
+         Command::none,
+         {},
+         false,
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.refusal.has_value(), c.refused);
+        if (c.refused) continue;
+        EXPECT_EQ(line.deskCommand, c.command);
+        EXPECT_EQ(line.listPattern, c.pattern);
+        EXPECT_EQ(line.listAll, c.all);
+        EXPECT_EQ(line.listCsv, c.csv);
+    }
+    const char* add[] = {"qcreview", "--add-to-desk", "A.QC", "B.ZIP"};
+    EXPECT_EQ(parseCommandLine(4, add).addFiles, (std::vector<std::string>{"A.QC", "B.ZIP"}));
+}
+
 TEST(CommandLineTest, TheArchiveAndTheEndOfOptions) {
     struct Case {
         const char* name;
@@ -46,7 +136,7 @@ TEST(CommandLineTest, TheArchiveAndTheEndOfOptions) {
         {"-- then --", {"qcreview", "--", "--"}, "--", false},
         {"-- alone", {"qcreview", "--"}, std::nullopt, false},
         {"-- then an empty name", {"qcreview", "--", ""}, "", false},
-        {"only one archive counts", {"qcreview", "--", "a.zip", "b.zip"}, "a.zip", false},
+        {"the first of several archives", {"qcreview", "--", "a.zip", "b.zip"}, "a.zip", false},
         {"--help", {"qcreview", "--help"}, std::nullopt, true},
         {"--help before --", {"qcreview", "--help", "--"}, std::nullopt, true},
         {"--version", {"qcreview", "--version", "a.zip"}, std::nullopt, true},
@@ -106,7 +196,7 @@ TEST(CommandLineTest, OnlyEditWithOneFileOpensAFile) {
 TEST(CommandLineTest, Texts) {
     EXPECT_EQ(versionText(), "qcreview " QCREVIEW_VERSION "\n");
     const std::string usage = usageText("man qcreview");
-    EXPECT_EQ(usage.rfind("Usage: qcreview [ARCHIVE]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("Usage: qcreview [ARCHIVE...]\n", 0), 0u);
     // It fits a terminal of 80 columns, line by line.
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

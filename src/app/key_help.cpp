@@ -21,7 +21,8 @@ const KeyLine buttonKeys[] = {
 
 const KeyLine formKeys[] = {
     {"Tab, Shift-Tab", "next, previous item"},
-    {"Alt + letter", "to the item: U Z D N R C, O (OK), A (Abort)"},
+    {"Alt + letter", "to the item: U Z D N R C"},
+    {"Alt-O, Alt-A", "press OK (finish), Abort (abandon)"},
     {"Alt-P, Alt-F", "check Pass, Fail"},
     {"F10", "finish the review"},
     {"Esc", "abandon the review"},

@@ -9,8 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/desk_commands.h"
+#include "app/desk_copy_command.h"
+#include "app/desk_use.h"
 #include "app/review_draft_run.h"
 #include "app/review_run.h"
 #include "platform/terminal_platform.h"
@@ -35,6 +39,33 @@ void holdStandardDescriptors() {
             ::close(opened);
         }
     }
+}
+
+// The archives of a queue that were not reviewed, on one line of standard error.
+// Only a queue says so: a run of one review ends as it always has.
+void nameNotReviewed(const std::vector<std::optional<std::string>>& queue, std::size_t from) {
+    if (queue.size() < 2 || from >= queue.size()) return;
+    std::string line = "qcreview: not reviewed:";
+    for (std::size_t i = from; i < queue.size(); ++i) {
+        line += ' ';
+        line += queue[i].value_or(std::string());
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int runDeskCommand(const CommandLine& commandLine) {
+    switch (commandLine.deskCommand) {
+        case CommandLine::DeskCommand::initDesk: return initDeskCommand();
+        case CommandLine::DeskCommand::list:
+            return listCommand(commandLine.listPattern, commandLine.listAll, commandLine.listCsv,
+                               STDOUT_FILENO);
+        case CommandLine::DeskCommand::addToDesk:
+            return addToDeskCommand(commandLine.addFiles, currentLocaleEncoding());
+        case CommandLine::DeskCommand::copyDesk:
+            return copyDeskCommand(commandLine.copyFrom, commandLine.copyTo);
+        case CommandLine::DeskCommand::none: break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -66,6 +97,8 @@ int main(int argc, char** argv) {
         std::fwrite(said.data(), 1, said.size(), stderr);
         return misuseStatus;
     }
+    if (commandLine.deskCommand != CommandLine::DeskCommand::none)
+        return runDeskCommand(commandLine);
     if (const std::optional<std::string>& editFile = commandLine.editFile) {
         reopened.emplace();
         reopened->path = *editFile;
@@ -75,20 +108,41 @@ int main(int argc, char** argv) {
             return badArgumentsStatus;
         }
     }
-    std::string error;
-    // Destroyed on the way out, after the review: that gives the terminal back (a signal or
-    // a fatal interface error ends the program through the platform instead).
-    const std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
-    if (terminal == nullptr) {
-        std::fprintf(stderr, "qcreview: %s\n", error.c_str());
-        return noTerminalStatus;
-    }
-    installPlatform(terminal.get());
+    // With a desk, its thread runs beside the whole queue and ends (joined) after it.
+    std::unique_ptr<ReviewDesk> desk;
+    if (const std::optional<std::string> location = deskLocation())
+        desk = std::make_unique<ReviewDesk>(*location);
     // Reopened, the form takes its archive name from the file.
-    const std::optional<std::string> argument =
-        reopened ? std::optional<std::string>() : commandLine.archive;
-    const int status = runReview(argument, STDOUT_FILENO, currentLocaleEncoding(),
-                                 reopened ? &*reopened : nullptr);
-    installPlatform(nullptr);
+    std::vector<std::optional<std::string>> queue;
+    queue.push_back(reopened ? std::optional<std::string>() : commandLine.archive);
+    for (const std::string& later : commandLine.laterArchives) queue.emplace_back(later);
+    int status = 0;
+    std::string userName;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        std::string error;
+        // Destroyed after each review: that gives the terminal back before its report (a
+        // signal or a fatal interface error ends the program through the platform instead).
+        const std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::open(error);
+        if (terminal == nullptr) {
+            std::fprintf(stderr, "qcreview: %s\n", error.c_str());
+            return noTerminalStatus;
+        }
+        installPlatform(terminal.get());
+        ReviewOutcome outcome;
+        status =
+            runReview(queue[i], STDOUT_FILENO, currentLocaleEncoding(),
+                      i == 0 && reopened ? &*reopened : nullptr, desk.get(), &outcome, userName);
+        installPlatform(nullptr);
+        userName = outcome.userName;
+        if (!outcome.finished) {
+            nameNotReviewed(queue, i);
+            break;
+        }
+        // A hang-up while the report was written ends the queue with it.
+        if (status > 128) {
+            nameNotReviewed(queue, i + 1);
+            break;
+        }
+    }
     return status;
 }

@@ -506,8 +506,16 @@ std::string draftFileName(const std::string& reportFileName) {
 
 std::string saveDraft(const ReviewFormState& draft, const std::string& path) {
     if (const int error = replaceFile(path, draftText(draft)); error != 0) {
-        return "qcreview: review not saved: " + path + ": " + std::strerror(error) + ".\n";
+        return draftNotSavedMessage(path, std::strerror(error));
     }
+    return draftSavedMessage(path);
+}
+
+std::string draftSavedMessage(const std::string& path) {
     return "qcreview: review saved in " + path + "; qcreview --edit " + path +
            " takes it up again.\n";
+}
+
+std::string draftNotSavedMessage(const std::string& path, const std::string& reason) {
+    return "qcreview: review not saved: " + path + (reason.empty() ? "" : ": " + reason) + ".\n";
 }

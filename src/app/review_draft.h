@@ -97,6 +97,10 @@ std::vector<std::string> keepParagraphsApart(
 // the old one; never through a link) and answers the one line for standard error that says
 // where it went, or why it could not be saved. A failed save leaves any old file as it was.
 std::string saveDraft(const ReviewFormState& draft, const std::string& path);
+// saveDraft's line for a draft saved at path, and for one that could not be (reason: the
+// error's text; empty where none can be had).
+std::string draftSavedMessage(const std::string& path);
+std::string draftNotSavedMessage(const std::string& path, const std::string& reason);
 
 // The draft's file name for a report file name: "GAME12.QC" gives "GAME12.QC.save".
 std::string draftFileName(const std::string& reportFileName);

@@ -12,6 +12,7 @@
 
 #include "app/report_output.h"
 #include "fields/memo_field.h"
+#include "platform/draft_on_crash.h"
 #include "platform/platform.h"
 
 namespace {
@@ -72,6 +73,13 @@ void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding) {
     const ReviewFormState state = form.state();
     const std::string path = fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
     platform().consoleWrite(saveDraft(state, path));
+}
+
+void keepDraftReady(const ReviewForm& form, LocaleEncoding encoding) {
+    const ReviewFormState state = form.state();
+    const std::string path = fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
+    draft_on_crash::keepReady(path, draftText(state), draftSavedMessage(path),
+                              draftNotSavedMessage(path, ""));
 }
 
 void removeFinishedDraft(const ReopenedReview& reopened) {

@@ -22,6 +22,9 @@ void fillInReopened(ReviewForm& form, const LoadedReview& loaded);
 // directory (NAME from the zip field, as for the report file), and one line on the console
 // that says where it went or why it could not be saved.
 void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding);
+// The idle hook's work: the form's draft as saveDraftOfForm would save it, kept ready for a
+// crash to write (platform/draft_on_crash.h).
+void keepDraftReady(const ReviewForm& form, LocaleEncoding encoding);
 
 // After the report file is written from a draft: the draft has done its work, and is
 // removed when the path still names the very file that was read (the same device and

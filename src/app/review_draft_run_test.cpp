@@ -3,6 +3,11 @@
 #include "app/review_draft_run.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -17,6 +22,7 @@
 #include "app/test_support.h"
 #include "fields/memo_field.h"
 #include "input/key_codes.h"
+#include "platform/draft_on_crash.h"
 #include "platform/scripted_platform.h"
 
 namespace {
@@ -81,6 +87,45 @@ TEST_F(DraftRunTest, AnEndingSignalSavesTheAnswersSoFar) {
             EXPECT_TRUE(fs::is_empty(work()));
             EXPECT_EQ(platform.consoleText, "");
         }
+    }
+}
+
+// What a crash would write, kept ready whenever the form waits with nothing to handle: the
+// answers so far while the form runs, nothing once the review is finished or abandoned.
+TEST_F(DraftRunTest, TheDraftACrashWritesIsKeptReadyWhileTheFormWaits) {
+    struct Case {
+        const char* name;
+        KeyCode last;  // 0: the run is cut off while the box is up
+        bool kept;
+    };
+    const Case cases[] = {
+        {"while the form runs", 0, true},
+        {"finished", keyF10, false},
+        {"abandoned", keyEsc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fs::remove(work() / "GAME12.QC.save");
+        typeSomeAnswers(platform);
+        if (c.last != 0) {
+            platform.key(keyEnter);  // the box goes; the rating keeps the focus
+            platform.key(keyBackspace);
+            platform.pause(1000);  // the form waits: a copy is kept
+            platform.key(c.last);
+        } else {
+            platform.signalAtEnd(SIGINT);  // ends the run as it stands, saving nothing
+        }
+        runProgram("game12.zip");
+        EXPECT_FALSE(fs::exists(work() / "GAME12.QC.save")) << "the run itself saved nothing";
+        // Called as the fatal-signal handler calls it.
+        EXPECT_EQ(draft_on_crash::writeNow(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(readFile(work() / "GAME12.QC.save"), draftText(someAnswers()));
+        } else {
+            EXPECT_FALSE(fs::exists(work() / "GAME12.QC.save"));
+        }
+        draft_on_crash::drop();
     }
 }
 
@@ -233,6 +278,48 @@ TEST_F(DraftRunTest, OnlyTheDraftThatWasReadIsRemoved) {
             EXPECT_EQ(readFile(work() / "REAL"), draft);  // what a link points to stays
         }
     }
+}
+
+// A draft on another file system that happens to have the same inode number is another
+// file: two fresh tmpfs mounts number their files alike, so the second, mounted over the
+// folder after the draft was read, holds a draft at the same path with the same inode. Run
+// in a child with a mount namespace of its own, so nothing is left mounted; where mounting
+// is not allowed (not root), skipped.
+TEST_F(DraftRunTest, ADraftOnAnotherFileSystemWithTheSameInodeIsNotRemoved) {
+    enum Outcome { kept = 0, removed = 1, noMount = 2, otherInode = 3, failed = 4 };
+    const std::string folder = (work() / "mounted").string();
+    fs::create_directory(folder);
+    const std::string path = folder + "/GAME12.QC.save";
+    const std::string draft = draftText(someAnswers());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("qc-first", folder.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            ::_exit(noMount);
+        }
+        std::ofstream(path, std::ios::binary) << draft;
+        ReopenedReview reopened;
+        reopened.path = path;
+        std::string message;
+        if (!loadReview(path, reopened.loaded, message, LocaleEncoding::utf8)) ::_exit(failed);
+        if (::mount("qc-second", folder.c_str(), "tmpfs", 0, "size=1m") != 0) ::_exit(noMount);
+        std::ofstream(path, std::ios::binary) << draft;
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0) ::_exit(failed);
+        if (now.st_ino != reopened.loaded.file.inode) ::_exit(otherInode);
+        if (now.st_dev == reopened.loaded.file.device) ::_exit(failed);
+        removeFinishedDraft(reopened);
+        ::_exit(fs::exists(path) ? kept : removed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int outcome = WEXITSTATUS(status);
+    if (outcome == noMount) GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
+    if (outcome == otherInode) GTEST_SKIP() << "this kernel numbers tmpfs files across mounts";
+    EXPECT_EQ(outcome, kept) << "1: the other file system's draft was removed";
 }
 
 // ---- round trips through the real form

@@ -15,6 +15,7 @@
 #include "form/form.h"
 #include "form/form_look.h"
 #include "form/key_items.h"
+#include "platform/platform.h"
 #include "screen/boxes.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -61,13 +62,37 @@ constexpr const char* frameFooter = " Press Tab to change Fields. F10 to finish 
 constexpr const char* zipMask = "!!!!!!!!.ZIP";
 constexpr uint8_t eraseAndAdvance = LineField::eraseOnFirstChar | LineField::autoAdvance;
 
+// User Name. A handle the desk remembered is put in as if selected: the first character
+// replaces it, as in every field; a cursor key pressed first keeps it, to be edited.
+class HandleField : public StringField {
+public:
+    using StringField::StringField;
+
+    void offer(const std::string& handle) {
+        setValue(handle);
+        remembered_ = true;
+    }
+    FormAction handleEvent(KeyCode key, uint8_t column, uint8_t row) override {
+        const FormAction action = StringField::handleEvent(key, column, row);
+        if (remembered_ && firstKey_ && isCursorKey(key)) firstKey_ = false;
+        if (key >= 1 && key <= 255) remembered_ = false;
+        return action;
+    }
+
+private:
+    static bool isCursorKey(KeyCode key) {
+        return key == keyEnd || key == keyHome || key == keyLeft || key == keyRight;
+    }
+    bool remembered_ = false;
+};
+
 }  // namespace
 
 // The thirteen items in the order they are built, and F1's help key; destroyed in the
 // reverse order.
 struct ReviewItems {
     std::unique_ptr<ControlKeys> controlKeys;
-    std::unique_ptr<StringField> userName;
+    std::unique_ptr<HandleField> userName;
     std::unique_ptr<PictureField> zipName;
     std::unique_ptr<StringField> description;
     std::unique_ptr<IntegerField> numberOfDisks;
@@ -115,7 +140,7 @@ void buildFields(ReviewItems& items, const std::optional<std::string>& argument)
     items.controlKeys = std::make_unique<ControlKeys>();
     items.controlKeys->setKeys(keyTab, keyShiftTab, keyF10, keyEsc);
 
-    items.userName = std::make_unique<StringField>(fieldColumn, baseRow + 1, 30, 40);
+    items.userName = std::make_unique<HandleField>(fieldColumn, baseRow + 1, 30, 40);
     labelAndHelp(*items.userName, "   ~U~ser Name: ", keyAltU, "- ENTER YOUR VOXA USER HANDLE");
 
     items.zipName = std::make_unique<PictureField>(fieldColumn, baseRow + 2, zipMask);
@@ -272,17 +297,36 @@ FormOutcome ReviewForm::run() {
     screen->writeAt(rightColumn - 7, baseRow + 1, lightCyanOnBlue, "Date:  " + run_.record.date);
     // F3 belongs to no item: the window opens over whichever has the focus, which keeps it.
     form_->setKeyHook([this](KeyCode& key, uint8_t&, uint8_t&, ItemId&) {
+        if (keyObserver_) keyObserver_();
+        keyTaken_ = true;
         if (key == releaseKey) {
             showRelease();
             key = keyNone;
         }
         return actionNone;
     });
+    if (startHook_) {
+        // The first frame goes out as it would without the hook (the run draws it again
+        // unchanged, sending nothing); what the hook shows comes after it.
+        form_->redrawAll();
+        items_->userName->enter(0, 0, 0);
+        platform().present();
+        startHook_();
+    }
     if (form_->run() != actionFinish) return FormOutcome::aborted;
     collectAnswers(*items_, run_);
     screen->clear(whiteOnBlack, ' ');
     return FormOutcome::finished;
 }
+
+void ReviewForm::offerUserName(const std::string& handle) {
+    if (keyTaken_ || !items_->userName->value().empty() || handle.empty()) return;
+    items_->userName->offer(handle);
+    // Drawn as the form shows it before its first key: User Name has the focus.
+    if (form_) items_->userName->drawBody(DrawState::focused);
+}
+
+std::string ReviewForm::userName() const { return items_->userName->value(); }
 
 ReviewFormState ReviewForm::state() const {
     const ReviewItems& items = *items_;

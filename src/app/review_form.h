@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,19 @@ public:
     // system's encoding); none: F3 says there is no archive.
     void setReleaseArchive(std::optional<std::string> path) { releaseArchive_ = std::move(path); }
 
+    // Called once the form is drawn and shown, before it reads its first key (a box shown
+    // from here covers the form, which comes back as it was).
+    void setStartHook(std::function<void()> hook) { startHook_ = std::move(hook); }
+    // Called before each key or click the form acts on.
+    void setKeyObserver(std::function<void()> hook) { keyObserver_ = std::move(hook); }
+    // A remembered handle for User Name, taken only while the field is empty and nothing has
+    // been typed: the first character typed replaces it, as a field's first key replaces
+    // its value; a cursor key first (End, an arrow) keeps it to be edited.
+    void offerUserName(const std::string& handle);
+    // Whether any key or click has reached the form yet.
+    bool keyTaken() const { return keyTaken_; }
+    std::string userName() const;
+
 private:
     // F3: the RELEASE window over the form.
     void showRelease();
@@ -84,6 +98,9 @@ private:
     std::unique_ptr<ReviewItems> items_;
     std::unique_ptr<Form> form_;
     std::optional<std::string> releaseArchive_;
+    std::function<void()> startHook_;
+    std::function<void()> keyObserver_;
+    bool keyTaken_ = false;
 };
 
 class ReasonGroup;

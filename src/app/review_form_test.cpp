@@ -532,7 +532,8 @@ TEST_F(ReviewFormTest, F1ShowsTheKeysAndLeavesTheFormAsItWas) {
             }
         }
         for (const char* formKey :
-             {"Tab, Shift-Tab", "Alt + letter", "F10", "Esc", "F3", "Ctrl-F5"}) {
+             {"Tab, Shift-Tab", "Alt + letter", "press OK (finish), Abort (abandon)", "F10", "Esc",
+              "F3", "Ctrl-F5"}) {
             EXPECT_TRUE(shows(formKey)) << formKey;
         }
         EXPECT_EQ(shown.rows[24], before.rows[24]) << "the help line keeps its text";
@@ -733,6 +734,147 @@ TEST_F(ReviewFormTest, FinishingChecksEveryNumberOfAFilledInForm) {
         EXPECT_EQ(form->answers().record.numberOfDisks, c.disksAfter);
         EXPECT_EQ(form->answers().record.rating, c.ratingAfter);
         EXPECT_TRUE(platform.scriptDone());
+    }
+}
+
+// ---- the wheel over what takes no wheel
+
+// One notch of the wheel and what comes after it: Tab, F10 or a click on a field.
+struct AfterTheWheel {
+    const char* name;
+    std::vector<KeyCode> keys;  // keyLeftClick: a click on the Description field
+};
+const AfterTheWheel afterTheWheel[] = {
+    {"Tab", {keyTab, keyF10}},
+    {"F10", {keyF10}},
+    {"a click", {keyLeftClick, keyF10}},
+};
+
+// Scripts the keys; a click lands on the Description field, far from any other click.
+void follow(ScriptedPlatform& platform, const std::vector<KeyCode>& keys) {
+    for (const KeyCode key : keys) {
+        if (key == keyLeftClick) {
+            platform.pause(1000);
+            platform.click(30, 5);
+            platform.pause(1000);
+        } else {
+            platform.key(key);
+        }
+    }
+}
+
+TEST_F(ReviewFormTest, TheWheelOverAButtonOrAGroupChangesNothingNowOrLater) {
+    struct Over {
+        const char* name;
+        int column;
+        int row;
+    };
+    const Over overs[] = {
+        {"OK", 66, 20},     {"Abort", 67, 22},    {"Abort's shadow", 68, 23},
+        {"Pass", 10, 13},   {"Fail", 10, 14},     {"PROGRAM TYPE", 24, 12},
+        {"SYSTEM", 45, 11}, {"HARDWARE", 60, 16}, {"HARDWARE's title", 60, 6},
+    };
+    for (const Over& over : overs) {
+        for (const AfterTheWheel& after : afterTheWheel) {
+            for (const int notches : {1, -1}) {
+                SCOPED_TRACE(std::string(over.name) + ", then " + after.name + ", notches " +
+                             std::to_string(notches));
+                restart();
+                platform.keys("Zed");
+                platform.pause(1000);  // a waiting turn of the wheel would be read first
+                platform.wheel(over.column, over.row, notches);
+                follow(platform, after.keys);
+                ASSERT_EQ(review("game.zip"), FormOutcome::finished);
+                EXPECT_EQ(run.record.handle, "Zed");
+                EXPECT_TRUE(run.record.passed);
+                EXPECT_EQ(run.record.programType, "OTHER");
+                EXPECT_EQ(std::count(run.record.systems.begin(), run.record.systems.end(), true),
+                          0);
+                EXPECT_EQ(std::count(run.record.hardware.begin(), run.record.hardware.end(), true),
+                          0);
+                EXPECT_EQ(run.reportFileName, "GAME.QC");
+                EXPECT_TRUE(platform.scriptDone());
+            }
+        }
+    }
+}
+
+TEST_F(ReviewFormTest, TheWheelOverTheFailureDialogOrTheFormBehindItChangesNothing) {
+    struct Over {
+        const char* name;
+        int column;
+        int row;
+    };
+    const Over overs[] = {
+        {"a reason", 14, 8},
+        {"the dialog's border", 8, 9},
+        {"the form's Abort", 67, 22},
+        {"the form's OK", 66, 20},
+    };
+    for (const Over& over : overs) {
+        for (const AfterTheWheel& after : afterTheWheel) {
+            SCOPED_TRACE(std::string(over.name) + ", then " + after.name);
+            restart();
+            platform.keys("Zed");
+            alt('F');
+            platform.key(keyF10);
+            platform.pause(1000);  // the dialog is up
+            platform.wheel(over.column, over.row, 1);
+            platform.pause(1000);
+            // In the dialog Tab and F10 do nothing, a click on FAKE chooses it, Enter ends it.
+            const bool clicks = after.keys.front() == keyLeftClick;
+            if (clicks) {
+                platform.click(14, 7);  // FAKE
+                platform.pause(1000);
+            } else {
+                platform.key(after.keys.front());
+            }
+            platform.key(keyEnter);
+            ASSERT_EQ(review("game.zip"), FormOutcome::finished);
+            EXPECT_FALSE(run.record.passed);
+            EXPECT_EQ(run.record.reason, clicks ? "FAKE" : "JUSTLAME");
+            EXPECT_EQ(run.record.handle, "Zed");
+            EXPECT_TRUE(platform.scriptDone());
+        }
+    }
+}
+
+TEST_F(ReviewFormTest, TheWheelOverAMessageBoxChangesNothing) {
+    struct Over {
+        const char* name;
+        int column;
+        int row;
+    };
+    const Over overs[] = {
+        {"the box's OK", 38, 14},
+        {"the box's text", 30, 9},
+        {"the form's Abort beside it", 67, 22},
+    };
+    for (const Over& over : overs) {
+        for (const AfterTheWheel& after : afterTheWheel) {
+            SCOPED_TRACE(std::string(over.name) + ", then " + after.name);
+            restart();
+            alt('R');
+            platform.keys("99");  // out of range: the "Invalid Input!" box
+            platform.pause(1000);
+            platform.wheel(over.column, over.row, 1);
+            platform.pause(1000);
+            // Tab and F10 leave the box open; so does a click on its text.
+            if (after.keys.front() == keyLeftClick) {
+                platform.click(30, 9);
+                platform.pause(1000);
+            } else {
+                platform.key(after.keys.front());
+            }
+            platform.key(keyEnter);  // closes the box; the rating keeps the focus
+            platform.key(keyBackspace);
+            platform.key(keyBackspace);
+            platform.keys("7");
+            platform.key(keyF10);
+            ASSERT_EQ(review(), FormOutcome::finished);
+            EXPECT_EQ(run.record.rating, 7);
+            EXPECT_TRUE(platform.scriptDone());
+        }
     }
 }
 

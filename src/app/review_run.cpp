@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
-#include "app/report_output.h"
+#include "app/desk_use.h"
 #include "app/release_window.h"
+#include "app/report_output.h"
 #include "app/review_draft_run.h"
 #include "app/review_form.h"
 #include "app/review_report.h"
 #include "app/safe_file.h"
 #include "form/form_look.h"
 #include "input/keyboard.h"
+#include "platform/draft_on_crash.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen.h"
@@ -97,13 +100,38 @@ int writeReportToOutputAndFile(const ReviewRun& run, int standardOutput, LocaleE
 // A hang-up or a kill from here on does not cut the write short: it waits until the report
 // file is in place (or has failed, and then the draft keeps the review), then ends the run
 // with its status.
+// The committed review into the desk, with its release's files; a failure is said in one
+// line and changes nothing else. The archive, when it is at hand, is listed now (the
+// terminal already given back), for a bounded time.
+void keepInDesk(ReviewDesk& desk, const ReviewRun& run, const std::optional<std::string>& argument,
+                const std::optional<std::string>& releasePath, LocaleEncoding encoding) {
+    constexpr std::chrono::milliseconds listingLimit{3000};
+    StringReportStream report;
+    writeReport(run, report);
+    std::optional<std::vector<DeskFile>> files;
+    if (releasePath) files = listReleaseFiles(*releasePath, listingLimit);
+    // The desk holds text in the code page, as the program does.
+    std::optional<std::string> given;
+    if (argument) given = codePageOfLocaleText(*argument, encoding);
+    const DeskResult result = desk.keep(run, report.text, given, files);
+    if (!result) {
+        platform().consoleWrite(
+            desk.failureLine(result, fileSystemName(run.reportFileName, encoding)));
+    }
+}
+
 int finishReview(const ReviewForm& form, int standardOutput, LocaleEncoding encoding,
-                 const ReopenedReview* reopened) {
+                 const ReopenedReview* reopened, ReviewDesk* desk,
+                 const std::optional<std::string>& argument,
+                 const std::optional<std::string>& releasePath) {
     platform().holdEndingSignals();
     bool fileWritten = false;
     int status = writeReportToOutputAndFile(form.answers(), standardOutput, encoding, fileWritten);
     // The review is safe in the report file: the draft has done its work.
+    if (fileWritten) draft_on_crash::drop();
     if (fileWritten && reopened != nullptr) removeFinishedDraft(*reopened);
+    if (fileWritten && desk != nullptr)
+        keepInDesk(*desk, form.answers(), argument, releasePath, encoding);
     if (const int signalNumber = platform().heldSignal(); signalNumber != 0) {
         if (!fileWritten) saveDraftOfForm(form, encoding);
         status = 128 + signalNumber;
@@ -131,7 +159,8 @@ void startUp() {
 }
 
 int runReview(const std::optional<std::string>& argument, int standardOutput,
-              LocaleEncoding encoding, const ReopenedReview* reopened) {
+              LocaleEncoding encoding, const ReopenedReview* reopened, ReviewDesk* desk,
+              ReviewOutcome* outcome, const std::string& userName) {
     startUp();
     // In code page 437 before the name is cut, so the cut counts whole characters.
     std::optional<std::string> archive;
@@ -141,14 +170,36 @@ int runReview(const std::optional<std::string>& argument, int standardOutput,
         ReviewForm form(archive);
         form.answers().record.date = julianToString(todayJulian(), dateMonthDayYear2);
         if (reopened != nullptr) fillInReopened(form, reopened->loaded);
-        form.setReleaseArchive(releaseArchivePath(
+        if (!userName.empty()) form.offerUserName(userName);
+        const std::optional<std::string> releasePath = releaseArchivePath(
             argument, reopened ? std::optional(reopened->loaded.draft.zipName) : std::nullopt,
-            encoding));
+            encoding);
+        form.setReleaseArchive(releasePath);
+        if (desk != nullptr) {
+            desk->formOpens(form.state().zipName);
+            form.setStartHook([desk, &form] { desk->beforeFirstKey(form); });
+            form.setKeyObserver([desk, &form] { desk->beforeKey(form); });
+        }
         platform().setHangUpHook([&form, encoding] { saveDraftOfForm(form, encoding); });
-        status = form.run() == FormOutcome::finished
-                     ? finishReview(form, standardOutput, encoding, reopened)
-                     : announceAborted();
+        platform().setIdleHook([&form, encoding] { keepDraftReady(form, encoding); });
+        const bool finished = form.run() == FormOutcome::finished;
+        platform().setIdleHook(nullptr);
+        if (finished) {
+            // A crash before the report file is in place still saves the review as it ended.
+            keepDraftReady(form, encoding);
+            status =
+                finishReview(form, standardOutput, encoding, reopened, desk, argument, releasePath);
+        } else {
+            draft_on_crash::drop();  // an abandoned review leaves no draft
+            status = announceAborted();
+        }
+        draft_on_crash::drop();
+        if (desk != nullptr) desk->formEnds();
         platform().setHangUpHook(nullptr);  // the form goes now
+        if (outcome != nullptr) {
+            outcome->finished = finished;
+            outcome->userName = form.state().userName;
+        }
     }
     return status;
 }

@@ -8,6 +8,13 @@
 #include "app/locale_text.h"
 
 struct ReopenedReview;
+class ReviewDesk;
+
+// What a run of the form came to, for a queue of reviews to go on or stop.
+struct ReviewOutcome {
+    bool finished = false;  // F10: the report was written (or its failure said)
+    std::string userName;   // the User Name the form ended with, for the next review
+};
 
 // Brings the layers up bottom first on the installed platform, creating their global
 // objects afresh.
@@ -23,7 +30,15 @@ void startUp();
 // form starts filled in from it, and a draft is removed once its report file is written.
 // SIGHUP, SIGTERM and a lost terminal save the form's state as NAME.QC.save before the
 // program ends.
+//
+// With a desk, the form may open with a box about the name (an earlier review, a reviewer
+// on it now) and User Name may start with the remembered handle; once NAME.QC is committed
+// the review goes into the desk, and a desk that fails says so in one line on standard
+// error, changing nothing else. userName (when not empty) starts in User Name, as the
+// review before it in a queue ended.
 int runReview(const std::optional<std::string>& argument, int standardOutput,
-              LocaleEncoding encoding, const ReopenedReview* reopened = nullptr);
+              LocaleEncoding encoding, const ReopenedReview* reopened = nullptr,
+              ReviewDesk* desk = nullptr, ReviewOutcome* outcome = nullptr,
+              const std::string& userName = std::string());
 // The same in the encoding of the locale in force.
 int runReview(const std::optional<std::string>& argument, int standardOutput);

@@ -153,6 +153,13 @@ public:
     // the same name, oldest first.
     virtual DeskResult holdLease(const DeskLease& lease, std::vector<DeskLease>& others) = 0;
     virtual DeskResult dropLease(const std::string& name, const std::string& token) = 0;
+
+    // Makes every change from here to endChanges one transaction (a whole desk copied in
+    // is kept whole or not at all): each change in between joins it instead of keeping
+    // itself. endChanges(true) keeps them; endChanges(false) keeps none, and is what
+    // follows a change that failed in between. Not nested.
+    virtual DeskResult beginChanges() = 0;
+    virtual DeskResult endChanges(bool keep) = 0;
 };
 
 // Whether `where` names a PostgreSQL desk (a postgresql:// or postgres:// URI) rather

@@ -221,6 +221,20 @@ public:
         const std::function<bool(const std::string& release, const DeskFile& file)>& row) override;
     DeskResult holdLease(const DeskLease& lease, std::vector<DeskLease>& others) override;
     DeskResult dropLease(const std::string& name, const std::string& token) override;
+    DeskResult beginChanges() override {
+        if (inChanges_) return DeskResult::failure("changes already begun");
+        DeskResult begun = execute("BEGIN IMMEDIATE");
+        inChanges_ = begun.ok;
+        return begun;
+    }
+    DeskResult endChanges(bool keep) override {
+        if (!inChanges_) return DeskResult::failure("no changes begun");
+        inChanges_ = false;
+        if (keep) return execute("COMMIT");
+        // A failed change may have ended the transaction already.
+        if (!lib_.get_autocommit(db_)) return execute("ROLLBACK");
+        return {};
+    }
 
 private:
     DeskResult failed() const { return DeskResult::failure(lib_.errmsg(db_)); }
@@ -244,6 +258,7 @@ private:
     // Runs `body` in one write transaction: all of it is kept, or none.
     template <typename Body>
     DeskResult change(Body&& body) {
+        if (inChanges_) return body();  // the caller's transaction: its end decides
         if (DeskResult begun = execute("BEGIN IMMEDIATE"); !begun) return begun;
         DeskResult result = body();
         if (result) result = execute("COMMIT");
@@ -253,6 +268,7 @@ private:
     // Runs `body` in one read transaction: every query in it sees the same desk.
     template <typename Body>
     DeskResult read(Body&& body) {
+        if (inChanges_) return body();
         if (DeskResult begun = execute("BEGIN"); !begun) return begun;
         DeskResult result = body();
         if (result) result = execute("COMMIT");
@@ -272,6 +288,7 @@ private:
     sqlite3* db_;
     std::string path_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    bool inChanges_ = false;
 };
 
 DeskResult SqliteDesk::schemaVersion(int& version) {

@@ -1,6 +1,7 @@
 #include "fields/memo_field.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fields/cursor_shape.h"
 #include "form/form_look.h"
@@ -55,11 +56,11 @@ void MemoField::drawRow(int i, DrawState state) {
     if (!text_.attached() || i < 1 || i > textRows()) return;
     // While focused the cursor's newest text may be only in the working copy.
     const int line = text_.topLine() + i - 1;
-    const std::string text = state == DrawState::focused && line == text_.cursorLine()
-                                 ? text_.currentLine()
-                                 : text_.getLine(line);
+    std::string text = state == DrawState::focused && line == text_.cursorLine()
+                           ? text_.currentLine()
+                           : text_.getLine(line);
     screen->writeAt(innerX1, innerY1 + i - 1, fieldAttr(state),
-                    padRight(text, std::max(textColumns(), 0), ' '));
+                    padRight(std::move(text), std::max(textColumns(), 0), ' '));
 }
 
 void MemoField::drawRows(DrawState state) {

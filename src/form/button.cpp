@@ -33,7 +33,7 @@ Button::Button(uint8_t column, uint8_t row, const std::string& text, FormAction 
 }
 
 bool Button::hitTest(uint8_t column, uint8_t row) {
-    const bool hit = LabelledItem::hitTest(column, row);
+    const bool hit = covers(column, row);
     if (hit) setFlagsFromCode(code_);
     return hit;
 }

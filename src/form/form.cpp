@@ -111,6 +111,14 @@ FormNode* Form::findByPosition(uint8_t column, uint8_t row) {
     return nullptr;
 }
 
+FormNode* Form::findUnderPointer(uint8_t column, uint8_t row) const {
+    if (current && current->item->covers(column, row)) return current;
+    for (FormNode* node = first; node; node = node->next) {
+        if (node->item->covers(column, row)) return node;
+    }
+    return nullptr;
+}
+
 FormNode* Form::findById(ItemId id) {
     for (FormNode* node = first; node; node = node->next) {
         if (node->item->id() == id) return node;
@@ -196,7 +204,7 @@ bool Form::dispatch(Event& event) {
     }
     // The wheel scrolls what it is turned over, and moves no focus.
     if (isWheelKey(event.key)) {
-        if (FormNode* node = findByPosition(event.column, event.row)) {
+        if (FormNode* node = findUnderPointer(event.column, event.row)) {
             takeWheel(*node->item, event.key, node == current);
         }
         return false;

@@ -13,8 +13,8 @@
 
 class Window;
 
-// Set by items from matchesHotKey or hitTest (an escape or help code); shared by nested
-// forms, false between runs.
+// Set by items from matchesHotKey or hitTest (an escape or help code), never by covers; shared by
+// nested forms, false between runs.
 extern bool escapeFlag;
 extern bool helpFlag;
 
@@ -62,6 +62,9 @@ public:
     void redrawAll();
     FormNode* findByHotKey(KeyCode key);
     FormNode* findByPosition(uint8_t column, uint8_t row);
+    // The node whose item covers the cell, found in findByPosition's order, asking nothing
+    // that could set the flags: for the wheel, which presses nothing.
+    FormNode* findUnderPointer(uint8_t column, uint8_t row) const;
     FormNode* findById(ItemId id);
     // Offers a message to every item after source in ring order.
     void broadcast(const FormMessage& message, FormNode* source);

@@ -63,7 +63,9 @@ Attr fieldAttr(DrawState state) {
 
 // ---- FormItem ----
 
-bool FormItem::hitTest(uint8_t column, uint8_t row) {
+bool FormItem::hitTest(uint8_t column, uint8_t row) { return covers(column, row); }
+
+bool FormItem::covers(uint8_t column, uint8_t row) const {
     return column >= x1 && column <= x2 && row >= y1 && row <= y2 && active_;
 }
 
@@ -90,7 +92,9 @@ bool FormItem::leave() {
 
 LabelledItem::LabelledItem() { active_ = true; }
 
-bool LabelledItem::hitTest(uint8_t column, uint8_t row) {
+bool LabelledItem::hitTest(uint8_t column, uint8_t row) { return covers(column, row); }
+
+bool LabelledItem::covers(uint8_t column, uint8_t row) const {
     int reach = 0;
     if (label_) {
         reach = static_cast<int>(label_->size());
@@ -151,7 +155,7 @@ FormAction LabelledItem::runAloneUntil(bool (*ends)(FormAction)) {
             continue;
         }
         if (isWheelKey(key)) {
-            if (hitTest(keyboard->lastColumn(), keyboard->lastRow())) takeWheel(*this, key, true);
+            if (covers(keyboard->lastColumn(), keyboard->lastRow())) takeWheel(*this, key, true);
             action = actionNone;
             continue;
         }

@@ -85,6 +85,11 @@ public:
     // Slot 11.
     virtual ~FormItem() = default;
 
+    // Apart from the slots: whether the cell is the item's, as hitTest answers, but without
+    // anything hitTest does besides (a button's flags). The wheel finds its item by this, so
+    // turning it over a button presses nothing, now or later.
+    virtual bool covers(uint8_t column, uint8_t row) const;
+
     void setHotKey(KeyCode key) { hotKey_ = key; }
     KeyCode hotKey() const { return hotKey_; }
     ItemId id() const { return id_; }
@@ -164,6 +169,9 @@ public:
     bool matchesHotKey(KeyCode key) override;
     void drawLabel(DrawState state) override;
     bool leave() override;
+
+    // The rectangle reaches left over the label.
+    bool covers(uint8_t column, uint8_t row) const override;
 
     // Neither is stored when there is not the memory for it; the item then has none.
     void setLabel(const std::string& text);

@@ -449,6 +449,54 @@ TEST_F(FormTest, TheWheelScrollsTheItemUnderThePointerAndMovesNoFocus) {
                         "wheel B -1 focused"}));
 }
 
+// A wheel turned over a button presses nothing, neither then nor with the next key or click:
+// the escape and help codes of Abort and Help stay unset, so the form runs on.
+TEST_F(FormTest, TheWheelOverAButtonPressesNothingNowOrLater) {
+    struct Follow {
+        const char* name;
+        Input input;
+        std::string focus;
+    };
+    const Follow follows[] = {
+        {"Tab", {keyTab}, "B"},
+        {"F10", {keyF10}, "A"},
+        {"a click on Gamma", click(22, 8), "C"},
+    };
+    struct Over {
+        const char* name;
+        int column;
+        int row;
+    };
+    const Over overs[] = {{"Abort", 41, 12}, {"Help", 41, 14}};
+    for (const Over& over : overs) {
+        for (const Follow& follow : follows) {
+            for (const int notches : {1, -1}) {
+                SCOPED_TRACE(std::string(over.name) + ", then " + follow.name + ", notches " +
+                             std::to_string(notches));
+                restart();
+                StandardForm f(log);
+                Button help(40, 14, "~H~elp", actionHelp);
+                f.form.addItem(&help);
+                int helpAsked = 0;
+                f.form.setHelpHook([&](ItemId) { ++helpAsked; });
+                machine.wheel(over.column, over.row, notches);
+                machine.pause(100);
+                if (follow.input.key == keyLeftClick) {
+                    machine.click(follow.input.column, follow.input.row);
+                    machine.pause(1000);
+                } else {
+                    machine.key(follow.input.key);
+                }
+                if (follow.input.key != keyF10) machine.key(keyF10);
+                EXPECT_EQ(f.form.run(), actionFinish);
+                EXPECT_EQ(helpAsked, 0);
+                EXPECT_EQ(f.focusName(), follow.focus);
+                EXPECT_TRUE(machine.scriptDone());
+            }
+        }
+    }
+}
+
 TEST_F(FormTest, DefaultHelpHookBeeps) {
     ProbeItem alpha(log, "A", 20, 5, 10);
     HotKeyItem help(keyF1, actionHelp);

@@ -140,14 +140,22 @@ public:
     // (129 for a lost terminal). What the hook writes with consoleWrite appears after the
     // terminal is restored.
     void setHangUpHook(std::function<void()> hook) { hangUpHook_ = std::move(hook); }
+    // Called each time the backend is about to wait for input and none waits (the program
+    // has handled what came): the moment to keep ready what a crash would need. Called from
+    // the code that waits, never from a signal handler.
+    void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
 protected:
     // Calls the hook, if there is one, and forgets it: a hang-up noticed again while the
     // hook runs does not run it twice.
     void runHangUpHook();
+    void runIdleHook() {
+        if (idleHook_) idleHook_();
+    }
 
 private:
     std::function<void()> hangUpHook_;
+    std::function<void()> idleHook_;
 };
 
 // The installed platform. installPlatform does not take ownership.

@@ -219,6 +219,7 @@ void ScriptedPlatform::waitForInput(int timeoutMs) {
     int64_t next = nextEventTime();
     if (next >= 0 && next <= now) return;
     if (!wakeQueue_.empty() && (next < 0 || wakeQueue_.front() < next)) next = wakeQueue_.front();
+    runIdleHook();
     if (next < 0 && timeoutMs < 0) {
         scriptExhausted("the program waits for input the script does not hold");
     }

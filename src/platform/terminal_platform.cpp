@@ -1,9 +1,9 @@
 #include "platform/terminal_platform.h"
 
-#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 #include <algorithm>
 #include <chrono>
@@ -154,7 +154,7 @@ void TerminalPlatform::takeTerminal() {
     resizeDueMs_ = -1;
     resizeHeld_ = false;
     writer_.invalidate();
-    writerBeforePending_.reset();
+    writerCanTakeBack_ = false;
     frameWanted_ = false;
     active_ = true;
 
@@ -191,8 +191,8 @@ void TerminalPlatform::giveTerminalBack() {
     terminal_signals::setEmergencyRestore(nullptr);
     emergencyDone = 1;  // a crash from here on finds the terminal given back already
     // A frame none of which has gone out yet would only be left behind at once.
-    if (writerBeforePending_ && console_.discardUnstartedPending()) writer_ = *writerBeforePending_;
-    writerBeforePending_.reset();
+    if (writerCanTakeBack_ && console_.discardUnstartedPending()) writer_.takeBackUpdate();
+    writerCanTakeBack_ = false;
     std::string restore = writer_.finish();
     restore += emergencyRestoreBytes();
     if (description_.leaveAltScreen.empty()) {
@@ -283,7 +283,7 @@ void TerminalPlatform::draw() {
         applyResize();
     }
     if (console_.outputPending()) {
-        if (console_.pendingStarted() || !writerBeforePending_) {
+        if (console_.pendingStarted() || !writerCanTakeBack_) {
             // Part of it is out: the rest must follow before anything else, and the newest
             // picture after it.
             frameWanted_ = true;
@@ -291,20 +291,16 @@ void TerminalPlatform::draw() {
         }
         // Nothing of that frame has gone out: the newest picture takes its place.
         console_.discardUnstartedPending();
-        writer_ = *writerBeforePending_;
+        writer_.takeBackUpdate();
     }
     frameWanted_ = false;
-    FrameWriter before = writer_;
+    writerCanTakeBack_ = false;
     const std::string bytes =
         writer_.update(cells_.data(), cursorColumn_, cursorRow_,
                        cursorLookFor(cursorTop_, cursorBottom_), terminalColumns_, terminalRows_);
     if (bytes.empty()) return;
     console_.send(bytes);
-    if (console_.outputPending()) {
-        writerBeforePending_ = std::move(before);
-    } else {
-        writerBeforePending_.reset();
-    }
+    writerCanTakeBack_ = console_.outputPending();
 }
 
 void TerminalPlatform::applyResize() {
@@ -324,7 +320,7 @@ void TerminalPlatform::applyResize() {
 
 void TerminalPlatform::writePending() {
     if (!console_.flushPending()) hangUp();
-    if (!console_.outputPending()) writerBeforePending_.reset();
+    if (!console_.outputPending()) writerCanTakeBack_ = false;
 }
 
 int TerminalPlatform::waitLimit(int timeoutMs) {
@@ -438,6 +434,7 @@ bool TerminalPlatform::keyWaiting() {
 KeyStroke TerminalPlatform::readKey() {
     while (keys_.empty()) {
         present();
+        runIdleHook();
         waitOnce(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
@@ -490,6 +487,13 @@ void TerminalPlatform::handleSignals() {
         const bool afterQuiet = resizeDueMs_ < 0 && now - lastResizeMs_ >= resizeSettleMs;
         lastResizeMs_ = now;
         console_.size(resizedColumns_, resizedRows_);
+        // A second signal for the resize just drawn (a terminal that sets the pixel size
+        // apart from the cells sends two): the size it finds is the one drawn, and there is
+        // nothing to do.
+        if (!afterQuiet && resizeDueMs_ < 0 && resizedColumns_ == terminalColumns_ &&
+            resizedRows_ == terminalRows_) {
+            return;
+        }
         smallestColumns_ = std::min(smallestColumns_, resizedColumns_);
         smallestRows_ = std::min(smallestRows_, resizedRows_);
         // Back at the size drawn for: the terminal went through another size (its signals
@@ -538,6 +542,7 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             left = static_cast<int>(end - milliseconds());
             if (left <= 0) return;
         }
+        runIdleHook();
         waitOnce(left);
         // A key that came is handled before the next frame, which then shows its effect:
         // drawn now, the frame would show the picture from before the key.
@@ -581,7 +586,7 @@ void TerminalPlatform::ringBell() {
     // Queued behind a frame still on its way, never waited for: a slow link must not hold
     // up the keys. The frame it follows can no longer be replaced, or the bell would go too.
     console_.send(description_.ringBell);
-    writerBeforePending_.reset();
+    writerCanTakeBack_ = false;
 }
 
 // ---- operating system

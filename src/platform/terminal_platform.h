@@ -148,9 +148,9 @@ private:
     int resizedRows_ = 25;
     int smallestColumns_ = 80;  // the smallest size seen since the picture was drawn
     int smallestRows_ = 25;
-    // The writer as it stood before the frame that is still wholly pending, so a newer
-    // picture can take that frame's place.
-    std::optional<FrameWriter> writerBeforePending_;
+    // The frame still wholly pending can be taken back from the writer, so a newer picture
+    // can take its place.
+    bool writerCanTakeBack_ = false;
     bool frameWanted_ = false;     // a picture waits for the pending output to go out
     bool statusAnswered_ = false;  // the terminal answered the status request at start
     bool active_ = false;          // the terminal is set up as ours

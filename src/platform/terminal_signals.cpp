@@ -1,12 +1,15 @@
 #include "platform/terminal_signals.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
+#include "platform/draft_on_crash.h"
 #include "platform/file_on_signal.h"
+#include "platform/thread_signals.h"
 
 namespace terminal_signals {
 
@@ -50,10 +53,28 @@ void onSignal(int signalNumber) {
     wake();
 }
 
-// A crash: give the terminal back, then die of the same signal.
+// The thread that runs the fatal path; 0 while none does.
+std::atomic<pid_t> fatalThread{0};
+
+// A deadly signal, on whichever thread it came: the unfinished file goes, the terminal is
+// given back, and the program dies of the same signal. A crash (a fault's signal) first
+// writes the draft kept ready and says so once the terminal is back; a signal sent from
+// outside (SIGQUIT, SIGUSR1) saves nothing, as Ctrl-C does not. Another thread's signal
+// meanwhile waits for that end; a second one on the way (a different signal, on this
+// thread) ends it at once.
 void onFatal(int signalNumber) {
-    file_on_signal::removeNow();
-    if (EmergencyRestore restore = emergency.load()) restore();
+    const auto self = static_cast<pid_t>(::syscall(SYS_gettid));
+    pid_t none = 0;
+    if (!fatalThread.compare_exchange_strong(none, self) && none != self) {
+        for (;;) ::pause();
+    }
+    if (none == 0) {
+        file_on_signal::removeNow();
+        const bool crashed = thread_signals::raisedByFault(signalNumber);
+        if (crashed) draft_on_crash::writeNow();
+        if (EmergencyRestore restore = emergency.load()) restore();
+        if (crashed) draft_on_crash::tellNow();
+    }
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }

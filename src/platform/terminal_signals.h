@@ -15,9 +15,10 @@ namespace terminal_signals {
 
 // Installs the handlers and makes the pipe (once); false if the pipe cannot be made.
 // Every signal whose default ends the program is handled: the ending ones (SIGINT, SIGTERM,
-// SIGHUP) are recorded, the first one kept; the others (a crash, SIGQUIT, SIGUSR1, ...) give
-// the terminal back and remove the file of platform/file_on_signal.h before the program
-// dies of them.
+// SIGHUP) are recorded, the first one kept; the others (a crash, SIGQUIT, SIGUSR1, ...),
+// on any thread, remove the file of platform/file_on_signal.h and give the terminal back
+// before the program dies of them; a crash's (platform/thread_signals.h) writes the draft of
+// platform/draft_on_crash.h first.
 bool install();
 // Puts back what each signal did before install() (when the platform goes away).
 void uninstall();

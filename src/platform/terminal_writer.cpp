@@ -1,8 +1,10 @@
 #include "platform/terminal_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -37,6 +39,138 @@ std::string horizontalMove(int from, int to) {
 
 const std::string& shorter(const std::string& a, const std::string& b) {
     return b.size() < a.size() ? b : a;
+}
+
+// Each shift costs a delete, an insert and a move: a few cells must be saved to pay.
+constexpr int leastGain = 6;
+// Text moves by a word or a few at a time; a row in pieces is a new picture, not a shifted
+// one. These bound the search on a frame that changes much.
+constexpr int farthest = 32;
+constexpr std::size_t edgeRuns = 6;
+
+bool sameCell(const uint8_t* a, int i, const uint8_t* b, int j) {
+    return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
+}
+
+// The first column from `column` on whose cell differs byte for byte; screenColumns when
+// none. Four cells a word: most of a row is the same.
+int nextDifferentCell(const uint8_t* a, const uint8_t* b, int column) {
+    constexpr int cellsAWord = sizeof(uint64_t) / 2;
+    static_assert(screenColumns % cellsAWord == 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (column >= screenColumns) return screenColumns;
+        int word = column / cellsAWord;
+        // The cells of the first word before `column` do not count.
+        uint64_t skipped = ~uint64_t{0} << (16 * (column % cellsAWord));
+        for (; word < screenColumns / cellsAWord; ++word) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a + word * sizeof x, sizeof x);
+            std::memcpy(&y, b + word * sizeof y, sizeof y);
+            if (const uint64_t differs = (x ^ y) & skipped; differs != 0) {
+                return word * cellsAWord + std::countr_zero(differs) / 16;
+            }
+            skipped = ~uint64_t{0};
+        }
+        return screenColumns;
+    } else {
+        while (column < screenColumns && sameCell(a, column, b, column)) ++column;
+        return std::min(column, screenColumns);
+    }
+}
+
+// The runs of changed cells of a row: a shift spans from the start of one to the end of
+// another. An unchanged cell parts two runs, so a row holds at most half its width of them.
+struct ChangedRuns {
+    std::array<int, screenColumns / 2 + 1> starts;
+    std::array<int, screenColumns / 2 + 1> ends;
+    // The changed cells in the runs before each run, and in all of them at the end.
+    std::array<int, screenColumns / 2 + 2> changedBefore;
+    std::size_t count = 0;
+
+    int changed() const { return changedBefore[count]; }
+    int changed(std::size_t first, std::size_t last) const {
+        return changedBefore[last + 1] - changedBefore[first];
+    }
+    // The search looks only at spans that start and end among the first or last runs.
+    static bool atAnEdge(std::size_t run, std::size_t count) {
+        return run < edgeRuns || run + edgeRuns >= count;
+    }
+};
+
+ChangedRuns changedRuns(const uint8_t* now, const uint8_t* was) {
+    ChangedRuns runs;
+    runs.changedBefore[0] = 0;
+    for (int column = nextDifferentCell(now, was, 0); column < screenColumns;
+         column = nextDifferentCell(now, was, column)) {
+        const int start = column;
+        while (column < screenColumns && !sameCell(now, column, was, column)) ++column;
+        runs.starts[runs.count] = start;
+        runs.ends[runs.count] = column;
+        runs.changedBefore[runs.count + 1] = runs.changedBefore[runs.count] + column - start;
+        ++runs.count;
+    }
+    return runs;
+}
+
+// For one distance, how many cells from `from` up to each column of [from, to] would be
+// right after the shift, so that every span within is weighed at once.
+using MatchCounts = std::array<int, screenColumns + 1>;
+void countMatches(const uint8_t* now, const uint8_t* was, int by, int from, int to,
+                  MatchCounts& matchedBefore) {
+    matchedBefore[static_cast<std::size_t>(from)] = 0;
+    for (int column = from; column < to; ++column) {
+        const int source = column - by;
+        const bool matches =
+            source >= 0 && source < screenColumns && sameCell(now, column, was, source);
+        matchedBefore[static_cast<std::size_t>(column + 1)] =
+            matchedBefore[static_cast<std::size_t>(column)] + (matches ? 1 : 0);
+    }
+}
+
+// The best shift found so far and what it gains; the search may try distances in any order,
+// so that a tie goes to the smallest by, left and right whatever the order.
+struct ShiftChoice {
+    FrameWriter::RowShift shift;
+    int gain = leastGain;
+
+    bool found() const { return shift.by != 0; }
+    void offer(const FrameWriter::RowShift& candidate, int candidateGain) {
+        const bool better =
+            candidateGain > gain || (found() && candidateGain == gain &&
+                                     std::tie(candidate.by, candidate.left, candidate.right) <
+                                         std::tie(shift.by, shift.left, shift.right));
+        if (!better) return;
+        shift = candidate;
+        gain = candidateGain;
+    }
+    // Whether a shift that gains at most `bound` could still be taken.
+    bool couldTake(int bound) const { return found() ? bound >= gain : bound > gain; }
+};
+
+// Every span of runs for one distance: the cells the shift gets right, less those it spoils
+// (the span's unchanged cells are taken as spoilt; those the shift keeps are counted back
+// as right). The cells it opens are sent whatever they held.
+void weighSpans(const ChangedRuns& runs, int by, const MatchCounts& matchedBefore,
+                ShiftChoice& choice) {
+    const int distance = std::abs(by);
+    for (std::size_t first = 0; first < runs.count; ++first) {
+        if (!ChangedRuns::atAnEdge(first, runs.count)) continue;
+        for (std::size_t last = first; last < runs.count; ++last) {
+            if (!ChangedRuns::atAnEdge(last, runs.count)) continue;
+            const int changed = runs.changed(first, last);
+            const int left = runs.starts[first];
+            const int right = runs.ends[last];
+            // A shift gains at most the changed cells it spans, less those it opens.
+            if (!choice.couldTake(changed - distance) || distance >= right - left) continue;
+            const int keepFrom = by > 0 ? left + by : left;
+            const int keepTo = by > 0 ? right : right + by;
+            const int gain = matchedBefore[static_cast<std::size_t>(keepTo)] -
+                             matchedBefore[static_cast<std::size_t>(keepFrom)] -
+                             (right - left - changed);
+            choice.offer(FrameWriter::RowShift{left, right, by}, gain);
+        }
+    }
 }
 
 }  // namespace
@@ -87,8 +221,46 @@ std::string FrameWriter::finish() {
     return out;
 }
 
+// A bit a row in rowsKept_.
+static_assert(screenRows <= 32);
+
+FrameWriter::StateBefore FrameWriter::stateNow() const {
+    return StateBefore{shownValid_,    noticeShown_,    shownColumns_, shownRows_,
+                       terminalRow_,   terminalColumn_, pen_,          penKnown_,
+                       inLineDrawing_, shownLook_,      lookKnown_,    terminalWidth_};
+}
+
+void FrameWriter::keepRowBefore(int row) {
+    const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+    std::copy_n(shown_.begin() + first, screenColumns * 2, shownBefore_.begin() + first);
+    rowsKept_ |= 1u << row;
+}
+
+void FrameWriter::takeBackUpdate() {
+    shownValid_ = before_.shownValid;
+    noticeShown_ = before_.noticeShown;
+    shownColumns_ = before_.shownColumns;
+    shownRows_ = before_.shownRows;
+    terminalRow_ = before_.terminalRow;
+    terminalColumn_ = before_.terminalColumn;
+    pen_ = before_.pen;
+    penKnown_ = before_.penKnown;
+    inLineDrawing_ = before_.inLineDrawing;
+    shownLook_ = before_.shownLook;
+    lookKnown_ = before_.lookKnown;
+    terminalWidth_ = before_.terminalWidth;
+    for (int row = 0; row < screenRows; ++row) {
+        if ((rowsKept_ & (1u << row)) == 0) continue;
+        const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+        std::copy_n(shownBefore_.begin() + first, screenColumns * 2, shown_.begin() + first);
+    }
+    rowsKept_ = 0;
+}
+
 std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int cursorRow,
                                 CursorLook look, int terminalColumns, int terminalRows) {
+    before_ = stateNow();
+    rowsKept_ = 0;
     std::string out;
     terminalWidth_ = terminalColumns;
     const bool resized = terminalColumns != shownColumns_ || terminalRows != shownRows_;
@@ -120,15 +292,24 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
         clearTerminal(out);
     }
     constexpr std::size_t rowBytes = screenColumns * 2;
+    // Most frames change a row or two: the others are passed over whole, five at a time
+    // where none of the five changed.
+    constexpr int rowsAtOnce = 5;
+    static_assert(screenRows % rowsAtOnce == 0);
     for (int row = 0; row < screenRows; ++row) {
-        // Most frames change a row or two: the others are passed over whole.
         const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+        if (shownValid_ && row % rowsAtOnce == 0 &&
+            std::memcmp(shown_.data() + first, cells + first, rowBytes * rowsAtOnce) == 0) {
+            row += rowsAtOnce - 1;
+            continue;
+        }
         if (shownValid_ && std::memcmp(shown_.data() + first, cells + first, rowBytes) == 0) {
             continue;
         }
+        keepRowBefore(row);
         sendRow(out, cells, row, place);
+        std::copy_n(cells + first, rowBytes, shown_.begin() + first);
     }
-    std::copy(cells, cells + screenCellBytes, shown_.begin());
     shownValid_ = true;
 
     if (look != CursorLook::hidden) {
@@ -142,8 +323,13 @@ std::string FrameWriter::update(const uint8_t* cells, int cursorColumn, int curs
 
 void FrameWriter::sendChangedCells(std::string& out, const uint8_t* cells, int row,
                                    const Placement& place) {
+    const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
     for (int column = 0; column < screenColumns; ++column) {
-        const std::size_t at = static_cast<std::size_t>((row * screenColumns + column) * 2);
+        if (shownValid_) {
+            column = nextDifferentCell(cells + first, shown_.data() + first, column);
+            if (column == screenColumns) break;
+        }
+        const std::size_t at = first + static_cast<std::size_t>(column * 2);
         if (shownValid_ && looksSame(shown_.data() + at, cells + at)) continue;
         if (const int run = erasableRun(cells, column, row); run > 0) {
             eraseRun(out, cells, column, row, run, place);
@@ -172,97 +358,68 @@ void FrameWriter::restoreRow(int row, const RowState& state) {
 }
 
 void FrameWriter::sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place) {
-    const RowShift shift =
-        shownValid_ && strings_.shiftCharacters ? bestShift(cells, row) : RowShift{};
+    const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+    const RowShift shift = shownValid_ && strings_.shiftCharacters
+                               ? bestShift(cells + first, shown_.data() + first)
+                               : RowShift{};
     if (shift.by == 0) {
         sendChangedCells(out, cells, row, place);
         return;
     }
+    // The row is encoded both ways and the shorter sent (the plain one when they tie),
+    // unless the shifted one is shorter than the plain one can be.
     const RowState before = saveRow(row);
-    std::string plain;
-    sendChangedCells(plain, cells, row, place);
-    const RowState afterPlain = saveRow(row);
-    restoreRow(row, before);
+    const int leastPlain = leastBytesUnshifted(cells, row);
     std::string shifted;
     shiftRow(shifted, cells, row, shift, place);
     sendChangedCells(shifted, cells, row, place);
-    if (shifted.size() < plain.size()) {
+    if (static_cast<int>(shifted.size()) < leastPlain) {
         out += shifted;
         return;
     }
-    restoreRow(row, afterPlain);
+    const RowState afterShifted = saveRow(row);
+    restoreRow(row, before);
+    std::string plain;
+    sendChangedCells(plain, cells, row, place);
+    if (shifted.size() < plain.size()) {
+        restoreRow(row, afterShifted);
+        out += shifted;
+        return;
+    }
     out += plain;
 }
 
-FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* cells, int row) const {
-    const uint8_t* now = cells + row * screenColumns * 2;
-    const uint8_t* was = shown_.data() + row * screenColumns * 2;
-    auto same = [](const uint8_t* a, int i, const uint8_t* b, int j) {
-        return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
-    };
-    // The runs of changed cells: a shift spans from the start of one to the end of another.
-    // An unchanged cell parts two runs, so a row holds at most half its width of them.
-    std::array<int, screenColumns / 2 + 1> starts;
-    std::array<int, screenColumns / 2 + 1> ends;
-    std::size_t runs = 0;
-    for (int column = 0; column < screenColumns; ++column) {
-        if (same(now, column, was, column)) continue;
-        if (runs == 0 || ends[runs - 1] != column) {
-            starts[runs] = column;
-            ends[runs] = column + 1;
-            ++runs;
-        } else {
-            ++ends[runs - 1];
+FrameWriter::RowShift FrameWriter::bestShift(const uint8_t* now, const uint8_t* was) {
+    const ChangedRuns runs = changedRuns(now, was);
+    ShiftChoice choice;
+    if (runs.count == 0) return choice.shift;
+    const int from = runs.starts[0];
+    const int to = runs.ends[runs.count - 1];
+    MatchCounts matchedBefore;
+    // Nearest first: text moves by a column or a word, and once a shift is found the
+    // distances that cannot gain as much (a shift gains at most the changed cells, less
+    // those it opens) are not tried.
+    for (int distance = 1; distance <= std::min(to - from - 1, farthest); ++distance) {
+        if (!choice.couldTake(runs.changed() - distance)) break;
+        for (const int by : {-distance, distance}) {
+            countMatches(now, was, by, from, to, matchedBefore);
+            weighSpans(runs, by, matchedBefore, choice);
         }
     }
-    // Each shift costs a delete, an insert and a move: a few cells must be saved to pay.
-    constexpr int leastGain = 6;
-    // Text moves by a word or a few at a time; a row in pieces is a new picture, not a
-    // shifted one. These bound the search on a frame that changes much.
-    constexpr int farthest = 32;
-    constexpr std::size_t edgeRuns = 6;
-    // A shift gains at most the changed cells it spans.
-    std::array<int, screenColumns / 2 + 2> changedBefore;
-    changedBefore[0] = 0;
-    for (std::size_t i = 0; i < runs; ++i) {
-        changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
+    return choice.shift;
+}
+
+int FrameWriter::leastBytesUnshifted(const uint8_t* cells, int row) const {
+    const std::size_t first = static_cast<std::size_t>(row * screenColumns * 2);
+    const uint8_t* now = cells + first;
+    const uint8_t* was = shown_.data() + first;
+    int bytes = 0;
+    for (int column = nextDifferentCell(now, was, 0); column < screenColumns;
+         column = nextDifferentCell(now, was, column + 1)) {
+        const uint8_t character = now[column * 2];
+        if (character != ' ') bytes += static_cast<int>((*glyphs_)[character].bytes.size());
     }
-    RowShift best;
-    int bestGain = leastGain;
-    const int widest = runs == 0 ? 0 : ends[runs - 1] - starts[0];
-    // For each distance, how many cells up to each column would be right after the shift,
-    // so that every span is weighed at once.
-    std::array<int, screenColumns + 1> matchedBefore{};
-    for (int by = -std::min(widest - 1, farthest); by <= std::min(widest - 1, farthest); ++by) {
-        if (by == 0) continue;
-        for (int column = 0; column < screenColumns; ++column) {
-            const int from = column - by;
-            const bool matches = from >= 0 && from < screenColumns && same(now, column, was, from);
-            matchedBefore[column + 1] = matchedBefore[column] + (matches ? 1 : 0);
-        }
-        for (std::size_t first = 0; first < runs; ++first) {
-            if (first >= edgeRuns && first + edgeRuns < runs) continue;
-            for (std::size_t last = first; last < runs; ++last) {
-                if (last >= edgeRuns && last + edgeRuns < runs) continue;
-                const int changed = changedBefore[last + 1] - changedBefore[first];
-                const int left = starts[first];
-                const int right = ends[last];
-                if (changed <= bestGain || std::abs(by) >= right - left) continue;
-                // The cells the shift gets right, less those it spoils (the span's unchanged
-                // cells are taken as spoilt; those the shift keeps are counted back as right).
-                // The cells it opens are sent whatever they held.
-                const int keepFrom = by > 0 ? left + by : left;
-                const int keepTo = by > 0 ? right : right + by;
-                const int gain =
-                    matchedBefore[keepTo] - matchedBefore[keepFrom] - (right - left - changed);
-                if (gain > bestGain) {
-                    bestGain = gain;
-                    best = RowShift{left, right, by};
-                }
-            }
-        }
-    }
-    return best;
+    return bytes;
 }
 
 void FrameWriter::shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,

@@ -63,6 +63,24 @@ public:
                        int terminalColumns, int terminalRows);
     // The bytes that put the pen and the character set back to the terminal's defaults.
     std::string finish();
+    // Puts the writer back as it stood before the last update, for a frame none of whose
+    // bytes reached the terminal: the next update then draws over what the terminal still
+    // shows. Once, right after that update (anything done since is undone too).
+    void takeBackUpdate();
+
+    // Cells [left, right) of a grid row whose content moved by `by` columns (right when
+    // positive); by 0: no shift worth trying.
+    struct RowShift {
+        int left = 0;
+        int right = 0;
+        int by = 0;
+        bool operator==(const RowShift&) const = default;
+    };
+    // The shift that turns the row the terminal shows (`was`) nearest into the one wanted
+    // (`now`; both screenColumns cells, character then attribute): the one that leaves the
+    // most cells right, by 0 where none leaves enough to pay for itself. Of shifts that
+    // leave as many right, the one of the smallest `by`, then `left`, then `right`.
+    static RowShift bestShift(const uint8_t* now, const uint8_t* was);
 
 private:
     // Clears the whole terminal in the default colours; every cell counts as unsent.
@@ -89,13 +107,6 @@ private:
     bool canRewriteGap(const uint8_t* cells, int row, int fromColumn, int toColumn,
                        const Placement& place) const;
 
-    // Cells [left, right) of a grid row whose content moved by `by` columns (right when
-    // positive); by 0: no shift worth trying.
-    struct RowShift {
-        int left = 0;
-        int right = 0;
-        int by = 0;
-    };
     // What the terminal holds of one row and the writer's state: a row is encoded twice,
     // with and without a shift, and the shorter kept.
     struct RowState {
@@ -108,9 +119,26 @@ private:
     void restoreRow(int row, const RowState& state);
     void sendRow(std::string& out, const uint8_t* cells, int row, const Placement& place);
     void sendChangedCells(std::string& out, const uint8_t* cells, int row, const Placement& place);
-    RowShift bestShift(const uint8_t* cells, int row) const;
+    // The fewest bytes the row's cells can be sent in without a shift: each changed cell
+    // that is not a blank is sent (an erase covers only blanks).
+    int leastBytesUnshifted(const uint8_t* cells, int row) const;
     void shiftRow(std::string& out, const uint8_t* cells, int row, const RowShift& shift,
                   const Placement& place);
+
+    // What takeBackUpdate puts back: the writer's state before the last update and the rows
+    // of the shown frame that update changed.
+    struct StateBefore {
+        bool shownValid, noticeShown;
+        int shownColumns, shownRows;
+        int terminalRow, terminalColumn;
+        Pen pen;
+        bool penKnown, inLineDrawing;
+        CursorLook shownLook;
+        bool lookKnown;
+        int terminalWidth;
+    };
+    StateBefore stateNow() const;
+    void keepRowBefore(int row);
 
     const GlyphTable* glyphs_;  // a pointer, so a writer can be saved and put back whole
     WriterStrings strings_;
@@ -128,4 +156,7 @@ private:
     CursorLook shownLook_ = CursorLook::underline;
     bool lookKnown_ = false;
     int terminalWidth_ = 0;
+    StateBefore before_{};
+    uint32_t rowsKept_ = 0;  // a bit for each row kept in shownBefore_
+    std::array<uint8_t, screenCellBytes> shownBefore_{};
 };

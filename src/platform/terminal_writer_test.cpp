@@ -733,3 +733,445 @@ TEST_F(FrameWriterTest, AGapOfBlanksIsWrittenAgainWhereThePenShowsItTheSame) {
         EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25, c.colours), "");
     }
 }
+
+namespace {
+
+// A Description-like line field: a label, 30 columns of text in white on blue, the rest of
+// the row plain.
+void fieldRow(std::array<uint8_t, screenCellBytes>& cells, int row, const std::string& text) {
+    for (int column = 1; column <= 80; ++column) {
+        const auto at = static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2);
+        const std::size_t i = static_cast<std::size_t>(column - 20);
+        const bool inField = column >= 20 && column < 50;
+        cells[at] = inField && i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+        cells[at + 1] = inField ? 0x1F : 0x07;
+    }
+    const std::string label = "Description:";
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        cells[static_cast<std::size_t>(((row - 1) * screenColumns + 6 + static_cast<int>(i)) * 2)] =
+            static_cast<uint8_t>(label[i]);
+    }
+}
+
+// The bytes as text a reader can compare: ESC as \e, other control bytes in hex.
+std::string readable(const std::string& bytes) {
+    std::string text;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0x1b) {
+            text += "\\e";
+        } else if (c < 0x20 || c >= 0x7f) {
+            const char* digits = "0123456789abcdef";
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        } else {
+            text += ch;
+        }
+    }
+    return text;
+}
+
+// Frames a writer is given one after another: words deleted, inserted and changed in the
+// rows of a memo, a line field typed into until it scrolls and then edited at random, now
+// and then a row of new text; all from one seed.
+class FrameSeries {
+public:
+    explicit FrameSeries(unsigned seed) : seed_(seed) {
+        for (std::string& text : texts_) {
+            for (int w = 0; w < 8; ++w) text += word() + " ";
+        }
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        draw();
+    }
+    // The next frame into cells.
+    void next() {
+        for (int edits = 1 + static_cast<int>(below(3)); edits > 0; --edits) editMemo();
+        editField();
+        draw();
+        if (below(10) == 0) noise(static_cast<int>(18 + below(6)));
+    }
+    int cursorColumn() { return 1 + static_cast<int>(below(80)); }
+    int cursorRow() { return 1 + static_cast<int>(below(25)); }
+
+    std::array<uint8_t, screenCellBytes> cells{};
+
+private:
+    unsigned below(unsigned n) {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 16) % n;
+    }
+    std::string word() {
+        static const char* const words[] = {"a",      "of",       "the",       "disk", "sound",
+                                            "driver", "installs", "megabytes", "386",  "SB"};
+        return words[below(std::size(words))];
+    }
+    void editMemo() {
+        std::string& text = texts_[below(static_cast<unsigned>(texts_.size()))];
+        const std::size_t at = below(static_cast<unsigned>(text.size() + 1));
+        switch (below(4)) {
+            case 0: text.erase(at, 1 + below(8)); break;
+            case 1: text.insert(at, word() + " "); break;
+            case 2: text.insert(at, std::string(1 + below(3), ' ')); break;
+            default:
+                if (at < text.size()) text[at] = static_cast<char>('A' + below(26));
+        }
+        if (text.size() > 49) text.resize(49);
+    }
+    void editField() {
+        // Typed at the end and scrolled to keep the last 30 shown; at times a character
+        // taken out in the middle or the field started again.
+        switch (below(8)) {
+            case 0:
+                if (!field_.empty()) field_.erase(below(static_cast<unsigned>(field_.size())), 1);
+                break;
+            case 1:
+                if (below(4) == 0) field_.clear();
+                break;
+            default: field_ += static_cast<char>('a' + below(26));
+        }
+        if (field_.size() > 40) field_.erase(0, field_.size() - 40);
+    }
+    void memoRow(int row, const std::string& text, char bar) {
+        auto put = [&](int column, uint8_t character, uint8_t attr) {
+            const auto at = static_cast<std::size_t>(((row - 1) * screenColumns + column - 1) * 2);
+            cells[at] = character;
+            cells[at + 1] = attr;
+        };
+        static const uint8_t blankAttributes[] = {0x70, 0x7F, 0x71, 0x07, 0x0F,
+                                                  0x01, 0x09, 0x17, 0x1E};
+        put(9, 0xB3, 0x1F);
+        for (int column = 10; column <= 58; ++column) {
+            const std::size_t i = static_cast<std::size_t>(column - 10);
+            put(column, i < text.size() ? static_cast<uint8_t>(text[i]) : ' ', 0x1F);
+        }
+        put(59, static_cast<uint8_t>(bar), 0x1F);
+        put(60, 0xB3, 0x1F);
+        for (int column = 61; column <= 80; ++column) put(column, ' ', 0x70);
+        put(66, 'O', 0x70);
+        put(67, 'K', 0x70);
+        for (int column = 61 + static_cast<int>(below(4)); column <= 80; column += 3) {
+            put(column, ' ', blankAttributes[below(std::size(blankAttributes))]);
+        }
+    }
+    void draw() {
+        for (int r = 0; r < 6; ++r) {
+            memoRow(10 + r, texts_[static_cast<std::size_t>(r)], below(4) == 0 ? '*' : '#');
+        }
+        const std::size_t shown = field_.size() > 29 ? field_.size() - 29 : 0;
+        fieldRow(cells, 5, field_.substr(shown));
+    }
+    void noise(int row) {
+        for (int column = 0; column < screenColumns; ++column) {
+            const auto at = static_cast<std::size_t>(((row - 1) * screenColumns + column) * 2);
+            cells[at] = static_cast<uint8_t>(' ' + below(95));
+            cells[at + 1] = static_cast<uint8_t>(below(3) == 0 ? 0x1F : 0x07);
+        }
+    }
+
+    unsigned seed_;
+    std::array<std::string, 6> texts_;
+    std::string field_;
+};
+
+// FNV-1a over every byte the writer sent.
+uint64_t digestOf(const std::string& bytes, uint64_t digest) {
+    for (const char ch : bytes) {
+        digest ^= static_cast<unsigned char>(ch);
+        digest *= 1099511628211ull;
+    }
+    return digest;
+}
+
+}  // namespace
+
+// How many shifts (DCH, CSI n P) the bytes hold.
+int shiftsIn(const std::string& bytes) {
+    int shifts = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+        if (end < bytes.size() && bytes[end] == 'P') ++shifts;
+    }
+    return shifts;
+}
+
+// The bytes of a long series of frames, as the writer sent them before its search for shifts
+// was cut short where no shift can pay: any change in what it sends shows here. Recorded
+// with the writer of that time; the shifts count says the series does shift rows.
+TEST(FrameWriterSeries, TheBytesSentStayTheSame) {
+    GlyphTable glyphs{true, ""};
+    struct Case {
+        int columns;
+        ColourSupport colours;
+        bool erases;  // ECH and back-colour erase
+        uint64_t digest;
+        std::size_t bytes;
+        int shifts;
+    };
+    const Case cases[] = {
+        {80, ColourSupport::sixteen, true, 0x3df7be5227af2a19ull, 1701879, 3157},
+        {97, ColourSupport::sixteen, true, 0x8cd165494647785dull, 1694013, 3157},
+        {80, ColourSupport::monochrome, true, 0x32858f4d57bd1c98ull, 1415863, 3246},
+        {97, ColourSupport::eight, false, 0x65737e636bbabe28ull, 1843499, 3042},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, colours " +
+                     std::to_string(static_cast<int>(c.colours)) + (c.erases ? ", erasing" : ""));
+        WriterStrings strings = shiftingStrings(true);
+        strings.colours = c.colours;
+        strings.eraseCharacters = c.erases;
+        strings.backColourErase = c.erases;
+        FrameWriter writer{glyphs, strings};
+        FrameSeries series(777);
+        uint64_t digest = 14695981039346656037ull;
+        std::size_t bytes = 0;
+        int shifts = 0;
+        for (int frame = 0; frame < 3000; ++frame) {
+            const int column = series.cursorColumn();
+            const std::string sent = writer.update(series.cells.data(), column, series.cursorRow(),
+                                                   CursorLook::underline, c.columns, 25);
+            digest = digestOf(sent, digest);
+            bytes += sent.size();
+            shifts += shiftsIn(sent);
+            series.next();
+        }
+        EXPECT_EQ(digest, c.digest);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(shifts, c.shifts);
+    }
+}
+// The writer's choice for one changed row on a terminal that shifts, erases and fills in the
+// background colour: a shift (DCH and ICH) or the cells sent, and the exact bytes of it
+// (readable: \e for ESC). Moving the cursor back to column 20 ends each.
+TEST_F(RowShiftTest, TheWritersChoiceForOneRowAndItsBytes) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct Case {
+        const char* name;
+        bool field;  // a line field's row; otherwise a memo's
+        std::string before, after;
+        bool shifted;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"field: a character typed", true, "abcdefgh", "abcdefghi", false,
+         "\\e[8;28H\\e[97;44mi\\e[9D"},
+        {"field: scrolled by one to the left", true, text.substr(0, 29), text.substr(1, 29), true,
+         "\\e[8;20H\\e[P\\e[28C\\e[@\\e[97;44mD\\e[29D"},
+        {"field: scrolled by one to the right", true, text.substr(1, 29), text.substr(0, 29), true,
+         "\\e[8;48H\\e[P\\e[28D\\e[@\\e[97;44ma\\x08"},
+        {"field: scrolled by two", true, text.substr(0, 29), text.substr(2, 29), true,
+         "\\e[8;20H\\e[2P\\e[27C\\e[2@\\e[97;44mDE\\e[29D"},
+        {"field: a character taken out in the middle", true, text.substr(0, 29),
+         text.substr(0, 10) + text.substr(11, 18), true,
+         "\\e[8;30H\\e[P\\e[18C\\e[@\\e[97;44m \\e[29D"},
+        {"field: seven cells moved by one", true, "abcdefg", "bcdefg", false,
+         "\\e[8;20H\\e[97;44mbcdefg\\e[24X\\e[6D"},
+        {"field: nine cells moved by one", true, "abcdefghi", "bcdefghi", false,
+         "\\e[8;20H\\e[97;44mbcdefghi\\e[22X\\e[8D"},
+        {"field: new text", true, "the release installs cleanly", "SOUND DRIVER FOR THE 386 SB",
+         false, "\\e[8;20H\\e[97;44mSOUND DRIVER FOR THE 386 SB \\e[28D"},
+        {"memo: a word pulled up, left by 4", false,
+         "and runs well on a plain 386 with four megabytes",
+         "runs well on a plain 386 with four megabytes;", true,
+         "\\e[8;10H\\e[4P\\e[44C\\e[4@\\e[97;44m;   \\e[38D"},
+        {"memo: a word pushed in, right by 5", false, "runs well on a plain 386 with four",
+         "and  runs well on a plain 386 with four", true,
+         "\\e[8;44H\\e[5P\\e[34D\\e[5@\\e[97;44mand  \\e[5C"},
+        {"memo: moved by 33, farther than a shift goes", false, "one two three four five",
+         std::string(33, ' ') + "one two three", false,
+         "\\e[8;10H\\e[97;44m\\e[33X\\e[33Cone two three\\e[36D"},
+        {"memo: moved by 20", false, "one two three four five six",
+         std::string(20, ' ') + "one two three four five", true,
+         "\\e[8;33H\\e[20P\\e[23D\\e[20@\\e[97;44m\\e[20X\\e[10C"},
+        {"memo: two words swapped", false, "sound driver installs cleanly",
+         "driver sound installs cleanly", false, "\\e[8;10H\\e[97;44mdriver sound\\x08\\x08"},
+        {"memo: one piece left and one right", false, "aaaa bbbbbbbbbb cccc dddddddddd eeee",
+         "aaaa bbbbbbbbbbcccc  dddddddddd eeee", false, "\\e[8;25H\\e[97;44mcccc \\e[10D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
+        auto show = [&](const std::string& shown) {
+            if (c.field) {
+                fieldRow(cells, 8, shown);
+            } else {
+                memoRow(8, shown);
+            }
+        };
+        show(c.before);
+        FrameWriter shifting{glyphs, shiftingStrings(true)};
+        ModelTerminal model(80, 25);
+        model.feed(shifting.update(cells.data(), 1, 1, CursorLook::underline, 80, 25));
+        show(c.after);
+        const std::string bytes =
+            shifting.update(cells.data(), 20, 8, CursorLook::underline, 80, 25);
+        model.feed(bytes);
+        EXPECT_EQ(readable(bytes), c.bytes);
+        EXPECT_EQ(shiftsIn(bytes) == 1, c.shifted);
+        EXPECT_EQ(firstDifference(model, cells.data(), glyphs, 80, 25), "");
+    }
+}
+
+namespace {
+
+// The search for a row's shift as it was first written: every distance up to 32 over every
+// span of changed runs, nothing cut short. The writer's own search must choose as it does.
+FrameWriter::RowShift everyShiftWeighed(const uint8_t* now, const uint8_t* was) {
+    auto same = [](const uint8_t* a, int i, const uint8_t* b, int j) {
+        return a[i * 2] == b[j * 2] && a[i * 2 + 1] == b[j * 2 + 1];
+    };
+    std::array<int, screenColumns / 2 + 1> starts;
+    std::array<int, screenColumns / 2 + 1> ends;
+    std::size_t runs = 0;
+    for (int column = 0; column < screenColumns; ++column) {
+        if (same(now, column, was, column)) continue;
+        if (runs == 0 || ends[runs - 1] != column) {
+            starts[runs] = column;
+            ends[runs] = column + 1;
+            ++runs;
+        } else {
+            ++ends[runs - 1];
+        }
+    }
+    constexpr int leastGain = 6;
+    constexpr int farthest = 32;
+    constexpr std::size_t edgeRuns = 6;
+    std::array<int, screenColumns / 2 + 2> changedBefore;
+    changedBefore[0] = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        changedBefore[i + 1] = changedBefore[i] + ends[i] - starts[i];
+    }
+    FrameWriter::RowShift best;
+    int bestGain = leastGain;
+    const int widest = runs == 0 ? 0 : ends[runs - 1] - starts[0];
+    std::array<int, screenColumns + 1> matchedBefore{};
+    for (int by = -std::min(widest - 1, farthest); by <= std::min(widest - 1, farthest); ++by) {
+        if (by == 0) continue;
+        for (int column = 0; column < screenColumns; ++column) {
+            const int from = column - by;
+            const bool matches = from >= 0 && from < screenColumns && same(now, column, was, from);
+            matchedBefore[column + 1] = matchedBefore[column] + (matches ? 1 : 0);
+        }
+        for (std::size_t first = 0; first < runs; ++first) {
+            if (first >= edgeRuns && first + edgeRuns < runs) continue;
+            for (std::size_t last = first; last < runs; ++last) {
+                if (last >= edgeRuns && last + edgeRuns < runs) continue;
+                const int changed = changedBefore[last + 1] - changedBefore[first];
+                const int left = starts[first];
+                const int right = ends[last];
+                if (changed <= bestGain || std::abs(by) >= right - left) continue;
+                const int keepFrom = by > 0 ? left + by : left;
+                const int keepTo = by > 0 ? right : right + by;
+                const int gain =
+                    matchedBefore[keepTo] - matchedBefore[keepFrom] - (right - left - changed);
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = FrameWriter::RowShift{left, right, by};
+                }
+            }
+        }
+    }
+    return best;
+}
+
+std::string described(const FrameWriter::RowShift& shift) {
+    return "[" + std::to_string(shift.left) + ", " + std::to_string(shift.right) + ") by " +
+           std::to_string(shift.by);
+}
+
+}  // namespace
+
+// The writer's search, cut short where no shift can pay, chooses the same shift as the search
+// that weighs them all: over the rows of a long series of frames, and over rows made to
+// hold pieces moved both ways, repeated text (where several shifts gain alike) and noise.
+TEST(RowShiftSearch, ChoosesAsTheSearchThatWeighsEveryShift) {
+    constexpr std::size_t rowBytes = screenColumns * 2;
+    int compared = 0;
+    int shifts = 0;
+    auto compare = [&](const uint8_t* now, const uint8_t* was) {
+        const FrameWriter::RowShift expected = everyShiftWeighed(now, was);
+        const FrameWriter::RowShift chosen = FrameWriter::bestShift(now, was);
+        ++compared;
+        if (expected.by != 0) ++shifts;
+        return chosen == expected
+                   ? std::string()
+                   : "chose " + described(chosen) + ", wanted " + described(expected);
+    };
+
+    FrameSeries series(4242);
+    std::array<uint8_t, screenCellBytes> before = series.cells;
+    for (int frame = 0; frame < 2000; ++frame) {
+        series.next();
+        for (int row = 0; row < screenRows; ++row) {
+            const std::size_t first = static_cast<std::size_t>(row) * rowBytes;
+            ASSERT_EQ(compare(series.cells.data() + first, before.data() + first), "")
+                << "frame " << frame << ", row " << row;
+        }
+        before = series.cells;
+    }
+
+    unsigned seed = 99;
+    auto below = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % n);
+    };
+    for (int pair = 0; pair < 20000; ++pair) {
+        std::array<uint8_t, rowBytes> was;
+        // Few letters make repeats, where shifts by different distances gain alike.
+        const int letters = 1 + below(pair % 3 == 0 ? 3 : 26);
+        for (std::size_t i = 0; i < rowBytes; i += 2) {
+            was[i] = static_cast<uint8_t>('a' + below(static_cast<unsigned>(letters)));
+            was[i + 1] = below(5) == 0 ? 0x1F : 0x07;
+        }
+        std::array<uint8_t, rowBytes> now = was;
+        for (int pieces = 1 + below(4); pieces > 0; --pieces) {
+            const int left = below(screenColumns);
+            const int right = left + 1 + below(static_cast<unsigned>(screenColumns - left));
+            const int by = below(2) == 0 ? -(1 + below(40)) : 1 + below(40);
+            std::array<uint8_t, rowBytes> moved = now;
+            for (int column = left; column < right; ++column) {
+                const int from = column - by;
+                const auto at = static_cast<std::size_t>(column * 2);
+                if (from >= left && from < right) {
+                    moved[at] = now[static_cast<std::size_t>(from * 2)];
+                    moved[at + 1] = now[static_cast<std::size_t>(from * 2 + 1)];
+                } else {
+                    moved[at] = ' ';
+                }
+            }
+            now = moved;
+        }
+        for (int noise = below(4) == 0 ? below(30) : 0; noise > 0; --noise) {
+            now[static_cast<std::size_t>(below(screenColumns) * 2)] =
+                static_cast<uint8_t>('A' + below(26));
+        }
+        ASSERT_EQ(compare(now.data(), was.data()), "") << "pair " << pair;
+    }
+    EXPECT_GT(shifts, compared / 20);  // the rows did give shifts to choose
+}
+
+// A frame taken back leaves the writer as if it had never been drawn: what comes next is
+// drawn over the frame before, byte for byte as a writer that never saw it draws it. Also
+// after a frame that cleared the terminal (a resize) and one that showed the notice.
+TEST(FrameWriterTakeBack, TheNextFrameIsDrawnOverTheOneBefore) {
+    GlyphTable glyphs{true, ""};
+    FrameWriter writer{glyphs, shiftingStrings(true)};
+    FrameSeries series(31);
+    int sizes[] = {80, 80, 80, 97, 80, 60};
+    for (int frame = 0; frame < 600; ++frame) {
+        SCOPED_TRACE(frame);
+        writer.update(series.cells.data(), 3, 4, CursorLook::underline, 80, 25);
+        const FrameWriter untouched = writer;
+        series.next();
+        const int columns = sizes[frame % std::size(sizes)];
+        writer.update(series.cells.data(), 5, 6, CursorLook::block, columns, 25);
+        writer.takeBackUpdate();
+        series.next();
+        FrameWriter expected = untouched;
+        ASSERT_EQ(
+            readable(writer.update(series.cells.data(), 7, 8, CursorLook::underline, 80, 25)),
+            readable(expected.update(series.cells.data(), 7, 8, CursorLook::underline, 80, 25)));
+    }
+}

@@ -45,6 +45,10 @@ FileId parseFileId(std::string_view bytes) {
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
 
     FileId fileId;
+    const auto withText = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find_first_not_of(' ') != std::string::npos;
+    });
+    if (withText != lines.end()) fileId.firstText = *withText;
     if (lines.size() > static_cast<std::size_t>(fileIdMaxLines)) {
         lines.resize(fileIdMaxLines);
         fileId.cut = true;
@@ -60,17 +64,14 @@ FileId parseFileId(std::string_view bytes) {
 }
 
 std::string fileIdDescription(const FileId& fileId) {
-    for (const std::string& line : fileId.lines) {
-        std::string collapsed;
-        for (char c : line) {
-            if (c == ' ') {
-                if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
-            } else {
-                collapsed += c;
-            }
+    std::string collapsed;
+    for (char c : fileId.firstText) {
+        if (c == ' ') {
+            if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+        } else {
+            collapsed += c;
         }
-        if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-        if (!collapsed.empty()) return collapsed;
     }
-    return {};
+    if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    return collapsed;
 }

@@ -20,6 +20,9 @@ struct FileId {
     bool cut = false;
     // The file is encrypted: it was not read, and has no lines.
     bool encrypted = false;
+    // The first line with something on it, cleaned but whole (not cut to the columns): what
+    // D makes the description of, so that blanks collapsed bring back words the cut lost.
+    std::string firstText;
 
     bool present() const { return !entryName.empty(); }
 };
@@ -32,6 +35,6 @@ bool isFileIdName(std::string_view entryPath, bool& inRoot);
 // DOS editors wrote it), cleaned and fitted. Trailing empty lines are dropped.
 FileId parseFileId(std::string_view bytes);
 
-// The line D offers for Description: the first line with something on it, its blanks
-// collapsed to one space and trimmed. The form cuts it to its field.
+// The line D offers for Description: the first line with something on it (firstText,
+// whole), its blanks collapsed to one space and trimmed. The form cuts it to its field.
 std::string fileIdDescription(const FileId& fileId);

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_signals.h"
 #include "release/archive_library.h"
 #include "release/release_entries.h"
 #include "release/release_text.h"
@@ -885,11 +886,20 @@ void Release::State::start(std::unique_ptr<Job> next) {
     job = std::move(next);
     jobKind = job->kind();
     Job* j = job.get();
+    // The thread is born with the signals from outside blocked, so a hang-up, Ctrl-C or
+    // resize is always taken by the thread that waits on the terminal and acts on it.
+    sigset_t outside;
+    sigset_t before;
+    thread_signals::fillWorkerMask(outside);
+    pthread_sigmask(SIG_SETMASK, &outside, &before);
     try {
         worker = std::thread([j] { j->run(); });
     } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         j->run();  // no thread to be had: the work is done here, all at once
+        return;
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool Release::State::startNext() {

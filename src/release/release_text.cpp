@@ -11,7 +11,29 @@ namespace {
 constexpr char controlMark = '_';
 constexpr unsigned char escape = 0x1B;
 
+constexpr unsigned char bell = 0x07;
+constexpr unsigned char tab = 0x09;
+constexpr std::size_t tabWidth = 8;
+
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS): a string follows, which a
+// terminal takes whole (a window title, a hyperlink, a status request) and shows nothing of.
+bool opensString(unsigned char byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// Where the text goes on after a string that starts at `from`: past its BEL or its ST
+// (ESC \), at another ESC (which starts a sequence of its own, as a terminal takes it), or
+// at the line's end.
+std::size_t endOfString(std::string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte == bell) return i + 1;
+        if (byte == escape) return i + 1 < line.size() && line[i + 1] == '\\' ? i + 2 : i;
+    }
+    return line.size();
+}
 
 // A character of a UTF-8 name as the PC set shows it; one the set lacks is marked as the
 // rest of the program marks it.
@@ -60,6 +82,12 @@ std::string cleanDizLine(std::string_view line) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(line[k]); };
     while (i < line.size()) {
         const unsigned char byte = at(i);
+        if (byte == tab) {
+            // To the next tab stop, as a text viewer shows it.
+            out.append(tabWidth - out.size() % tabWidth, ' ');
+            ++i;
+            continue;
+        }
         if (byte != escape) {
             out += isControl(byte) ? controlMark : static_cast<char>(byte);
             ++i;
@@ -71,6 +99,8 @@ std::string cleanDizLine(std::string_view line) {
             ++i;
             while (i < line.size() && at(i) >= 0x20 && at(i) <= 0x3F) ++i;
             if (i < line.size() && at(i) >= 0x40 && at(i) <= 0x7E) ++i;
+        } else if (i < line.size() && opensString(at(i))) {
+            i = endOfString(line, i + 1);
         } else {
             // ESC, any intermediates, then its final byte.
             while (i < line.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;

@@ -13,6 +13,7 @@
 std::string cleanEntryName(std::string_view name);
 
 // One line of a FILE_ID.DIZ (no line end in it): the bytes as code page 437, every escape
-// sequence removed (ESC [ parameters final-byte, and ESC with its next byte), other
-// control bytes as "_".
+// sequence removed (ESC [ parameters final-byte; an OSC, DCS, APC, PM or SOS string whole,
+// to its BEL or ST or the line's end; ESC with its next byte), a Tab as blanks to the next
+// column of eight, other control bytes as "_".
 std::string cleanDizLine(std::string_view line);

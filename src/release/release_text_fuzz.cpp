@@ -1,6 +1,7 @@
 // Fuzz target: the texts of a hostile archive. Whatever the bytes of an entry name or a
 // FILE_ID.DIZ, what comes out holds no control byte, the DIZ keeps to 10 lines of 45
-// characters, and what D copies keeps to 40 characters with single blanks between words.
+// characters, and what D offers is no longer than the line it comes from, with single blanks
+// between words.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (line.size() > static_cast<std::size_t>(fileIdMaxColumns)) fault("line too long");
         checkShowable(line, "control byte in a DIZ line");
     }
+    checkShowable(fileId.firstText, "control byte in the DIZ's first line");
+    // D's line comes whole from the first line with text (the form cuts it to its field).
     const std::string description = fileIdDescription(fileId);
-    if (description.size() > static_cast<std::size_t>(fileIdMaxColumns))
-        fault("description too long");
+    if (description.size() > fileId.firstText.size()) fault("description longer than its line");
+    checkShowable(description, "control byte in the description");
     if (description.find("  ") != std::string::npos) fault("blanks not collapsed");
     if (!description.empty() && (description.front() == ' ' || description.back() == ' '))
         fault("description not trimmed");

@@ -45,9 +45,25 @@ TEST(ReleaseText, DizLinesLoseTheirEscapeSequences) {
          "c",
          "AB"},
         {"a sequence cut at the line's end", "AB\x1b[1;3", "AB"},
+        {"a title to its BEL", "\x1b]0;TITLE\x07GAME", "GAME"},
+        {"a title to its ST", "\x1b]2;TITLE\x1b\\GAME", "GAME"},
+        {"a hyperlink keeps only its text", "\x1b]8;;http://x/\x1b\\link\x1b]8;;\x1b\\.", "link."},
+        {"a status request (DCS)", "A\x1bP$q m\x1b\\B\x1bP1$r0m\x1b\\C", "ABC"},
+        {"APC, PM and SOS strings",
+         "\x1b_hidden\x1b\\A\x1b^private\x07"
+         "B\x1bXstring\x1b\\C",
+         "ABC"},
+        {"a string to the line's end", "AB\x1b]0;never ended", "AB"},
+        {"a string cut by another sequence", "\x1b]0;x\x1b[1mA", "A"},
+        {"a string's text is never shown, control bytes and all", "\x1bP\x07", ""},
         {"code page 437 as written", "\xc9\xcd\xbb \x80", "\xc9\xcd\xbb \x80"},
+        {"a Tab is blanks to the next column of eight", "A\tB\t\tC\t",
+         "A       B               C       "},
+        {"a Tab at a tab stop is eight blanks", "ABCDEFGH\tI", "ABCDEFGH        I"},
+        {"a Tab after a removed sequence counts what shows", "\x1b[1mAB\tC", "AB      C"},
         {"other control bytes",
-         "A\tB\x07"
+         "A\x01"
+         "B\x07"
          "C\x7f",
          "A_B_C_"},
     };
@@ -118,12 +134,25 @@ TEST(FileId, DescriptionIsTheFirstLineWithTextItsBlanksCollapsed) {
          {"Super Game Deluxe - the space shooter of the year (c) 1997"},
          "Super Game Deluxe - the space shooter of the year (c) 1997"},
         {"nothing", {"", " "}, ""},
+        {"Tabs are blanks", {"GAME\tv1.0\t\tby  Someone"}, "GAME v1.0 by Someone"},
+        {"blanks collapsed before the cut, past the panel's columns",
+         {"GAME v1.0" + std::string(40, ' ') + "by Someone"},
+         "GAME v1.0 by Someone"},
+        {"escape sequences gone before the cut",
+         {"\x1b]0;" + std::string(60, 'T') + "\x07\x1b[1;33mGAME\x1b[0m v1.0"},
+         "GAME v1.0"},
+        {"a long line's words past the panel's 45 columns",
+         {std::string(30, 'A') + std::string(20, ' ') + "BBBB CCCC DDDD"},
+         std::string(30, 'A') + " BBBB CCCC DDDD"},
+        {"the first line with text, not the first line",
+         {"\t", "\x1b[2J", "  Then this"},
+         "Then this"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileId fileId;
-        fileId.lines = c.lines;
-        EXPECT_EQ(fileIdDescription(fileId), c.expected);
+        std::string text;
+        for (const std::string& line : c.lines) text += line + "\r\n";
+        EXPECT_EQ(fileIdDescription(parseFileId(text)), c.expected);
     }
 }
 

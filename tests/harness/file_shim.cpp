@@ -3,13 +3,20 @@
 //   QC_SHIM_SLOW_FSYNC_MS=N   every fsync takes N ms longer, and first creates the file
 //                             QC_SHIM_FSYNC_MARK (when set) so the test knows it is in one;
 //   QC_SHIM_FULL_DISK=PREFIX  a write to a file whose name starts with PREFIX fails with
-//                             ENOSPC, as on a full disk.
+//                             ENOSPC, as on a full disk (write, pwrite and pwrite64);
+//   QC_SHIM_READ_ONLY=PREFIX  opening such a file for writing fails with EROFS, as on a
+//                             read-only file system (which binds root too, unlike a mode);
+//   QC_SHIM_FAULT_ON_READ=TEXT a read that brings TEXT (a key's bytes from the terminal)
+//                             faults with SIGSEGV on the thread that reads: the main one,
+//                             which waits on the terminal. The program has no fault of its
+//                             own to be had on demand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +42,73 @@ bool namedWith(int fd, const char* prefix) {
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+bool fullDisk(int fd) {
+    const char* prefix = std::getenv("QC_SHIM_FULL_DISK");
+    return prefix != nullptr && namedWith(fd, prefix);
+}
+
+bool readOnlyName(const char* path, int flags) {
+    const char* prefix = std::getenv("QC_SHIM_READ_ONLY");
+    if (prefix == nullptr || path == nullptr || (flags & (O_WRONLY | O_RDWR)) == 0) return false;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash != nullptr ? slash + 1 : path;
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+// A write through a pointer the compiler cannot see is null: a real SIGSEGV (and not one
+// the undefined behaviour sanitizer stops first).
+__attribute__((no_sanitize("undefined"))) void fault() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (fullDisk(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, bytes, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
+    static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    if (fullDisk(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, bytes, count, offset);
+}
+
+int open(const char* path, int flags, ...) {
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    if (readOnlyName(path, flags)) {
+        errno = EROFS;
+        return -1;
+    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    va_end(arguments);
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static const auto real = next<int (*)(const char*, int, ...)>("open64");
+    if (readOnlyName(path, flags)) {
+        errno = EROFS;
+        return -1;
+    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    va_end(arguments);
+    return real(path, flags, mode);
+}
 
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
@@ -52,6 +123,17 @@ int fsync(int fd) {
         }
     }
     return real(fd);
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+    static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    const ssize_t got = real(fd, bytes, count);
+    const char* text = std::getenv("QC_SHIM_FAULT_ON_READ");
+    if (got > 0 && text != nullptr && *text != '\0' &&
+        ::memmem(bytes, static_cast<size_t>(got), text, std::strlen(text)) != nullptr) {
+        fault();
+    }
+    return got;
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
