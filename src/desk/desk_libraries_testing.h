@@ -6,3 +6,7 @@
 // again). A table already handed out stays valid.
 void setSqliteLibraryNameForTesting(const char* name);
 void setPqLibraryNameForTesting(const char* name);
+
+// Called by a store at named points inside a change's transaction ("review", "file"); null:
+// none. See deskStep in stores.h.
+void setDeskStepHookForTesting(void (*hook)(const char* step));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk_libraries_testing.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
