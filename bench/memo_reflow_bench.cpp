@@ -204,10 +204,10 @@ MemoFigures run(const MemoSubject& subject, const std::string& directory) {
 }  // namespace
 
 MemoFigures measureMemoReflow(const MemoSubject& subject) {
-    return measuredInFolder<MemoFigures>(
-        "qc-memo", [&](MemoFigures& figures, const std::string& directory) {
-            figures = run(subject, directory);
-        });
+    return measuredInFolder<MemoFigures>("qc-memo",
+                                         [&](MemoFigures& figures, const std::string& directory) {
+                                             figures = run(subject, directory);
+                                         });
 }
 
 }  // namespace bench

@@ -32,8 +32,13 @@ harness::SessionOptions optionsFor(const PasteSubject& subject, const std::strin
     if (subject.isDialog) {
         // dialog draws on standard output; its answer goes to standard error.
         options.standardOutputPath = "/dev/tty";
-        options.arguments = {"--max-input", std::to_string(pasteFieldLength), "--inputbox",
-                             "Description:", "8", "60", ""};
+        options.arguments = {"--max-input",
+                             std::to_string(pasteFieldLength),
+                             "--inputbox",
+                             "Description:",
+                             "8",
+                             "60",
+                             ""};
     } else {
         options.arguments = {"game.zip"};
     }
@@ -108,10 +113,10 @@ PasteFigures run(const PasteSubject& subject, const std::string& directory) {
 }  // namespace
 
 PasteFigures measurePaste(const PasteSubject& subject) {
-    return measuredInFolder<PasteFigures>(
-        "qc-paste", [&](PasteFigures& figures, const std::string& directory) {
-            figures = run(subject, directory);
-        });
+    return measuredInFolder<PasteFigures>("qc-paste",
+                                          [&](PasteFigures& figures, const std::string& directory) {
+                                              figures = run(subject, directory);
+                                          });
 }
 
 }  // namespace bench

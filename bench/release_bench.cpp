@@ -278,12 +278,18 @@ int releaseTable(const std::vector<std::string>& args) {
     const auto perEntry = [](const Subject& many, const Subject& one) {
         return (median(many.peakKb) - median(one.peakKb)) * 1024 / manyFiles - 11;
     };
-    std::printf("%-46s %7.0f B  %7.0f B   (peak raise per entry beyond its name)\n",
-                "listing memory per entry, 100 000-entry zip", perEntry(ourMany, ourOne),
-                perEntry(bsdtarMany, bsdtarOne));
-    std::printf("%-46s %7.0f B             <= %.0f B %s\n", "  of which the entries as held",
-                heldPerEntry, bytesPerEntryAim,
-                heldPerEntry <= bytesPerEntryAim ? "met" : "MISSED");
+    // The peak raise against the aim; the archive library's own share of it is bsdtar's
+    // raise (it holds a zip's whole central directory while it lists), the entries' share
+    // what the layer counts itself, and the rest the allocator's.
+    const double ours = perEntry(ourMany, ourOne);
+    const double library = perEntry(bsdtarMany, bsdtarOne);
+    std::printf("%-46s %7.0f B  %7.0f B   <= %.0f B %s (peak raise beyond the name)\n",
+                "listing memory per entry, 100 000-entry zip", ours, library, bytesPerEntryAim,
+                ours <= bytesPerEntryAim ? "met" : "MISSED");
+    std::printf("%-46s %7.0f B\n", "  of which the library's reader (bsdtar's raise)", library);
+    std::printf("%-46s %7.0f B\n", "  of which the entries as held", heldPerEntry);
+    std::printf("%-46s %7.0f B\n", "  of which the rest (allocator, thread arena)",
+                ours - library - heldPerEntry);
     return 0;
 }
 

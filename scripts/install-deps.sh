@@ -15,6 +15,7 @@ packages=(
   libgtest-dev
   libvterm-dev
   clang
+  clang-format
   libclang-rt-dev
   libarchive-dev
   # Headers of the desk's stores (loaded with dlopen), named by debian/control.

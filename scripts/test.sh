@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the builds need (scripts/install-deps.sh), then builds and runs every test,
+# Installs what the builds need (scripts/install-deps.sh), checks the layout of the code
+# (scripts/check-format.sh), then builds and runs every test,
 # one preset of CMakePresets.json after the other: a plain build (release, in build/), the
 # fuzz targets briefly (fuzz: clang's libFuzzer, in build-fuzz/), then everything again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (asan, in build-asan/). Warnings are errors
@@ -12,6 +13,9 @@ cd "$root"
 jobs=$(nproc)
 
 bash scripts/install-deps.sh
+
+# The layout first: it takes a second and names the file to fix.
+bash scripts/check-format.sh
 
 for preset in release fuzz asan; do
   cmake --preset "$preset" >/dev/null

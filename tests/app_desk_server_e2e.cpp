@@ -41,8 +41,8 @@ bool cluster(const std::string& action) {
 std::string serverUri(const std::string& database, const std::string& user = "") {
     const char* host = std::getenv("PGHOST");
     const char* port = std::getenv("PGPORT");
-    return "postgresql://" + (user.empty() ? "" : user + "@") + (host ? host : "localhost") +
-           ":" + (port ? port : "5432") + "/" + database;
+    return "postgresql://" + (user.empty() ? "" : user + "@") + (host ? host : "localhost") + ":" +
+           (port ? port : "5432") + "/" + database;
 }
 
 class ServerDeskTest : public AppTest {
@@ -218,15 +218,16 @@ TEST_F(ServerDeskTest, ACopiedDeskListsByteForByteAsTheFileItCameFrom) {
 
     const Run copied = command(withDesk({"--copy-desk", file, desk}));
     EXPECT_EQ(copied.status, 0) << copied.err;
-    EXPECT_EQ(copied.out, "copied 6 rows (4 reviews and 2 files) from " + file + " to " + desk +
-                              "\n");
+    EXPECT_EQ(copied.out,
+              "copied 6 rows (4 reviews and 2 files) from " + file + " to " + desk + "\n");
     const Run again = command(withDesk({"--copy-desk", file, desk}));
-    EXPECT_EQ(again.out, "copied 0 rows (0 reviews and 0 files) from " + file + " to " + desk +
-                             "\n");
+    EXPECT_EQ(again.out,
+              "copied 0 rows (0 reviews and 0 files) from " + file + " to " + desk + "\n");
 
-    for (const std::vector<std::string>& list :
-         {std::vector<std::string>{"--list"}, {"--list", "--all"}, {"--list", "--all", "--csv"},
-          {"--list", "G?M[A-F]"}}) {
+    for (const std::vector<std::string>& list : {std::vector<std::string>{"--list"},
+                                                 {"--list", "--all"},
+                                                 {"--list", "--all", "--csv"},
+                                                 {"--list", "G?M[A-F]"}}) {
         SCOPED_TRACE(list.back());
         const Run fromFile = command(withDesk(list, file));
         const Run fromServer = command(withDesk(list));

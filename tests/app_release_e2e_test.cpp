@@ -343,6 +343,55 @@ TEST_F(AppReleaseTest, DAndNGoIntoTheReport) {
     EXPECT_NE(report.find("\r\nReview Completed by:    Zed\r\n"), std::string::npos) << report;
 }
 
+TEST_F(AppReleaseTest, ASolid7ZipShowsItsFilesAtOnceAndItsDizOnceRead) {
+    // The FILE_ID.DIZ last in the one solid block, behind 16 MB that take bzip2 about half a
+    // second to unpack; the files are listed from the headers at the archive's end.
+    std::vector<TestFile> files;
+    for (int i = 0; i < 8; ++i) {
+        files.push_back({release_test::numbered("PART", i, ".DAT"),
+                         noise(2 << 20, static_cast<unsigned>(i) + 1), june15th1996});
+    }
+    files.push_back({"FILE_ID.DIZ", "SOLID GAME v2.0\r\n", march4th1997});
+    writeArchive(path("GAME.7Z"), Format::sevenZip, files, "7zip:compression=bzip2");
+    startWith({"GAME.7Z"});
+    const std::string reading = "│reading FILE_ID.DIZ..." + std::string(11, ' ');
+
+    // The listing shows while the DIZ is still being read.
+    session->key("F3");
+    ASSERT_TRUE(session->waitForText("reading FILE_ID.DIZ...")) << session->screenText();
+    EXPECT_EQ(session->rowText(7, 1, 9), "│GAME.7Z ");
+    EXPECT_EQ(session->rowText(8),
+              "│  PART0.DAT" + std::string(43, ' ') + "2,097,152  06/15/1996◘│  ");
+    EXPECT_EQ(session->rowText(13, 1, 52), "│9 files  16,777,233 bytes  06/15/1996 to 03/04/1997");
+    EXPECT_EQ(session->rowText(14, 1, 34), reading);
+    EXPECT_EQ(session->rowText(14, 48, 77), std::string(30, ' '));  // no DIZ named yet
+
+    // Esc closes at once: the read stops with the window, and F3 again starts it afresh.
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE")) << session->screenText();
+    session->key("F3");
+    ASSERT_TRUE(session->waitForText("Esc  close (F3 too)")) << session->screenText();
+    EXPECT_EQ(session->rowText(14, 1, 34), reading);
+
+    // Read, it fills its panel.
+    ASSERT_TRUE(session->waitForText("SOLID GAME v2.0", std::chrono::seconds(60)))
+        << session->screenText();
+    EXPECT_EQ(session->rowText(14),
+              "│SOLID GAME v2.0" + std::string(32, ' ') + "FILE_ID.DIZ                  │  ");
+    EXPECT_EQ(session->rowText(15),
+              "│" + std::string(47, ' ') + "in GAME.7Z                   │  ");
+
+    // Kept for the run: the next F3 shows it in its first frame.
+    session->key("Esc");
+    ASSERT_TRUE(session->waitForGone("RELEASE")) << session->screenText();
+    session->key("F3");
+    ASSERT_TRUE(session->waitForText("Esc  close (F3 too)")) << session->screenText();
+    EXPECT_EQ(session->rowText(14, 1, 16), "│SOLID GAME v2.0");
+    EXPECT_EQ(session->screenText().find("reading"), std::string::npos) << session->screenText();
+    session->keys("d");
+    EXPECT_TRUE(session->waitForText("Description taken")) << session->screenText();
+}
+
 TEST_F(AppReleaseTest, F3WithNoArchiveSaysWhy) {
     struct Case {
         const char* name;

@@ -221,8 +221,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (argc != 4) {
             line.refusal = "--copy-desk needs FROM and TO, two desks (files or postgresql:// URIs)";
         } else if (deskNameHoldsPassword(argv[2]) || deskNameHoldsPassword(argv[3])) {
-            line.refusal = "--copy-desk: a password in a URI on the command line shows to every "
-                           "user of this machine; give it in ~/.pgpass or PGPASSWORD";
+            line.refusal =
+                "--copy-desk: a password in a URI on the command line shows to every "
+                "user of this machine; give it in ~/.pgpass or PGPASSWORD";
         } else {
             line.deskCommand = CommandLine::DeskCommand::copyDesk;
             line.copyFrom = argv[2];

@@ -11,10 +11,10 @@
 
 #include "app/desk_use.h"
 #include "app/locale_text.h"
-#include "release/release.h"
 #include "app/report_output.h"
 #include "app/review_draft.h"
 #include "app/review_report.h"
+#include "release/release.h"
 #include "util/file_names.h"
 #include "util/strings.h"
 

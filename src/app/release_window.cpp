@@ -578,12 +578,29 @@ std::string summaryRow(const ReleaseView& source) {
 
 // ---- the entry points ----
 
+namespace {
+
+// Input that came up to the moment the work ended came while it ran: read through the one
+// input path and dropped, up to the wake this puts behind it.
+void dropWaitingInput() {
+    platform().wake();
+    do {
+        keyboard->getKey();
+    } while (keyboard->lastKey() != keyWake);
+}
+
+}  // namespace
+
 bool runWithProgress(ReleaseView& release, bool testing) {
     const int64_t start = platform().milliseconds();
     std::unique_ptr<ProgressBar> bar;
-    for (;;) {
+    for (bool waited = false;; waited = true) {
         const bool more = release.step(std::chrono::milliseconds(0));
-        if (!more || (testing ? !release.testing() : release.listed())) return true;
+        if (!more || (testing ? !release.testing() : release.listed())) {
+            // Work already done (a release read before) leaves what is typed to the window.
+            if (waited) dropWaitingInput();
+            return true;
+        }
         const int64_t elapsed = platform().milliseconds() - start;
         if (!bar && elapsed >= progressDelayMs) {
             // Wide enough for "1,234,567,890 of 1,234,567,890 bytes   Esc cancels".

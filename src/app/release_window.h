@@ -70,8 +70,8 @@ const ReleaseView* keptListing(const std::string& archivePath);
 // The work in hand (the listing, or the test when `testing`) until it ends. Once it has
 // taken progressDelayMs, a progress bar shows how far it is; meanwhile the window waits for
 // input or the worker's wake, and Esc cancels the work (other keys and clicks are read and
-// dropped, so nothing typed meanwhile acts on the window afterwards). False when it was
-// cancelled.
+// dropped, those still waiting when it ends too, so nothing typed meanwhile acts on the
+// window afterwards). False when it was cancelled.
 bool runWithProgress(ReleaseView& release, bool testing);
 inline constexpr int progressDelayMs = 100;
 

@@ -146,6 +146,7 @@ public:
     }
     bool listed() const override { return listed_; }
     void startTest() override {
+        ++testsStarted;
         if (work_ == Work::fileId) work_ = Work::none;
         testing_ = true;
         testStep = 0;
@@ -186,11 +187,11 @@ public:
     int steps = 0;
     int cancels = 0;
     int stops = 0;
+    int testsStarted = 0;
     bool wakeSet = false;
     // The CRC-32 of each entry, in order, that a test run to its end finds.
     std::vector<uint32_t> testedCrcs;
     FileId fileId_;
-    int testStepsRun() const { return testing_ || testStep > 0 ? testStep + 1 : 0; }
 
 private:
     enum class Work { none, list, fileId, test };
@@ -459,21 +460,50 @@ TEST_F(ReleaseWindowTest, TheBarShowsOnlyForWorkOfAHundredMillisecondsOrMore) {
 }
 
 TEST_F(ReleaseWindowTest, KeysTypedDuringWorkDoNotActAfterIt) {
-    // D, N and T typed while the listing runs (and a click on the files) are read and
-    // dropped; Esc afterwards closes the window.
-    release.listSteps = 10;
-    machine.pause(40);
-    machine.key('d');
-    machine.key('n');
-    machine.key('t');
-    machine.click(5, 8);
-    keys({keyEsc});
-    showReleaseWindow(release, taken);
-    EXPECT_EQ(taken.description, "");
-    EXPECT_EQ(taken.disks, 0);
-    EXPECT_EQ(release.testStepsRun(), 0);
-    EXPECT_EQ(release.cancels, 0);
-    EXPECT_TRUE(machine.scriptDone());
+    // D, N and T typed while the listing or the test runs (and a click on the files) are
+    // read and dropped, however many come at once and whenever they come, up to the moment
+    // the work ends; Esc afterwards closes the window.
+    struct Case {
+        const char* name;
+        bool test;    // typed during T's test, else during the listing
+        int steps;    // of 30 ms
+        int typedAt;  // ms after the work starts
+    };
+    const Case cases[] = {
+        {"listing, before the bar", false, 10, 40},
+        {"listing, under the bar", false, 10, 200},
+        {"listing, as it ends", false, 10, 300},
+        {"a listing under 100 ms", false, 3, 40},
+        {"a listing under 100 ms, as it ends", false, 3, 90},
+        {"test, under the bar", true, 10, 200},
+        {"test, as it ends", true, 10, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRelease fresh;
+        Taken answers;
+        int testsAsked = 0;
+        if (c.test) {
+            fresh.testSteps = c.steps;
+            machine.pause(500);
+            machine.key('t');
+            testsAsked = 1;
+        } else {
+            fresh.listSteps = c.steps;
+        }
+        machine.pause(c.typedAt);
+        machine.key('d');
+        machine.key('n');
+        machine.key('t');
+        machine.click(5, 8);
+        keys({keyEsc});
+        showReleaseWindow(fresh, answers);
+        EXPECT_EQ(answers.description, "");
+        EXPECT_EQ(answers.disks, 0);
+        EXPECT_EQ(fresh.testsStarted, testsAsked);
+        EXPECT_EQ(fresh.cancels, 0);
+        EXPECT_TRUE(machine.scriptDone());
+    }
 }
 
 TEST_F(ReleaseWindowTest, ADizReadAfterTheListingFillsItsPanelWhenItIsThere) {

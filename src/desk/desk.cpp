@@ -6,8 +6,6 @@
 
 namespace {
 
-DeskStepHook stepHook = nullptr;
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -34,8 +32,9 @@ DeskResult initDesk(const std::string& where) {
     return initSqliteDesk(where);
 }
 
-void setDeskStepHookForTesting(DeskStepHook hook) { stepHook = hook; }
+// Null in the program; only the desk's test support sets it.
+DeskStepHook deskStepHook = nullptr;
 
 void deskStep(const char* step) {
-    if (stepHook) stepHook(step);
+    if (deskStepHook) deskStepHook(step);
 }

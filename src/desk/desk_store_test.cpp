@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk_libraries_testing.h"
+#include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
 std::string deskFactoryName(const testing::TestParamInfo<const DeskStoreFactory*>& info) {
@@ -36,13 +38,55 @@ std::unique_ptr<Desk> DeskStoreTest::reopen() {
     return opened;
 }
 
-namespace {
-
-// A name with a number: "R7". (GCC 12 warns wrongly about "R" + std::to_string(i).)
 std::string numbered(std::string prefix, int number) {
     prefix += std::to_string(number);
     return prefix;
 }
+
+DeskFile deskFile(const std::string& name, int64_t size, std::optional<uint32_t> crc) {
+    DeskFile f;
+    f.volumeName = "X.ZIP";
+    f.name = name;
+    f.size = size;
+    f.time = 1700000000;
+    f.crc32 = crc;
+    return f;
+}
+
+DeskResult runSqliteSql(const std::string& path, const std::string& sql,
+                        std::vector<std::string>* rows) {
+    const SqliteLibrary* lib = loadSqliteLibrary();
+    if (!lib) return DeskResult::failure(sqliteLibraryProblem());
+    sqlite3* db = nullptr;
+    if (lib->open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        DeskResult failed = DeskResult::failure(lib->errmsg(db));
+        lib->close_v2(db);
+        return failed;
+    }
+    auto collect = [](void* out, int, char** values, char**) {
+        if (out) static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
+        return 0;
+    };
+    DeskResult result;
+    if (lib->exec(db, sql.c_str(), collect, rows, nullptr) != SQLITE_OK) {
+        result = DeskResult::failure(lib->errmsg(db));
+    }
+    lib->close_v2(db);
+    return result;
+}
+
+std::vector<std::string> listed(Desk& desk, const DeskListQuery& query) {
+    std::vector<std::string> rows;
+    DeskResult result = desk.listReviews(query, [&](const DeskReview& r) {
+        rows.push_back(r.name + "@" + std::to_string(r.finishedAt));
+        return true;
+    });
+    EXPECT_TRUE(result.ok) << result.reason;
+    return rows;
+}
+
+namespace {
 
 // Every byte but NUL, which no field can hold (nothing types it).
 std::string everyTextByte() {
@@ -83,16 +127,6 @@ DeskReview review(const std::string& name, int64_t finishedAt, const std::string
     return r;
 }
 
-DeskFile file(const std::string& name, int64_t size, std::optional<uint32_t> crc = std::nullopt) {
-    DeskFile f;
-    f.volumeName = "X.ZIP";
-    f.name = name;
-    f.size = size;
-    f.time = 1700000000;
-    f.crc32 = crc;
-    return f;
-}
-
 void expectSameReview(const DeskReview& got, const DeskReview& want, bool withReport) {
     EXPECT_EQ(got.name, want.name);
     EXPECT_EQ(got.title, want.title);
@@ -112,17 +146,6 @@ void expectSameReview(const DeskReview& got, const DeskReview& want, bool withRe
     EXPECT_EQ(got.host, want.host);
     EXPECT_EQ(got.archivePath, want.archivePath);
     EXPECT_EQ(got.report, withReport ? want.report : "");
-}
-
-// The names and times listed, in order.
-std::vector<std::string> listed(Desk& desk, const DeskListQuery& query) {
-    std::vector<std::string> rows;
-    DeskResult result = desk.listReviews(query, [&](const DeskReview& r) {
-        rows.push_back(r.name + "@" + std::to_string(r.finishedAt));
-        return true;
-    });
-    EXPECT_TRUE(result.ok) << result.reason;
-    return rows;
 }
 
 // Per query, the releases sighted, as "RELEASE" or "RELEASE:reviewer" with a review.
@@ -262,14 +285,15 @@ TEST_P(DeskStoreTest, TheLastHandleIsThisUsersLatest) {
 
 TEST_P(DeskStoreTest, SeenBeforeByNameAndSizeInOtherReleases) {
     ASSERT_TRUE(desk->addReview(review("GAME10", 1000, "Zed"),
-                                {file("SETUP.EXE", 100), file("README.TXT", 10)}, false)
+                                {deskFile("SETUP.EXE", 100), deskFile("README.TXT", 10)}, false)
                     .ok);
     ASSERT_TRUE(
-        desk->addReleaseFiles("GAME11", {file("SETUP.EXE", 100), file("GAME.DAT", 5000)}).ok);
+        desk->addReleaseFiles("GAME11", {deskFile("SETUP.EXE", 100), deskFile("GAME.DAT", 5000)})
+            .ok);
     // Its latest review is the one a sighting names.
     ASSERT_TRUE(desk->addReview(review("GAME10", 2000, "Amy"), {}, false).ok);
     // The release being reviewed holds them too: never a sighting of its own.
-    ASSERT_TRUE(desk->addReleaseFiles("GAME12", {file("SETUP.EXE", 100)}).ok);
+    ASSERT_TRUE(desk->addReleaseFiles("GAME12", {deskFile("SETUP.EXE", 100)}).ok);
 
     const std::vector<DeskFileQuery> queries = {
         {"SETUP.EXE", 100, std::nullopt}, {"README.TXT", 11, std::nullopt},  // another size
@@ -282,11 +306,11 @@ TEST_P(DeskStoreTest, SeenBeforeByNameAndSizeInOtherReleases) {
 }
 
 TEST_P(DeskStoreTest, SeenBeforeBySizeAndCrcMatchesAnyName) {
-    ASSERT_TRUE(desk->addReleaseFiles("GAME10",
-                                      {file("SETUP.EXE", 100, 0xdeadbeef), file("NOCRC.EXE", 100)})
+    ASSERT_TRUE(desk->addReleaseFiles("GAME10", {deskFile("SETUP.EXE", 100, 0xdeadbeef),
+                                                 deskFile("NOCRC.EXE", 100)})
                     .ok);
-    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {file("INSTALL.EXE", 100, 0xdeadbeef),
-                                                 file("BIG.DAT", 100, 0xffffffff)})
+    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {deskFile("INSTALL.EXE", 100, 0xdeadbeef),
+                                                 deskFile("BIG.DAT", 100, 0xffffffff)})
                     .ok);
     const std::vector<DeskFileQuery> queries = {
         {"RENAMED.EXE", 100, 0xdeadbeef},
@@ -300,7 +324,7 @@ TEST_P(DeskStoreTest, SeenBeforeBySizeAndCrcMatchesAnyName) {
 
 TEST_P(DeskStoreTest, SeenBeforeStopsAtMost) {
     for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(desk->addReleaseFiles(numbered("R", i), {file("AD.TXT", 77)}).ok);
+        ASSERT_TRUE(desk->addReleaseFiles(numbered("R", i), {deskFile("AD.TXT", 77)}).ok);
     }
     auto found = seen(*desk, "NEW", {{"AD.TXT", 77, std::nullopt}}, 6);
     ASSERT_EQ(found.size(), 1u);
@@ -309,13 +333,15 @@ TEST_P(DeskStoreTest, SeenBeforeStopsAtMost) {
 }
 
 TEST_P(DeskStoreTest, RecordingAReleaseAgainReplacesItsFilesAndKeepsKnownCrcs) {
-    ASSERT_TRUE(desk->addReleaseFiles("GAME10", {file("A.EXE", 1, 0xaaaa), file("B.EXE", 2, 0xbbbb),
-                                                 file("GONE.TXT", 3)})
-                    .ok);
+    ASSERT_TRUE(
+        desk->addReleaseFiles("GAME10", {deskFile("A.EXE", 1, 0xaaaa), deskFile("B.EXE", 2, 0xbbbb),
+                                         deskFile("GONE.TXT", 3)})
+            .ok);
     // Listed again without a test, B changed, GONE.TXT no longer there.
-    DeskFile changedB = file("B.EXE", 2);
+    DeskFile changedB = deskFile("B.EXE", 2);
     changedB.time += 60;
-    ASSERT_TRUE(desk->addReview(review("GAME10", 1000), {file("A.EXE", 1), changedB}, false).ok);
+    ASSERT_TRUE(
+        desk->addReview(review("GAME10", 1000), {deskFile("A.EXE", 1), changedB}, false).ok);
 
     EXPECT_EQ(seen(*desk, "NEW",
                    {{"A.EXE", 1, 0xaaaa},
@@ -407,7 +433,7 @@ TEST_P(DeskStoreTest, TheListingStopsWhenTheReaderDoes) {
     // And the desk is free for a change straight after.
     ASSERT_TRUE(desk->addReview(review("AFTER", 99), {}, false).ok);
     int files = 0;
-    ASSERT_TRUE(desk->addReleaseFiles("A", {file("1", 1), file("2", 2)}).ok);
+    ASSERT_TRUE(desk->addReleaseFiles("A", {deskFile("1", 1), deskFile("2", 2)}).ok);
     ASSERT_TRUE(
         desk->listReleaseFiles([&](const std::string&, const DeskFile&) { return ++files < 1; })
             .ok);
@@ -419,7 +445,7 @@ TEST_P(DeskStoreTest, TextThatLooksLikeSqlIsStoredAsTyped) {
     DeskReview r = review(typed, 1000, typed);
     r.description = "\"; DELETE FROM release_files; " + typed;
     r.osUser = typed;
-    ASSERT_TRUE(desk->addReview(r, {file(typed, 1)}, true).ok);
+    ASSERT_TRUE(desk->addReview(r, {deskFile(typed, 1)}, true).ok);
     ASSERT_TRUE(desk->addReview(review("SAFE", 500), {}, false).ok);
 
     desk = reopen();
@@ -504,7 +530,7 @@ void killAtStep(const char* step) {
 }
 
 TEST_P(DeskStoreTest, AChangeKilledHalfWayIsNotKeptAtAll) {
-    const std::vector<DeskFile> before = {file("OLD.EXE", 1, 0x1111)};
+    const std::vector<DeskFile> before = {deskFile("OLD.EXE", 1, 0x1111)};
     ASSERT_TRUE(desk->addReleaseFiles("GAME12", before).ok);
     ASSERT_TRUE(desk->addReview(review("GAME12", 1000, "Zed"), {}, false).ok);
 
@@ -526,7 +552,8 @@ TEST_P(DeskStoreTest, AChangeKilledHalfWayIsNotKeptAtAll) {
             std::unique_ptr<Desk> d = openDesk(where, result);
             if (!d) _exit(3);
             d->addReview(review("GAME12", 2000, "Killed"),
-                         {file("NEW1", 1, 1), file("NEW2", 2, 2), file("NEW3", 3, 3)}, false);
+                         {deskFile("NEW1", 1, 1), deskFile("NEW2", 2, 2), deskFile("NEW3", 3, 3)},
+                         false);
             _exit(4);  // not killed: the hook never ran
         }
         int status = 0;
@@ -569,7 +596,7 @@ TEST_P(DeskStoreTest, RunsFinishingAtOnceAreAllKept) {
                 std::vector<DeskLease> others;
                 if (!d->holdLease({r.name, numbered("t", run), "u", "h", "", 0}, others).ok)
                     _exit(4);
-                if (!d->addReview(r, {file(numbered("F", run), i)}, false).ok) _exit(5);
+                if (!d->addReview(r, {deskFile(numbered("F", run), i)}, false).ok) _exit(5);
             }
             _exit(0);
         }

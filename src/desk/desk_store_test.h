@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "desk/desk.h"
 
@@ -38,3 +41,20 @@ protected:
     std::string where;
     std::unique_ptr<Desk> desk;
 };
+
+// Helpers of every desk test file.
+
+// A name with a number: "R7". (GCC 12 warns wrongly about "R" + std::to_string(i).)
+std::string numbered(std::string prefix, int number);
+
+// A file of the volume X.ZIP, as a listing gives it (and as a test read it, with a CRC-32).
+DeskFile deskFile(const std::string& name, int64_t size,
+                  std::optional<uint32_t> crc = std::nullopt);
+
+// The reviews listed, in order, as "NAME@finishedAt".
+std::vector<std::string> listed(Desk& desk, const DeskListQuery& query);
+
+// SQL run on an SQLite desk's file with SQLite itself, outside the store; `rows` gets each
+// row's first column.
+DeskResult runSqliteSql(const std::string& path, const std::string& sql,
+                        std::vector<std::string>* rows = nullptr);

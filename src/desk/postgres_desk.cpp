@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "desk/desk.h"
+#include "desk/desk_rows.h"
 #include "desk/desk_text.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
@@ -98,12 +99,6 @@ constexpr const char* nameLock = "SELECT pg_advisory_xact_lock(5140, hashtext($1
 // The server's clock, in whole seconds since 1970, as the SQLite store keeps its leases.
 #define QC_PG_NOW "floor(extract(epoch FROM now()))::bigint"
 
-// A review's columns in the order readReview takes them; the report comes last.
-#define QC_REVIEW_COLUMNS                                                             \
-    "name, title, reviewer, date, passed, reason, rating, disks, systems, hardware, " \
-    "program_type, description, comments, finished_at, os_user, host, archive_path"
-constexpr int reviewColumnCount = 17;
-
 // The SQLSTATEs after which a change is tried again: it was rolled back whole.
 constexpr const char* serializationFailure = "40001";
 constexpr const char* deadlockDetected = "40P01";
@@ -169,6 +164,18 @@ private:
     PGresult* result_;
 };
 
+// One row of a result, read by column as desk_rows.h reads a row.
+struct ResultRow {
+    const Result& result;
+    int row;
+
+    std::string textAt(int column) const { return result.textAt(row, column); }
+    int64_t integerAt(int column) const { return result.integerAt(row, column); }
+    bool flagAt(int column) const { return result.booleanAt(row, column); }
+    bool isNull(int column) const { return result.isNull(row, column); }
+    std::string bytesAt(int column) const { return result.bytesAt(row, column); }
+};
+
 // A statement's parameters, each sent as text but the report's bytes (binary).
 class Params {
 public:
@@ -176,7 +183,7 @@ public:
     Params& text(std::string_view codePageText) { return utf8(storeTextOfDeskText(codePageText)); }
     Params& utf8(std::string value) { return add(std::move(value), false, 0); }
     Params& integer(int64_t value) { return add(std::to_string(value), false, 0); }
-    Params& boolean(bool value) { return add(value ? "t" : "f", false, 0); }
+    Params& flag(bool value) { return add(value ? "t" : "f", false, 0); }
     Params& bytes(std::string_view data) { return add(std::string(data), false, 1); }
     Params& null() { return add({}, true, 0); }
 
@@ -325,29 +332,6 @@ bool regexOfGlob(std::string_view glob, std::string& regex) {
     }
     regex += "$";
     return true;
-}
-
-DeskReview readReview(const Result& q, int row, bool withReport) {
-    DeskReview r;
-    r.name = q.textAt(row, 0);
-    r.title = q.textAt(row, 1);
-    r.reviewer = q.textAt(row, 2);
-    r.date = q.textAt(row, 3);
-    r.passed = q.booleanAt(row, 4);
-    r.reason = q.textAt(row, 5);
-    r.rating = static_cast<int>(q.integerAt(row, 6));
-    r.disks = static_cast<int>(q.integerAt(row, 7));
-    r.systems = q.textAt(row, 8);
-    r.hardware = q.textAt(row, 9);
-    r.programType = q.textAt(row, 10);
-    r.description = q.textAt(row, 11);
-    r.comments = q.textAt(row, 12);
-    r.finishedAt = q.integerAt(row, 13);
-    r.osUser = q.textAt(row, 14);
-    r.host = q.textAt(row, 15);
-    r.archivePath = q.textAt(row, 16);
-    if (withReport) r.report = q.bytesAt(row, reviewColumnCount);
-    return r;
 }
 
 // The first line of a message of the library or the server, without its line end.
@@ -578,8 +562,7 @@ DeskResult PostgresDesk::prepareForUse(bool create) {
     int version = 0;
     if (DeskResult r = attempt(false, [&] { return schemaVersion(version); }); !r) return r;
     if (version > deskSchemaVersion) {
-        return failure("desk schema version " + std::to_string(version) +
-                       " is newer than this program's " + std::to_string(deskSchemaVersion));
+        return failure(newerSchemaReason(version));
     }
     if (version < deskSchemaVersion) return upgradeSchema();
     return {};
@@ -605,31 +588,15 @@ DeskResult PostgresDesk::addReview(const DeskReview& review, const std::vector<D
             if (kept.rows() > 0) added = DeskAdd::alreadyKept;
         }
         if (added == DeskAdd::added) {
+            Params params;
+            deskReviewParams(params, review);
             DeskResult r = finish(
                 "INSERT INTO reviews (" QC_REVIEW_COLUMNS
                 ", report) VALUES ($1::text, "
                 "$2::text, $3::text, $4::text, $5::boolean, $6::text, $7::integer, $8::integer, "
                 "$9::text, $10::text, $11::text, $12::text, $13::text, $14::bigint, $15::text, "
                 "$16::text, $17::text, $18::bytea)",
-                Params()
-                    .text(review.name)
-                    .text(review.title)
-                    .text(review.reviewer)
-                    .text(review.date)
-                    .boolean(review.passed)
-                    .text(review.reason)
-                    .integer(review.rating)
-                    .integer(review.disks)
-                    .text(review.systems)
-                    .text(review.hardware)
-                    .text(review.programType)
-                    .text(review.description)
-                    .text(review.comments)
-                    .integer(review.finishedAt)
-                    .text(review.osUser)
-                    .text(review.host)
-                    .text(review.archivePath)
-                    .bytes(review.report));
+                std::move(params));
             if (!r) return r;
             deskStep("review");
         }
@@ -708,7 +675,7 @@ DeskResult PostgresDesk::latestOf(const std::vector<std::string>& names,
             Params().utf8(textArray(stored)));
     if (!r.ok()) return failed(r);
     for (int row = 0; row < r.rows(); ++row) {
-        DeskReview review = readReview(r, row, false);
+        DeskReview review = deskReviewOfRow(ResultRow{r, row}, false);
         std::string name = review.name;
         latest.emplace(std::move(name), std::move(review));
     }
@@ -771,28 +738,18 @@ DeskResult PostgresDesk::seenBefore(const std::string& release,
                 "ORDER BY f.release LIMIT $5::integer)) AS s ORDER BY q.i, s.release",
                 params);
         if (!r.ok()) return failed(r);
-        std::vector<std::string> releases;
-        std::unordered_map<std::string, bool> met;
         for (int row = 0; row < r.rows(); ++row) {
             const auto i = static_cast<std::size_t>(r.integerAt(row, 0) - 1);
             if (i >= files.size()) continue;
             DeskSighting sighting;
             sighting.release = r.textAt(row, 1);
-            if (met.emplace(sighting.release, true).second) releases.push_back(sighting.release);
             sightings[i].push_back(std::move(sighting));
         }
+        const std::vector<std::string> releases = releasesSighted(sightings);
         if (releases.empty()) return {};
-        // Each release met once: its latest review is looked up once however many files
-        // it holds.
         std::unordered_map<std::string, DeskReview> latest;
         if (DeskResult l = latestOf(releases, latest); !l) return l;
-        for (std::vector<DeskSighting>& found : sightings) {
-            for (DeskSighting& sighting : found) {
-                if (auto it = latest.find(sighting.release); it != latest.end()) {
-                    sighting.latest = it->second;
-                }
-            }
-        }
+        attachLatestReviews(sightings, latest);
         return {};
     });
     if (!result) sightings.assign(files.size(), {});
@@ -834,18 +791,13 @@ DeskResult PostgresDesk::listReviews(const DeskListQuery& query,
         params.null();
     }
     // The latest of a name is the one no later review of it follows.
-    const char* order = query.oldestFirst ? "ASC" : "DESC";
-    std::string sql = "SELECT " QC_REVIEW_COLUMNS;
-    if (query.withReports) sql += ", report";
-    sql += " FROM reviews AS r WHERE ($1::text IS NULL OR r.name ~ $1::text)";
-    if (!query.all) {
-        sql +=
-            " AND NOT EXISTS (SELECT 1 FROM reviews AS l WHERE l.name = r.name AND "
-            "(l.finished_at, l.id) > (r.finished_at, r.id))";
-    }
-    sql += std::string(" ORDER BY r.finished_at ") + order + ", r.id " + order;
-    return stream(sql.c_str(), std::move(params),
-                  [&](const Result& r, int i) { return row(readReview(r, i, query.withReports)); });
+    const std::string sql =
+        listQuery(query, "($1::text IS NULL OR r.name ~ $1::text)",
+                  "NOT EXISTS (SELECT 1 FROM reviews AS l WHERE l.name = r.name AND "
+                  "(l.finished_at, l.id) > (r.finished_at, r.id))");
+    return stream(sql.c_str(), std::move(params), [&](const Result& r, int i) {
+        return row(deskReviewOfRow(ResultRow{r, i}, query.withReports));
+    });
 }
 
 DeskResult PostgresDesk::listReleaseFiles(
@@ -854,26 +806,14 @@ DeskResult PostgresDesk::listReleaseFiles(
         "SELECT release, volume, volume_name, name, size, time, crc32 "
         "FROM release_files WHERE present ORDER BY release, ordinal",
         {}, [&](const Result& r, int i) {
-            DeskFile file;
-            file.volume = static_cast<int>(r.integerAt(i, 1));
-            file.volumeName = r.textAt(i, 2);
-            file.name = r.textAt(i, 3);
-            file.size = r.integerAt(i, 4);
-            file.time = r.integerAt(i, 5);
-            if (!r.isNull(i, 6)) file.crc32 = static_cast<uint32_t>(r.integerAt(i, 6));
-            return row(r.textAt(i, 0), file);
+            return row(r.textAt(i, 0), deskFileOfRow(ResultRow{r, i}));
         });
 }
 
 DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease>& others) {
     others.clear();
     Params params;
-    params.text(lease.name)
-        .text(lease.token)
-        .text(lease.osUser)
-        .text(lease.host)
-        .text(lease.handle)
-        .integer(deskLeaseSeconds);
+    deskLeaseParams(params, lease).integer(deskLeaseSeconds);
     DeskResult result = attempt(true, [&]() -> DeskResult {
         others.clear();
         // This run's live lease renewed; else a gone one's row taken over (this run's own
@@ -896,6 +836,8 @@ DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease
                 params);
             if (!taken.ok()) return failed(taken);
             if (std::strcmp(lib_.cmdTuples(taken.get()), "0") == 0) {
+                Params inserting;
+                deskLeaseParams(inserting, lease);
                 Result inserted =
                     run("INSERT INTO leases (name, token, os_user, host, handle, since, renewed) "
                         "SELECT $1::text, $2::text, $3::text, $4::text, $5::text, " QC_PG_NOW
@@ -903,12 +845,7 @@ DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease
                         " ON CONFLICT (name, token) DO UPDATE SET os_user = excluded.os_user, "
                         "host = excluded.host, handle = excluded.handle, since = excluded.since, "
                         "renewed = excluded.renewed",
-                        Params()
-                            .text(lease.name)
-                            .text(lease.token)
-                            .text(lease.osUser)
-                            .text(lease.host)
-                            .text(lease.handle));
+                        std::move(inserting));
                 if (!inserted.ok()) return failed(inserted);
             }
         }
@@ -918,16 +855,7 @@ DeskResult PostgresDesk::holdLease(const DeskLease& lease, std::vector<DeskLease
                 "AND renewed + $3::integer > " QC_PG_NOW " ORDER BY since, token",
                 Params().text(lease.name).text(lease.token).integer(deskLeaseSeconds));
         if (!r.ok()) return failed(r);
-        for (int i = 0; i < r.rows(); ++i) {
-            DeskLease other;
-            other.name = r.textAt(i, 0);
-            other.token = r.textAt(i, 1);
-            other.osUser = r.textAt(i, 2);
-            other.host = r.textAt(i, 3);
-            other.handle = r.textAt(i, 4);
-            other.since = r.integerAt(i, 5);
-            others.push_back(std::move(other));
-        }
+        for (int i = 0; i < r.rows(); ++i) others.push_back(deskLeaseOfRow(ResultRow{r, i}));
         return {};
     });
     if (!result) others.clear();

@@ -12,10 +12,10 @@
 
 #include "desk/desk.h"
 #include "desk/desk_copy.h"
+#include "desk/desk_libraries_testing.h"
 #include "desk/desk_store_test.h"
 #include "desk/postgres_uri.h"
 #include "desk/pq_library.h"
-#include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
 namespace {
@@ -120,12 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Postgres, DeskStoreTest, testing::Values(&postgresDeskF
 
 namespace {
 
-// A name with a number: "R7". (GCC 12 warns wrongly about numbered("R", i).)
-std::string numbered(std::string prefix, int number) {
-    prefix += std::to_string(number);
-    return prefix;
-}
-
 DeskReview review(const std::string& name, int64_t finishedAt,
                   const std::string& reviewer = "Zed") {
     DeskReview r;
@@ -141,31 +135,6 @@ DeskReview review(const std::string& name, int64_t finishedAt,
     r.osUser = "zed";
     r.host = "desk1";
     return r;
-}
-
-DeskFile file(const std::string& name, int64_t size, std::optional<uint32_t> crc = std::nullopt) {
-    DeskFile f;
-    f.volumeName = "X.ZIP";
-    f.name = name;
-    f.size = size;
-    f.time = 1700000000;
-    f.crc32 = crc;
-    return f;
-}
-
-DeskFile file_of(const std::string& name, int64_t size,
-                 std::optional<uint32_t> crc = std::nullopt) {
-    return file(name, size, crc);
-}
-
-std::vector<std::string> listedNames(Desk& desk, const DeskListQuery& query) {
-    std::vector<std::string> names;
-    const DeskResult r = desk.listReviews(query, [&](const DeskReview& row) {
-        names.push_back(row.name + "@" + std::to_string(row.finishedAt));
-        return true;
-    });
-    EXPECT_TRUE(r.ok) << r.reason;
-    return names;
 }
 
 // A database of its own for each case, dropped after it.
@@ -231,18 +200,30 @@ TEST(PostgresUriTest, AMessageQuotingThePasswordLosesIt) {
     EXPECT_EQ(withoutPasswordsOf("postgresql://db1/desk", "no password here"), "no password here");
 }
 
+// Checked before any server is reached: no server needed.
+TEST(PostgresLibraryTest, AMissingLibraryIsNamed) {
+    setPqLibraryNameForTesting("libqc-no-such-pq.so.5");
+    DeskResult result;
+    EXPECT_FALSE(openDesk("postgresql://db1/desk", result));
+    EXPECT_EQ(result.reason,
+              "the PostgreSQL client library (libqc-no-such-pq.so.5) is not installed");
+    EXPECT_EQ(initDesk("postgresql://db1/desk").reason, result.reason);
+    setPqLibraryNameForTesting(nullptr);
+    EXPECT_TRUE(loadPqLibrary()) << pqLibraryProblem();
+}
+
 TEST_F(PostgresDeskTest, InitTwiceChangesNothingAndANewerSchemaIsRefused) {
     ASSERT_TRUE(initDesk(uri).ok);
     {
         std::unique_ptr<Desk> desk = open(uri);
         ASSERT_TRUE(desk);
-        ASSERT_TRUE(desk->addReview(review("GAME12", 1000), {file("A.EXE", 10)}, false).ok);
+        ASSERT_TRUE(desk->addReview(review("GAME12", 1000), {deskFile("A.EXE", 10)}, false).ok);
     }
     const DeskResult again = initDesk(uri);
     EXPECT_TRUE(again.ok) << again.reason;
     std::unique_ptr<Desk> desk = open(uri);
     ASSERT_TRUE(desk);
-    EXPECT_EQ(listedNames(*desk, {}), (std::vector<std::string>{"GAME12@1000"}));
+    EXPECT_EQ(listed(*desk, {}), (std::vector<std::string>{"GAME12@1000"}));
 
     ASSERT_TRUE(runSql(database, "UPDATE meta SET value = 9 WHERE key = 'schema'").ok);
     DeskResult result;
@@ -338,14 +319,14 @@ TEST_F(PostgresDeskTest, AReviewerRoleNeedsOnlySelectInsertAndUpdate) {
     std::unique_ptr<Desk> desk = open(uriOf(database, reviewer, "r"));
     ASSERT_TRUE(desk);
     DeskAdd added{};
-    ASSERT_TRUE(desk->addReview(review("GAME11", 1000), {file("A.EXE", 10), file("B.EXE", 20)},
-                                true, &added)
+    ASSERT_TRUE(desk->addReview(review("GAME11", 1000),
+                                {deskFile("A.EXE", 10), deskFile("B.EXE", 20)}, true, &added)
                     .ok);
     EXPECT_EQ(added, DeskAdd::added);
     ASSERT_TRUE(desk->addReview(review("GAME11", 1000), {}, true, &added).ok);
     EXPECT_EQ(added, DeskAdd::alreadyKept);
     // Recorded again with fewer files: the one left over is gone, without a DELETE.
-    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {file("A.EXE", 10, 0xAB)}).ok);
+    ASSERT_TRUE(desk->addReleaseFiles("GAME11", {deskFile("A.EXE", 10, 0xAB)}).ok);
     std::vector<std::vector<DeskSighting>> sightings;
     ASSERT_TRUE(
         desk->seenBefore("GAME12", {{"A.EXE", 10, {}}, {"B.EXE", 20, {}}}, 6, sightings).ok);
@@ -360,7 +341,7 @@ TEST_F(PostgresDeskTest, AReviewerRoleNeedsOnlySelectInsertAndUpdate) {
     ASSERT_TRUE(desk->holdLease({"GAME13", "b", "amy", "desk2", "", 0}, others).ok);
     EXPECT_EQ(rowsOf(database, "SELECT name || ':' || token FROM leases"),
               (std::vector<std::string>{"GAME13:b"}));
-    EXPECT_EQ(listedNames(*desk, {}), (std::vector<std::string>{"GAME11@1000"}));
+    EXPECT_EQ(listed(*desk, {}), (std::vector<std::string>{"GAME11@1000"}));
     std::optional<std::string> handle;
     ASSERT_TRUE(desk->lastHandle("zed", handle).ok);
     EXPECT_EQ(handle, "Zed");
@@ -393,7 +374,7 @@ TEST_F(PostgresDeskTest, AServerAwayFailsEachCallPlainlyAndARestartedOneIsReache
     // Restarted between two calls: the next call finds the connection dead before it did
     // anything, connects anew and is done once.
     ASSERT_TRUE(cluster("restart"));
-    ASSERT_TRUE(desk->addReview(review("AFTER", 2000), {file("A.EXE", 1)}, false).ok);
+    ASSERT_TRUE(desk->addReview(review("AFTER", 2000), {deskFile("A.EXE", 1)}, false).ok);
 
     // Gone: each call fails with one line, whatever it is.
     ASSERT_TRUE(cluster("stop"));
@@ -419,7 +400,7 @@ TEST_F(PostgresDeskTest, AServerAwayFailsEachCallPlainlyAndARestartedOneIsReache
     // Back: the same desk works on, and kept what it had.
     ASSERT_TRUE(cluster("start"));
     ASSERT_TRUE(desk->addReview(review("BACK", 4000), {}, false).ok);
-    EXPECT_EQ(listedNames(*desk, {}),
+    EXPECT_EQ(listed(*desk, {}),
               (std::vector<std::string>{"BACK@4000", "AFTER@2000", "BEFORE@1000"}));
 }
 
@@ -442,7 +423,7 @@ TEST_F(PostgresDeskTest, TwentyRunsFinishingAtOnceAreAllKept) {
             char byte;
             if (read(go[0], &byte, 1) != 0) _exit(4);  // the pipe closes: all start at once
             std::vector<DeskFile> files;
-            for (int f = 0; f < 50; ++f) files.push_back(file(numbered("F", f), f + i % 3));
+            for (int f = 0; f < 50; ++f) files.push_back(deskFile(numbered("F", f), f + i % 3));
             std::vector<DeskLease> others;
             const bool ok =
                 desk->holdLease({i % 2 ? "GAME12" : "GAME13", numbered("run", i), "zed",
@@ -469,7 +450,7 @@ TEST_F(PostgresDeskTest, TwentyRunsFinishingAtOnceAreAllKept) {
     ASSERT_TRUE(desk);
     DeskListQuery all;
     all.all = true;
-    EXPECT_EQ(listedNames(*desk, all).size(), 20u);
+    EXPECT_EQ(listed(*desk, all).size(), 20u);
 }
 
 // The listing's pattern means on the server what it means in an SQLite desk: the same
@@ -525,7 +506,7 @@ TEST_F(PostgresDeskTest, APatternListsTheSameNamesAsInAnSqliteDesk) {
         DeskListQuery query;
         query.pattern = pattern;
         query.all = true;
-        EXPECT_EQ(listedNames(*server, query), listedNames(*file, query));
+        EXPECT_EQ(listed(*server, query), listed(*file, query));
     }
     file.reset();
     std::system((std::string("rm -rf ") + folder).c_str());
@@ -593,14 +574,14 @@ TEST_F(PostgresDeskCopyTest, EveryReviewAndFileGoesOverOnceAndBackAgain) {
     DeskReview binary = review("GAME11", 900);
     binary.report = everyByte;
     ASSERT_TRUE(file->addReview(binary,
-                                {file_of("A.EXE", 10, 0x1234), file_of("\x81"
-                                                                       "BER",
-                                                                       5)},
+                                {deskFile("A.EXE", 10, 0x1234), deskFile("\x81"
+                                                                         "BER",
+                                                                         5)},
                                 false)
                     .ok);
     ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Zed"), {}, false).ok);
-    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Amy"), {file_of("B.EXE", 20)}, false).ok);
-    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30, 7)}).ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000, "Amy"), {deskFile("B.EXE", 20)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {deskFile("C.EXE", 30, 7)}).ok);
     std::vector<DeskLease> others;
     ASSERT_TRUE(file->holdLease({"GAME13", "t", "zed", "desk1", "Zed", 0}, others).ok);
 
@@ -631,8 +612,8 @@ TEST_F(PostgresDeskCopyTest, EveryReviewAndFileGoesOverOnceAndBackAgain) {
 TEST_F(PostgresDeskCopyTest, ACopyThatFailsKeepsNothingInEitherStore) {
     std::unique_ptr<Desk> file = open(path);
     ASSERT_TRUE(file);
-    ASSERT_TRUE(file->addReview(review("GAME12", 1000), {file_of("A.EXE", 10)}, false).ok);
-    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {file_of("C.EXE", 30)}).ok);
+    ASSERT_TRUE(file->addReview(review("GAME12", 1000), {deskFile("A.EXE", 10)}, false).ok);
+    ASSERT_TRUE(file->addReleaseFiles("LOOSE", {deskFile("C.EXE", 30)}).ok);
 
     // The server refuses the files after the review went in.
     ASSERT_TRUE(runSql(database,
@@ -659,20 +640,14 @@ TEST_F(PostgresDeskCopyTest, ACopyThatFailsKeepsNothingInEitherStore) {
     ASSERT_TRUE(returned);
     ASSERT_TRUE(returned->addReview(review("KEPT", 500), {}, false).ok);
     returned.reset();
-    const SqliteLibrary* sqlite = loadSqliteLibrary();
-    ASSERT_TRUE(sqlite);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite->open_v2(back.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite->exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON release_files BEGIN "
-                           "SELECT RAISE(ABORT, 'no room for files'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite->close_v2(db);
+    const DeskResult trigger = runSqliteSql(back,
+                                            "CREATE TRIGGER refuse BEFORE INSERT ON release_files "
+                                            "BEGIN SELECT RAISE(ABORT, 'no room for files'); END");
+    EXPECT_TRUE(trigger.ok) << trigger.reason;
     returned = open(back);
     ASSERT_TRUE(returned);
     ASSERT_TRUE(runSql(database, "DROP TRIGGER refuse ON release_files").ok);
-    ASSERT_TRUE(server->addReleaseFiles("SERVER", {file_of("S.EXE", 1)}).ok);
+    ASSERT_TRUE(server->addReleaseFiles("SERVER", {deskFile("S.EXE", 1)}).ok);
     EXPECT_FALSE(copyDesk(*server, *returned, copied).ok);
     EXPECT_EQ(contents(*returned),
               (std::vector<std::string>{"KEPT|Zed|zed|desk1|500|report of KEPT by Zed at 500"}));

@@ -1,86 +1,28 @@
 #include "desk/pq_library.h"
 
-#include <dlfcn.h>
-
-#include <memory>
-#include <mutex>
-#include <vector>
+#include "desk/desk_loaders.h"
 
 namespace {
 
-struct Loader {
-    std::mutex mutex;
-    // Under `mutex`.
-    std::string name = pqLibraryName;
-    bool tried = false;
-    const PqLibrary* loaded = nullptr;
-    std::string problem;
-    // Every table handed out: an open desk keeps using the one it was opened with.
-    std::vector<std::unique_ptr<const PqLibrary>> tables;
-};
-
-// Never destroyed: a desk may still be closed while the program exits.
-Loader& loader() {
-    static Loader& instance = *new Loader;
-    return instance;
-}
-
-// Fills `function` from the library; the first symbol it lacks is kept in `missing`.
-template <typename Function>
-void bind(void* handle, const char* symbol, Function& function, const char*& missing) {
-    function = reinterpret_cast<Function>(dlsym(handle, symbol));
-    if (!function && !missing) missing = symbol;
-}
-
-std::unique_ptr<const PqLibrary> load(const std::string& name, std::string& problem) {
-    const std::string library = "the PostgreSQL client library (" + name + ")";
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        problem = library + " is not installed";
-        return nullptr;
-    }
-    auto lib = std::make_unique<PqLibrary>();
-    const char* missing = nullptr;
-#define QC_PQ_BIND(function) bind(handle, "PQ" #function, lib->function, missing);
+void bindPqLibrary(PqLibrary& lib, LibrarySymbols& symbols) {
+#define QC_PQ_BIND(function) symbols.bind("PQ" #function, lib.function);
     QC_PQ_FUNCTIONS(QC_PQ_BIND)
 #undef QC_PQ_BIND
-    if (!missing && lib->libVersion() < oldestPqVersion) missing = "tcp_user_timeout";
-    if (missing) {
-        // An older library than the one built against: nothing of it is used.
-        problem = library + " is too old (it has no " + missing + ")";
-        dlclose(handle);
-        return nullptr;
-    }
-    return lib;
+}
+
+const char* lacking(const PqLibrary& lib) {
+    return lib.libVersion() < oldestPqVersion ? "tcp_user_timeout" : nullptr;
 }
 
 }  // namespace
 
-const PqLibrary* loadPqLibrary() {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    if (!l.tried) {
-        l.tried = true;
-        l.problem.clear();
-        if (std::unique_ptr<const PqLibrary> lib = load(l.name, l.problem)) {
-            l.loaded = lib.get();
-            l.tables.push_back(std::move(lib));
-        }
-    }
-    return l.loaded;
+// Never destroyed: a desk may still be closed while the program exits.
+LoadedLibrary<PqLibrary>& pqLoader() {
+    static auto& instance = *new LoadedLibrary<PqLibrary>(
+        pqLibraryName, "the PostgreSQL client library", bindPqLibrary, lacking);
+    return instance;
 }
 
-std::string pqLibraryProblem() {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    return l.problem;
-}
+const PqLibrary* loadPqLibrary() { return pqLoader().load(); }
 
-void setPqLibraryNameForTesting(const char* name) {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    l.name = name ? name : pqLibraryName;
-    l.tried = false;
-    l.loaded = nullptr;
-    l.problem.clear();
-}
+std::string pqLibraryProblem() { return pqLoader().problem(); }

@@ -57,7 +57,3 @@ const PqLibrary* loadPqLibrary();
 // PostgreSQL client library (libpq.so.5) is not installed"); empty when it loaded or was
 // not tried.
 std::string pqLibraryProblem();
-
-// For tests: the next load is tried afresh by `name` (nullptr: the SONAME again). A table
-// already handed out stays valid.
-void setPqLibraryNameForTesting(const char* name);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "desk/desk.h"
+#include "desk/desk_rows.h"
 #include "desk/desk_text.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"
@@ -87,13 +88,6 @@ constexpr const char* metaTable =
 // The store's clock, in seconds since 1970: it decides when a lease has gone.
 #define QC_DESK_NOW "CAST(strftime('%s', 'now') AS INTEGER)"
 
-// A review's columns in the order readReview takes them; the report comes last, so a
-// query that leaves it out selects the same list without it.
-#define QC_REVIEW_COLUMNS                                                             \
-    "name, title, reviewer, date, passed, reason, rating, disks, systems, hardware, " \
-    "program_type, description, comments, finished_at, os_user, host, archive_path"
-constexpr int reviewColumnCount = 17;
-
 // A prepared statement in use: bound, stepped, and reset for its next use when it goes.
 class Query {
 public:
@@ -139,6 +133,7 @@ public:
 
     bool isNull(int column) const { return lib_.column_type(statement_, column) == SQLITE_NULL; }
     int64_t integerAt(int column) const { return lib_.column_int64(statement_, column); }
+    bool flagAt(int column) const { return integerAt(column) != 0; }
     std::string utf8At(int column) const {
         const auto* text = lib_.column_text(statement_, column);
         const int size = lib_.column_bytes(statement_, column);
@@ -167,28 +162,28 @@ private:
     int bound_;
 };
 
-DeskReview readReview(const Query& q, bool withReport) {
-    DeskReview r;
-    r.name = q.textAt(0);
-    r.title = q.textAt(1);
-    r.reviewer = q.textAt(2);
-    r.date = q.textAt(3);
-    r.passed = q.integerAt(4) != 0;
-    r.reason = q.textAt(5);
-    r.rating = static_cast<int>(q.integerAt(6));
-    r.disks = static_cast<int>(q.integerAt(7));
-    r.systems = q.textAt(8);
-    r.hardware = q.textAt(9);
-    r.programType = q.textAt(10);
-    r.description = q.textAt(11);
-    r.comments = q.textAt(12);
-    r.finishedAt = q.integerAt(13);
-    r.osUser = q.textAt(14);
-    r.host = q.textAt(15);
-    r.archivePath = q.textAt(16);
-    if (withReport) r.report = q.bytesAt(reviewColumnCount);
-    return r;
-}
+// Binds ?1, ?2 ... of a query in turn, as desk_rows.h hands a record's parameters.
+class InTurn {
+public:
+    explicit InTurn(Query& q) : q_(q) {}
+    InTurn& text(std::string_view codePageText) {
+        q_.text(next_++, codePageText);
+        return *this;
+    }
+    InTurn& integer(int64_t value) {
+        q_.integer(next_++, value);
+        return *this;
+    }
+    InTurn& flag(bool value) { return integer(value ? 1 : 0); }
+    InTurn& bytes(std::string_view data) {
+        q_.bytes(next_++, data);
+        return *this;
+    }
+
+private:
+    Query& q_;
+    int next_ = 1;
+};
 
 // What is known of a release's file before it is recorded again, to keep its CRC-32.
 using FileKey = std::tuple<std::string, std::string, int64_t, int64_t>;  // volume, name, size, time
@@ -328,9 +323,7 @@ DeskResult SqliteDesk::prepareForUse() {
     int version = 0;
     if (DeskResult r = schemaVersion(version); !r) return r;
     if (version > deskSchemaVersion) {
-        return DeskResult::failure("desk schema version " + std::to_string(version) +
-                                   " is newer than this program's " +
-                                   std::to_string(deskSchemaVersion));
+        return DeskResult::failure(newerSchemaReason(version));
     }
     const bool readOnly = lib_.db_readonly(db_, "main") == 1;
     if (!readOnly) {
@@ -367,24 +360,8 @@ DeskResult SqliteDesk::addReview(const DeskReview& review, const std::vector<Des
             Query q(lib_, statement("INSERT INTO reviews (" QC_REVIEW_COLUMNS ", report) VALUES "
                                     "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
                                     "?14, ?15, ?16, ?17, ?18)"));
-            q.text(1, review.name)
-                .text(2, review.title)
-                .text(3, review.reviewer)
-                .text(4, review.date)
-                .integer(5, review.passed ? 1 : 0)
-                .text(6, review.reason)
-                .integer(7, review.rating)
-                .integer(8, review.disks)
-                .text(9, review.systems)
-                .text(10, review.hardware)
-                .text(11, review.programType)
-                .text(12, review.description)
-                .text(13, review.comments)
-                .integer(14, review.finishedAt)
-                .text(15, review.osUser)
-                .text(16, review.host)
-                .text(17, review.archivePath)
-                .bytes(18, review.report);
+            InTurn params(q);
+            deskReviewParams(params, review);
             if (DeskResult r = finish(q); !r) return r;
             deskStep("review");
         }
@@ -458,7 +435,7 @@ DeskResult SqliteDesk::latestOf(const std::string& name, bool withReport,
     q.text(1, name);
     const int rc = q.step();
     if (rc == SQLITE_ROW) {
-        latest = readReview(q, withReport);
+        latest = deskReviewOfRow(q, withReport);
         return {};
     }
     return rc == SQLITE_DONE ? DeskResult{} : failed();
@@ -484,8 +461,6 @@ DeskResult SqliteDesk::seenBefore(const std::string& release,
     sightings.assign(files.size(), {});
     if (most <= 0 || files.empty()) return {};
     const std::string storedRelease = storeTextOfDeskText(release);
-    // Each release met once: its latest review is looked up once however many files it holds.
-    std::unordered_map<std::string, std::optional<DeskReview>> latestOfRelease;
     DeskResult result = read([&]() -> DeskResult {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const DeskFileQuery& file = files[i];
@@ -510,17 +485,13 @@ DeskResult SqliteDesk::seenBefore(const std::string& release,
             }
             if (rc != SQLITE_DONE) return failed();
         }
-        for (std::vector<DeskSighting>& found : sightings) {
-            for (DeskSighting& sighting : found) {
-                auto known = latestOfRelease.find(sighting.release);
-                if (known == latestOfRelease.end()) {
-                    std::optional<DeskReview> latest;
-                    if (DeskResult r = latestOf(sighting.release, false, latest); !r) return r;
-                    known = latestOfRelease.emplace(sighting.release, std::move(latest)).first;
-                }
-                sighting.latest = known->second;
-            }
+        std::unordered_map<std::string, DeskReview> latestOfRelease;
+        for (const std::string& sighted : releasesSighted(sightings)) {
+            std::optional<DeskReview> latest;
+            if (DeskResult r = latestOf(sighted, false, latest); !r) return r;
+            if (latest) latestOfRelease.emplace(sighted, std::move(*latest));
         }
+        attachLatestReviews(sightings, latestOfRelease);
         return {};
     });
     if (!result) sightings.assign(files.size(), {});
@@ -531,17 +502,9 @@ DeskResult SqliteDesk::listReviews(const DeskListQuery& query,
                                    const std::function<bool(const DeskReview&)>& row) {
     // Straight off the index on finished_at: rows come as they are read, none gathered or
     // sorted. The latest of a name is the one no later review of it follows.
-    const char* order = query.oldestFirst ? "ASC" : "DESC";
-    std::string sql = "SELECT " QC_REVIEW_COLUMNS;
-    if (query.withReports) sql += ", report";
-    sql += " FROM reviews AS r WHERE (?1 IS NULL OR r.name GLOB ?1)";
-    if (!query.all) {
-        sql +=
-            " AND r.id = (SELECT l.id FROM reviews AS l WHERE l.name = r.name "
-            "ORDER BY l.finished_at DESC, l.id DESC LIMIT 1)";
-    }
-    sql += std::string(" ORDER BY r.finished_at ") + order + ", r.id " + order;
-    Query q(lib_, statement(sql));
+    Query q(lib_, statement(listQuery(query, "(?1 IS NULL OR r.name GLOB ?1)",
+                                      "r.id = (SELECT l.id FROM reviews AS l WHERE l.name = "
+                                      "r.name ORDER BY l.finished_at DESC, l.id DESC LIMIT 1)")));
     if (query.pattern) {
         q.text(1, *query.pattern);
     } else {
@@ -549,7 +512,7 @@ DeskResult SqliteDesk::listReviews(const DeskListQuery& query,
     }
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
-        if (!row(readReview(q, query.withReports))) return {};
+        if (!row(deskReviewOfRow(q, query.withReports))) return {};
     }
     return rc == SQLITE_DONE ? DeskResult{} : failed();
 }
@@ -560,14 +523,7 @@ DeskResult SqliteDesk::listReleaseFiles(
                             "FROM release_files ORDER BY release, id"));
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
-        DeskFile file;
-        file.volume = static_cast<int>(q.integerAt(1));
-        file.volumeName = q.textAt(2);
-        file.name = q.textAt(3);
-        file.size = q.integerAt(4);
-        file.time = q.integerAt(5);
-        if (!q.isNull(6)) file.crc32 = static_cast<uint32_t>(q.integerAt(6));
-        if (!row(q.textAt(0), file)) return {};
+        if (!row(q.textAt(0), deskFileOfRow(q))) return {};
     }
     return rc == SQLITE_DONE ? DeskResult{} : failed();
 }
@@ -588,27 +544,15 @@ DeskResult SqliteDesk::holdLease(const DeskLease& lease, std::vector<DeskLease>&
                                     ") ON CONFLICT (name, token) DO UPDATE SET "
                                     "os_user = excluded.os_user, host = excluded.host, "
                                     "handle = excluded.handle, renewed = excluded.renewed"));
-            q.text(1, lease.name)
-                .text(2, lease.token)
-                .text(3, lease.osUser)
-                .text(4, lease.host)
-                .text(5, lease.handle);
+            InTurn params(q);
+            deskLeaseParams(params, lease);
             if (DeskResult r = finish(q); !r) return r;
         }
         Query q(lib_, statement("SELECT name, token, os_user, host, handle, since FROM leases "
                                 "WHERE name = ?1 AND token <> ?2 ORDER BY since, token"));
         q.text(1, lease.name).text(2, lease.token);
         int rc;
-        while ((rc = q.step()) == SQLITE_ROW) {
-            DeskLease other;
-            other.name = q.textAt(0);
-            other.token = q.textAt(1);
-            other.osUser = q.textAt(2);
-            other.host = q.textAt(3);
-            other.handle = q.textAt(4);
-            other.since = q.integerAt(5);
-            others.push_back(std::move(other));
-        }
+        while ((rc = q.step()) == SQLITE_ROW) others.push_back(deskLeaseOfRow(q));
         return rc == SQLITE_DONE ? DeskResult{} : failed();
     });
     if (!result) others.clear();

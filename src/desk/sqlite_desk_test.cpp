@@ -9,17 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include "desk/desk_libraries_testing.h"
 #include "desk/desk_store_test.h"
 #include "desk/sqlite_library.h"
 #include "desk/stores.h"
 
 namespace {
-
-// A name with a number: "R7". (GCC 12 warns wrongly about "R" + std::to_string(i).)
-std::string numbered(std::string prefix, int number) {
-    prefix += std::to_string(number);
-    return prefix;
-}
 
 // A fresh folder under the temporary directory, removed with everything in it.
 std::string scratchFolder() {
@@ -31,31 +26,6 @@ std::string scratchFolder() {
 
 std::string folderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
-}
-
-// SQL run on the file with SQLite itself, outside the store; `rows` gets each row's first
-// column.
-DeskResult runSql(const std::string& path, const std::string& sql,
-                  std::vector<std::string>* rows = nullptr) {
-    const SqliteLibrary* lib = loadSqliteLibrary();
-    if (!lib) return DeskResult::failure(sqliteLibraryProblem());
-    sqlite3* db = nullptr;
-    if (lib->open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        DeskResult failed = DeskResult::failure(lib->errmsg(db));
-        lib->close_v2(db);
-        return failed;
-    }
-    auto collect = [](void* out, int, char** values, char**) {
-        if (out) static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
-        return 0;
-    };
-    DeskResult result;
-    if (lib->exec(db, sql.c_str(), collect, rows, nullptr) != SQLITE_OK) {
-        result = DeskResult::failure(lib->errmsg(db));
-    }
-    lib->close_v2(db);
-    return result;
 }
 
 const DeskStoreFactory sqliteDeskFactory = {
@@ -74,7 +44,7 @@ const DeskStoreFactory sqliteDeskFactory = {
         }
         return path;
     },
-    [](const std::string& where, const std::string& sql) { return runSql(where, sql); },
+    [](const std::string& where, const std::string& sql) { return runSqliteSql(where, sql); },
     [](const std::string& where) { std::filesystem::remove_all(folderOf(where)); },
 };
 
@@ -102,7 +72,7 @@ protected:
     }
     std::vector<std::string> rows(const std::string& sql) {
         std::vector<std::string> got;
-        const DeskResult r = runSql(path, sql, &got);
+        const DeskResult r = runSqliteSql(path, sql, &got);
         EXPECT_TRUE(r.ok) << r.reason;
         return got;
     }
@@ -198,10 +168,12 @@ TEST_F(SqliteDeskTest, AFileThatIsNoDeskIsRefusedWithItsReason) {
         {"garbage", [&] { write(garbage); }, "file is not a database"},
         {"empty", [&] { write(""); }, "not a desk (it has no desk schema)"},
         {"another database",
-         [&] { ASSERT_TRUE(runSql(path, "CREATE TABLE t (x); INSERT INTO t VALUES (1)").ok); },
+         [&] {
+             ASSERT_TRUE(runSqliteSql(path, "CREATE TABLE t (x); INSERT INTO t VALUES (1)").ok);
+         },
          "not a desk (it has no desk schema)"},
         {"no version",
-         [&] { ASSERT_TRUE(runSql(path, "CREATE TABLE meta (key TEXT, value INTEGER)").ok); },
+         [&] { ASSERT_TRUE(runSqliteSql(path, "CREATE TABLE meta (key TEXT, value INTEGER)").ok); },
          "not a desk (it has no schema version)"},
     };
     for (const Case& c : cases) {
@@ -235,7 +207,7 @@ TEST_F(SqliteDeskTest, ADamagedDeskFailsCleanly) {
             ASSERT_TRUE(desk->addReview(r, files, false).ok);
         }
     }
-    ASSERT_TRUE(runSql(path, "PRAGMA wal_checkpoint(TRUNCATE)").ok);
+    ASSERT_TRUE(runSqliteSql(path, "PRAGMA wal_checkpoint(TRUNCATE)").ok);
     // Every page past the first few overwritten: the schema reads, the rows do not.
     std::string bytes = contents();
     ASSERT_GT(bytes.size(), 64u * 1024);
@@ -261,7 +233,7 @@ TEST_F(SqliteDeskTest, ADamagedDeskFailsCleanly) {
 
 TEST_F(SqliteDeskTest, ANewerSchemaIsRefusedNamingBothVersions) {
     ASSERT_TRUE(initDesk(path).ok);
-    ASSERT_TRUE(runSql(path, "UPDATE meta SET value = 7 WHERE key = 'schema'").ok);
+    ASSERT_TRUE(runSqliteSql(path, "UPDATE meta SET value = 7 WHERE key = 'schema'").ok);
     DeskResult result;
     EXPECT_FALSE(open(result));
     EXPECT_EQ(result.reason, "desk schema version 7 is newer than this program's " +
@@ -271,9 +243,9 @@ TEST_F(SqliteDeskTest, ANewerSchemaIsRefusedNamingBothVersions) {
 
 TEST_F(SqliteDeskTest, AnOlderDeskIsBroughtUpToDate) {
     // The oldest desk there is: its version and nothing else.
-    ASSERT_TRUE(runSql(path,
-                       "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                       "INSERT INTO meta VALUES ('schema', 0)")
+    ASSERT_TRUE(runSqliteSql(path,
+                             "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                             "INSERT INTO meta VALUES ('schema', 0)")
                     .ok);
     DeskResult result;
     std::unique_ptr<Desk> desk = open(result);
@@ -289,10 +261,10 @@ TEST_F(SqliteDeskTest, AnOlderDeskIsBroughtUpToDate) {
 
 TEST_F(SqliteDeskTest, AnUpgradeThatFailsChangesNothing) {
     // A step that cannot be taken (its table is in the way) leaves the older desk as it was.
-    ASSERT_TRUE(runSql(path,
-                       "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                       "INSERT INTO meta VALUES ('schema', 0);"
-                       "CREATE TABLE leases (x)")
+    ASSERT_TRUE(runSqliteSql(path,
+                             "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                             "INSERT INTO meta VALUES ('schema', 0);"
+                             "CREATE TABLE leases (x)")
                     .ok);
     DeskResult result;
     EXPECT_FALSE(open(result));
@@ -316,7 +288,7 @@ TEST_F(SqliteDeskTest, TextIsKeptAsUtf8AndReportsAsTheirBytes) {
     EXPECT_EQ(rows("SELECT hex(comments) || ' ' || hex(report) FROM reviews"),
               std::vector<std::string>{"6C696E650D0A6C696E65 5A8294"});
     // Text another tool typed comes back in code page 437, what it lacks as "_".
-    ASSERT_TRUE(runSql(path, "UPDATE reviews SET reviewer = 'Zé €'").ok);
+    ASSERT_TRUE(runSqliteSql(path, "UPDATE reviews SET reviewer = 'Zé €'").ok);
     std::optional<DeskReview> latest;
     ASSERT_TRUE(desk->latestReview("GAME12", latest).ok);
     EXPECT_EQ(latest->reviewer, "Z\x82 _");

@@ -1,86 +1,28 @@
 #include "desk/sqlite_library.h"
 
-#include <dlfcn.h>
-
-#include <memory>
-#include <mutex>
-#include <vector>
+#include "desk/desk_loaders.h"
 
 namespace {
 
-struct Loader {
-    std::mutex mutex;
-    // Under `mutex`.
-    std::string name = sqliteLibraryName;
-    bool tried = false;
-    const SqliteLibrary* loaded = nullptr;
-    std::string problem;
-    // Every table handed out: an open desk keeps using the one it was opened with.
-    std::vector<std::unique_ptr<const SqliteLibrary>> tables;
-};
-
-// Never destroyed: a desk may still be closed while the program exits.
-Loader& loader() {
-    static Loader& instance = *new Loader;
-    return instance;
-}
-
-// Fills `function` from the library; the first symbol it lacks is kept in `missing`.
-template <typename Function>
-void bind(void* handle, const char* symbol, Function& function, const char*& missing) {
-    function = reinterpret_cast<Function>(dlsym(handle, symbol));
-    if (!function && !missing) missing = symbol;
-}
-
-std::unique_ptr<const SqliteLibrary> load(const std::string& name, std::string& problem) {
-    const std::string library = "the SQLite library (" + name + ")";
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        problem = library + " is not installed";
-        return nullptr;
-    }
-    auto lib = std::make_unique<SqliteLibrary>();
-    const char* missing = nullptr;
-#define QC_SQLITE_BIND(function) bind(handle, "sqlite3_" #function, lib->function, missing);
+void bindSqliteLibrary(SqliteLibrary& lib, LibrarySymbols& symbols) {
+#define QC_SQLITE_BIND(function) symbols.bind("sqlite3_" #function, lib.function);
     QC_SQLITE_FUNCTIONS(QC_SQLITE_BIND)
 #undef QC_SQLITE_BIND
-    if (!missing && lib->libversion_number() < oldestSqliteVersion) missing = "upserts";
-    if (missing) {
-        // An older library than the one built against: nothing of it is used.
-        problem = library + " is too old (it has no " + missing + ")";
-        dlclose(handle);
-        return nullptr;
-    }
-    return lib;
+}
+
+const char* lacking(const SqliteLibrary& lib) {
+    return lib.libversion_number() < oldestSqliteVersion ? "upserts" : nullptr;
 }
 
 }  // namespace
 
-const SqliteLibrary* loadSqliteLibrary() {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    if (!l.tried) {
-        l.tried = true;
-        l.problem.clear();
-        if (std::unique_ptr<const SqliteLibrary> lib = load(l.name, l.problem)) {
-            l.loaded = lib.get();
-            l.tables.push_back(std::move(lib));
-        }
-    }
-    return l.loaded;
+// Never destroyed: a desk may still be closed while the program exits.
+LoadedLibrary<SqliteLibrary>& sqliteLoader() {
+    static auto& instance = *new LoadedLibrary<SqliteLibrary>(
+        sqliteLibraryName, "the SQLite library", bindSqliteLibrary, lacking);
+    return instance;
 }
 
-std::string sqliteLibraryProblem() {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    return l.problem;
-}
+const SqliteLibrary* loadSqliteLibrary() { return sqliteLoader().load(); }
 
-void setSqliteLibraryNameForTesting(const char* name) {
-    Loader& l = loader();
-    const std::lock_guard lock(l.mutex);
-    l.name = name ? name : sqliteLibraryName;
-    l.tried = false;
-    l.loaded = nullptr;
-    l.problem.clear();
-}
+std::string sqliteLibraryProblem() { return sqliteLoader().problem(); }

@@ -62,7 +62,3 @@ const SqliteLibrary* loadSqliteLibrary();
 // Why loadSqliteLibrary() gave nullptr, as words a desk's failure line can end with ("the
 // SQLite library (libsqlite3.so.0) is not installed"); empty when it loaded or was not tried.
 std::string sqliteLibraryProblem();
-
-// For tests: the next load is tried afresh by `name` (nullptr: the SONAME again). A table
-// already handed out stays valid.
-void setSqliteLibraryNameForTesting(const char* name);

@@ -29,8 +29,8 @@ DeskResult initPostgresDesk(const std::string& uri);
 // For tests: called by a store at named points inside a change's transaction ("review" once
 // the review's row is written, "file" after each file's row), so a test can kill the
 // process there and see that the change is kept whole or not at all. Null: none (the
-// default). Not for the program.
+// default); set only through desk_libraries_testing.h.
 using DeskStepHook = void (*)(const char* step);
-void setDeskStepHookForTesting(DeskStepHook hook);
+extern DeskStepHook deskStepHook;
 // What a store calls at such a point.
 void deskStep(const char* step);

@@ -106,9 +106,14 @@ std::vector<KeyHelp> LineField::keyHelp() const {
 
 void LineField::takeTyped(const std::string& text, bool focused) {
     value_ = text.substr(0, maxLength_);
-    cursor_ = length() + 1;
+    // After the value, as typing leaves it, whatever place the field's cursor-start setting
+    // gives a value shown (drawBody would apply it): from the start, so that a field
+    // scrolled on before comes back, to the end, so that the end is in sight.
+    cursor_ = 1;
+    cursorToStart();
+    cursorToEnd();
     firstKey_ = false;
-    drawBody(focused ? DrawState::focused : DrawState::normal);
+    drawValue(focused ? DrawState::focused : DrawState::normal);
     if (focused) placeCursor();
 }
 

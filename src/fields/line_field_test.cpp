@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -187,6 +188,68 @@ TEST_F(LineFieldTest, CursorStartSettings) {
         EXPECT_EQ(field->cursor(), c.cursorOnEnter);
         EXPECT_EQ(cursorColumn(), c.kind.firstColumn + c.cursorOnEnter - 1);
     }
+}
+
+// A value taken as though typed (the RELEASE window's D and N, a remembered handle): cut to
+// the maximum, the cursor after it (the field scrolled to show it), drawn focused or not, and
+// the next key goes on from it even where the first key would replace the value.
+TEST_F(LineFieldTest, TakeTypedIsAsThoughTheValueWereTyped) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<LineField>()> make;
+        std::string before;  // the value the field held
+        std::string text;
+        bool focused;
+        std::string value;  // after takeTyped
+        std::string shown;  // the field's columns then
+        std::string typed;  // the keys typed next
+        std::string after;  // the value then
+    };
+    const auto string = [] { return std::make_unique<StringField>(fieldX, fieldY, 5, 12); };
+    const auto number = [] { return std::make_unique<IntegerField>(fieldX, fieldY, 2); };
+    const Case cases[] = {
+        {"cut to the maximum, its end in sight", string, "old", "ABCDEFGHIJKLMNOP", true,
+         "ABCDEFGHIJKL", "HIJKL", "", "ABCDEFGHIJKL"},
+        {"the next key goes on from it", string, "old", "ABCDEFGH", true, "ABCDEFGH", "DEFGH",
+         "Z{BS}YZ", "ABCDEFGHYZ"},
+        {"a shorter value into a field scrolled on", string, "0123456789", "AB", true, "AB",
+         "AB...", "C", "ABC"},
+        {"not focused: drawn as it stands", string, "old", "ABCDEFGH", false, "ABCDEFGH", "DEFGH",
+         "", "ABCDEFGH"},
+        {"a number goes on too", number, "12", "7", true, "7", "7.", "3", "73"},
+        {"an empty value", number, "12", "", true, "", "..", "4", "4"},
+    };
+    // Whichever place the field's setting gives the cursor on showing a value.
+    for (const CursorStart start : {cursorAtStart, cursorAtEnd, cursorKept})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", cursor start " + std::to_string(start));
+            std::unique_ptr<LineField> field = c.make();
+            field->setOptions(LineField::eraseOnFirstChar);
+            field->setCursorStart(start);
+            field->enter(0, 0, 0);
+            for (KeyCode key : keyScript(c.before)) field->handleEvent(key, 0, 0);
+            if (!c.focused) field->leave();
+            screen->gotoXY(1, 1);
+
+            field->takeTyped(c.text, c.focused);
+            EXPECT_EQ(field->value(), c.value);
+            EXPECT_EQ(field->cursor(), static_cast<int>(c.value.size()) + 1);
+            EXPECT_FALSE(field->firstKey());
+            const int width = static_cast<int>(c.shown.size());
+            EXPECT_EQ(shown(fieldX, fieldY, width), c.shown);
+            EXPECT_EQ(machine.attrAt(fieldX, fieldY),
+                      formLook->fieldColour(c.focused ? fieldFocused : fieldNormal));
+            if (c.focused) {
+                // Just after the value, within the field or on the column after it.
+                const int visible = std::min(static_cast<int>(c.value.size()), width);
+                EXPECT_EQ(cursorColumn(), fieldX + visible);
+            } else {
+                EXPECT_EQ(cursorColumn(), 1);  // the focus is elsewhere: the cursor stays there
+                field->enter(0, 0, 0);
+            }
+            for (KeyCode key : keyScript(c.typed)) field->handleEvent(key, 0, 0);
+            EXPECT_EQ(field->value(), c.after);
+        }
 }
 
 TEST_F(LineFieldTest, FieldOfNoLengthTakesNoCharacterEvenFirst) {

@@ -43,9 +43,19 @@ TEST_F(StringFieldTest, KeyScripts) {
          "J", 2, 1, "J.........", 11, "0000", 0},
         {"Backspace first ends it", 10, 10, erase, "Smith", false, "{BS}J", "SmitJ", 6, 1,
          "SmitJ.....", 15, "00", 0},
-        {"the no-break space (255) first replaces the value and ends it", 10, 10, erase,
-         "Smith", false, "\xFF" "b", "\xFF" "b", 3, 1, "\xFF" "b........", 12, "00", 0},
-        {"Ctrl-J (10) first ends it without typing", 10, 10, erase, "Smith", false, "\x0A" "J",
+        {"the no-break space (255) first replaces the value and ends it", 10, 10, erase, "Smith",
+         false,
+         "\xFF"
+         "b",
+         "\xFF"
+         "b",
+         3, 1,
+         "\xFF"
+         "b........",
+         12, "00", 0},
+        {"Ctrl-J (10) first ends it without typing", 10, 10, erase, "Smith", false,
+         "\x0A"
+         "J",
          "SmithJ", 7, 1, "SmithJ....", 16, "00", 0},
         {"without the option the value is kept", 10, 10, 0, "Smith", false, "J", "SmithJ", 7, 1,
          "SmithJ....", 16, "0", 0},

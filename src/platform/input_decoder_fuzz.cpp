@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1 + controlSize),
                                  size - 1 - controlSize);
 
-    const LocaleEncoding encoding = (data[0] & 0x80) ? LocaleEncoding::latin1 : LocaleEncoding::utf8;
+    const LocaleEncoding encoding =
+        (data[0] & 0x80) ? LocaleEncoding::latin1 : LocaleEncoding::utf8;
 
     // One read against reads cut where the control bytes say, all at the same moment.
     InputDecoder whole(ownStrings);

@@ -60,8 +60,8 @@ std::optional<TerminalDescription> readTerminalDescription(int fd, std::string& 
     d.canSetColour = !stringCapability("setaf").empty() || !stringCapability("setf").empty();
     d.backColourErase = flagCapability("bce");
     d.eraseCharacters = stringCapability("ech") == "\x1b[%p1%dX";
-    d.shiftCharacters = stringCapability("dch") == "\x1b[%p1%dP" &&
-                        stringCapability("ich") == "\x1b[%p1%d@";
+    d.shiftCharacters =
+        stringCapability("dch") == "\x1b[%p1%dP" && stringCapability("ich") == "\x1b[%p1%d@";
     d.cursorAddress = stringCapability("cup");
     d.enterAltScreen = stringCapability("smcup");
     d.leaveAltScreen = stringCapability("rmcup");

@@ -278,9 +278,10 @@ void TerminalPlatform::present() {
 }
 
 void TerminalPlatform::draw() {
+    bool thrownAway = false;
     if (resizeDueMs_ >= 0) {
         if (milliseconds() < resizeDueMs_) return;  // the size may still change
-        applyResize();
+        thrownAway = !applyResize();
     }
     if (console_.outputPending()) {
         if (console_.pendingStarted() || !writerCanTakeBack_) {
@@ -292,6 +293,10 @@ void TerminalPlatform::draw() {
         // Nothing of that frame has gone out: the newest picture takes its place.
         console_.discardUnstartedPending();
         writer_.takeBackUpdate();
+        // The writer is put back as it stood before that frame, with the picture it took as
+        // shown then: a picture the resize has just thrown away stays thrown away, or a
+        // picture the terminal cut would be taken as kept.
+        if (thrownAway) writer_.invalidate();
     }
     frameWanted_ = false;
     writerCanTakeBack_ = false;
@@ -303,7 +308,7 @@ void TerminalPlatform::draw() {
     writerCanTakeBack_ = console_.outputPending();
 }
 
-void TerminalPlatform::applyResize() {
+bool TerminalPlatform::applyResize() {
     resizeDueMs_ = -1;
     // Growing keeps the picture in place only where the terminal is known to keep it: on
     // an alternate screen (a main screen may pull lines back from its scrollback), when
@@ -316,6 +321,7 @@ void TerminalPlatform::applyResize() {
     resizeHeld_ = false;
     terminalColumns_ = smallestColumns_ = resizedColumns_;
     terminalRows_ = smallestRows_ = resizedRows_;
+    return kept;
 }
 
 void TerminalPlatform::writePending() {

@@ -91,8 +91,9 @@ private:
     // Holds back while the terminal's size is still changing, and while an earlier frame is
     // still going out (then the newest picture follows once the terminal takes more).
     void draw();
-    // The size the terminal settled on becomes the one the picture is drawn for.
-    void applyResize();
+    // The size the terminal settled on becomes the one the picture is drawn for. Answers
+    // whether the terminal kept the picture (false: it is thrown away and drawn whole).
+    bool applyResize();
     // How long a wait may last before a held-back resize or a frame needs attention: the
     // smaller of timeoutMs (negative: no limit) and the resize's settling time.
     int waitLimit(int timeoutMs);

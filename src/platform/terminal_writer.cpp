@@ -209,7 +209,8 @@ void FrameWriter::invalidate() {
     lookKnown_ = false;
     terminalRow_ = -1;
     terminalColumn_ = -1;
-    inLineDrawing_ = false;
+    // The character set is kept: a frame may have ended in the line-drawing set, and the
+    // redraw must leave it before its text (clearTerminal does, from this flag).
 }
 
 std::string FrameWriter::finish() {

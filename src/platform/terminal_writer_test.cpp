@@ -225,6 +225,26 @@ TEST_F(FrameWriterTest, WithoutUnicodeBoxesUseTheLineDrawingSet) {
     EXPECT_EQ(plain.finish(), "\x1b[m");
 }
 
+// A frame may end in the line-drawing set; the picture thrown away after it (a resize, a
+// return from Ctrl-Z) must not start its text in that set.
+TEST_F(FrameWriterTest, ARedrawAfterAFrameEndingInTheLineDrawingSetLeavesItFirst) {
+    const GlyphTable narrow{false, "llkkmmjjqqxx"};
+    FrameWriter plain{narrow, xtermStrings()};
+    plain.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+    put(1, 2, 'a');
+    put(2, 2, 0xC4);  // ─, the last cell sent
+    EXPECT_EQ(plain.update(cells.data(), 1, 1, CursorLook::underline, 80, 25), "\na\x1b(0q\x1b[H");
+    plain.invalidate();
+    const std::string redraw = plain.update(cells.data(), 1, 1, CursorLook::underline, 80, 25);
+    const std::size_t text = redraw.find('a');
+    ASSERT_NE(text, std::string::npos);
+    // The last change of set before the text is the way out of the line-drawing one.
+    const std::size_t enter = redraw.rfind("\x1b(0", text);
+    const std::size_t leave = redraw.rfind("\x1b(B", text);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_TRUE(enter == std::string::npos || enter < leave);
+}
+
 TEST_F(FrameWriterTest, LongRunsOfBlanksAreErasedWhereTheTerminalCan) {
     WriterStrings erasing = xtermStrings();
     erasing.eraseCharacters = true;

@@ -45,6 +45,8 @@
     X(read_support_filter_zstd, archive_read_support_filter_zstd)         \
     X(read_open_filename, archive_read_open_filename)                     \
     X(read_open_filenames, archive_read_open_filenames)                   \
+    X(read_open2, archive_read_open2)                                     \
+    X(read_set_seek_callback, archive_read_set_seek_callback)             \
     X(read_next_header, archive_read_next_header)                         \
     X(read_data, archive_read_data)                                       \
     X(read_header_position, archive_read_header_position)                 \

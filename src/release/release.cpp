@@ -38,11 +38,62 @@ constexpr std::size_t fileIdReadLimit = 8 * 1024;
 
 const char* const notAnArchive = "not an archive the library reads";
 
+// A volume handed to the library by the job itself, in small blocks, so that a cancelled
+// job ends the library's call at its next block: a solid 7-Zip's data comes out of the
+// library about 64 KB a call, some 2 ms of LZMA each, which the window's closing (and the
+// program's end) would otherwise wait for.
+struct VolumeInput {
+    int fd = -1;
+    int64_t size = 0;
+    const std::atomic<bool>* cancelled = nullptr;
+    std::array<char, 4 * 1024> block{};
+
+    VolumeInput() = default;
+    VolumeInput(const VolumeInput&) = delete;
+    VolumeInput& operator=(const VolumeInput&) = delete;
+    ~VolumeInput() { closeFile(); }
+    void closeFile() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+la_ssize_t inputRead(archive*, void* data, const void** buffer) {
+    VolumeInput& in = *static_cast<VolumeInput*>(data);
+    if (in.cancelled->load()) return ARCHIVE_FATAL;
+    ssize_t n = 0;
+    do {
+        n = ::read(in.fd, in.block.data(), in.block.size());
+    } while (n < 0 && errno == EINTR);
+    *buffer = in.block.data();
+    return n < 0 ? ARCHIVE_FATAL : n;
+}
+
+la_int64_t inputSkip(archive*, void* data, la_int64_t request) {
+    VolumeInput& in = *static_cast<VolumeInput*>(data);
+    const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    if (at < 0 || request <= 0) return 0;
+    // Never past the end: the library reads what a skip says it passed over as gone.
+    const int64_t skip = std::min<int64_t>(request, std::max<int64_t>(in.size - at, 0));
+    return ::lseek(in.fd, skip, SEEK_CUR) < 0 ? 0 : skip;
+}
+
+la_int64_t inputSeek(archive*, void* data, la_int64_t offset, int whence) {
+    const off_t at = ::lseek(static_cast<VolumeInput*>(data)->fd, offset, whence);
+    return at < 0 ? ARCHIVE_FATAL : at;
+}
+
+int inputClose(archive*, void* data) {
+    static_cast<VolumeInput*>(data)->closeFile();
+    return ARCHIVE_OK;
+}
+
 // The formats read, named one by one: not the "all" set, whose mtree reader opens the files
 // an mtree text names; and only the filters the library does itself (no external
 // decompressor is ever started for a file of the release).
 struct Archive {
     archive* handle = nullptr;
+    std::unique_ptr<VolumeInput> input;  // where the job hands the volume over itself
     Archive() = default;
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -50,6 +101,7 @@ struct Archive {
     void close() {
         if (handle) archiveLibrary().read_free(handle);
         handle = nullptr;
+        input.reset();
     }
     explicit operator bool() const { return handle != nullptr; }
 };
@@ -223,12 +275,26 @@ struct SetLayout {
     std::vector<int> unitOf;  // per volume; -1 when missing
 };
 
-bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader) {
+// Opens the unit for reading; with `cancelled`, a volume of its own is handed over by the
+// job (VolumeInput), so that the library's call ends at the next small block once it is set.
+bool openUnit(const SetLayout& layout, std::size_t unit, Archive& reader,
+              const std::atomic<bool>* cancelled = nullptr) {
     reader.close();
     reader.handle = newReader();
     if (!reader) return false;
     const ArchiveLibrary& lib = archiveLibrary();
     const ReadingUnit& u = layout.units[unit];
+    if (u.volumes.size() == 1 && cancelled) {
+        auto input = std::make_unique<VolumeInput>();
+        input->fd = ::open(layout.paths[u.volumes[0]].c_str(), O_RDONLY | O_CLOEXEC);
+        if (input->fd < 0) return false;
+        input->size = u.bytes;
+        input->cancelled = cancelled;
+        reader.input = std::move(input);
+        lib.read_set_seek_callback(reader.handle, inputSeek);
+        return lib.read_open2(reader.handle, reader.input.get(), nullptr, inputRead, inputSkip,
+                              inputClose) == ARCHIVE_OK;
+    }
     if (u.volumes.size() == 1)
         return lib.read_open_filename(reader.handle, layout.paths[u.volumes[0]].c_str(),
                                       readBlockSize) == ARCHIVE_OK;
@@ -274,6 +340,7 @@ struct Findings {
         std::string testText;
     };
     ReleaseEntries newEntries;
+    int64_t entriesListed = 0;                              // by a listing, taken or not
     std::vector<std::pair<std::size_t, uint32_t>> newCrcs;  // entry index, its CRC-32
     std::vector<Volume> volumes;
     std::optional<FileIdPlace> fileIdPlace;  // the DIZ chosen, once the listing has ended
@@ -294,8 +361,8 @@ struct UnitEntries {
 
 // One piece of work on the set, on the worker thread, so that no single call into the
 // library (reading a directory of 100 000 entries at once, say) holds the caller up: the
-// listing (and a DIZ found apart from the headers), the reading of such a DIZ alone, or a
-// test. A cancelled job ends at its next entry or buffer.
+// listing, the reading of a DIZ it found apart from the headers, or a test. A cancelled job ends at
+// its next entry or buffer.
 class Job {
 public:
     enum class Kind { list, fileId, test };
@@ -342,7 +409,7 @@ private:
     std::function<void()> wake_;
     std::chrono::steady_clock::time_point lastWake_{};
     std::optional<FileIdPlace> chosen_;  // a listing's DIZ so far
-    bool readApart_ = false;             // the chosen one lies apart and is read at the end
+    bool readApart_ = false;             // the chosen one lies apart: read by a job after
     int64_t bytesRead_ = 0;
     int64_t unitStart_ = 0;  // a listing: the bytes of the units before this one
     Crc32Function crc32_ = loadCrc32();
@@ -384,9 +451,10 @@ void Job::run() {
             findings.listed = true;
             if (chosen_ && (readApart_ || chosen_->encrypted)) findings.fileIdPlace = chosen_;
         }
-        // The listing shows now; a DIZ that lies apart is read after it.
-        wake(true);
-        if (!cancelled && chosen_ && readApart_ && !chosen_->encrypted) readFileIdApart(*chosen_);
+        // A DIZ that lies apart is read by a job of its own, which step() starts once it has
+        // taken the listing: this one ends here, so the caller is woken by a worker that
+        // leaves the processor, not one busy unpacking beside it (the scheduler can keep the
+        // woken caller waiting a millisecond or two behind a busy thread).
     }
     {
         const std::lock_guard lock(mutex);
@@ -462,7 +530,7 @@ void Job::chooseFileId(archive* a, const FileIdPlace& place) {
 void Job::readFileIdApart(const FileIdPlace& place) {
     const ArchiveLibrary& lib = archiveLibrary();
     Archive reader;
-    if (openUnit(*layout_, place.unit, reader)) {
+    if (openUnit(*layout_, place.unit, reader, &cancelled)) {
         for (int64_t header = 0; !cancelled; ++header) {
             archive_entry* entry = nullptr;
             if (lib.read_next_header(reader.handle, &entry) < ARCHIVE_WARN) break;
@@ -522,6 +590,7 @@ void Job::addEntry(archive* a, std::size_t unit, int64_t header, archive_entry* 
         ++v.files;
         v.newestDay = std::max(v.newestDay, e.day);
         findings.newEntries.add(e);
+        ++findings.entriesListed;
         findings.bytesRead = std::max(findings.bytesRead, position);
     }
     wake(false);
@@ -655,6 +724,7 @@ struct Release::State {
     bool listCancelled = false;
     std::size_t listUnit = 0;
     int64_t listBytes = 0;
+    int64_t listEntries = 0;
 
     bool testing = false;
     bool tested = false;
@@ -670,12 +740,16 @@ struct Release::State {
     bool startNext();
     void start(std::unique_ptr<Job> next);
     void cancelJob();
+    // Whether work is asked for beyond the job in hand: the listing, a test, a DIZ apart.
+    bool workAsked() const { return !listed || testing || fileIdApart.has_value(); }
     void stopWorker();
     // Takes what the job found; whether it has ended.
     bool take(bool wait, std::chrono::steady_clock::time_point deadline);
-    void takeFindings(Findings& found);
+    // Takes what the job found; a listing's entries in whole chunks unless `all` (the
+    // listing has ended, or is cancelled).
+    void takeFindings(Findings& found, bool all = false);
     void finishJob();
-    void addToSummary(const ReleaseEntry& e, std::size_t index);
+    void addToSummary(std::size_t index);
 };
 
 void Release::State::findVolumes(const std::string& firstPath) {
@@ -733,23 +807,25 @@ void Release::State::findVolumes(const std::string& firstPath) {
     unitEntries.assign(layout->units.size(), {});
 }
 
-void Release::State::addToSummary(const ReleaseEntry& e, std::size_t index) {
+void Release::State::addToSummary(std::size_t index) {
+    const int64_t size = entries.size(index);
+    const int32_t day = entries.day(index);
     ++summary.files;
-    summary.totalSize += e.size;
-    const auto unit = static_cast<std::size_t>(layout->unitOf[e.volume]);
+    summary.totalSize += size;
+    const auto unit = static_cast<std::size_t>(layout->unitOf[entries.volume(index)]);
     UnitEntries& u = unitEntries[unit];
     if (u.count == 0) u.first = index;
     ++u.count;
-    if (!e.encrypted) {
-        unitDeclared[unit] += e.size;
-        testTotal += e.size;
+    if (!entries.encrypted(index)) {
+        unitDeclared[unit] += size;
+        testTotal += size;
     }
-    if (e.day == noDate) return;
-    summary.newestDay = std::max(summary.newestDay, e.day);
-    summary.oldestDay = summary.oldestDay == noDate ? e.day : std::min(summary.oldestDay, e.day);
+    if (day == noDate) return;
+    summary.newestDay = std::max(summary.newestDay, day);
+    summary.oldestDay = summary.oldestDay == noDate ? day : std::min(summary.oldestDay, day);
 }
 
-void Release::State::takeFindings(Findings& found) {
+void Release::State::takeFindings(Findings& found, bool all) {
     const bool isTest = jobKind == Job::Kind::test;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         const Findings::Volume& f = found.volumes[i];
@@ -774,10 +850,14 @@ void Release::State::takeFindings(Findings& found) {
     if (jobKind == Job::Kind::list) {
         listUnit = found.unit;
         listBytes = found.bytesRead;
+        listEntries = found.entriesListed;
+        // In whole chunks while the listing goes on: moved, never held twice.
         const std::size_t base = entries.count();
-        for (std::size_t i = 0; i < found.newEntries.count(); ++i)
-            addToSummary(found.newEntries[i], base + i);
-        entries.append(found.newEntries);
+        if (all || found.listed)
+            entries.append(found.newEntries);
+        else
+            entries.appendFullChunks(found.newEntries);
+        for (std::size_t i = base; i < entries.count(); ++i) addToSummary(i);
         if (found.listed) {
             listed = true;
             if (found.fileIdPlace) {
@@ -844,7 +924,9 @@ bool Release::State::startNext() {
 bool Release::State::take(bool wait, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(job->mutex);
     if (wait) job->finished.wait_until(lock, deadline, [&] { return job->findings.done; });
-    takeFindings(job->findings);
+    // A cancelled job's findings were taken as it was cancelled: what it finds on its way to
+    // its end is not shown (a listing ends with what had been read).
+    if (!job->cancelled) takeFindings(job->findings);
     return job->findings.done;
 }
 
@@ -861,7 +943,7 @@ void Release::State::cancelJob() {
     if (!job) return;
     job->cancelled = true;
     const std::lock_guard lock(job->mutex);
-    takeFindings(job->findings);
+    takeFindings(job->findings, true);
 }
 
 void Release::State::stopWorker() {
@@ -920,7 +1002,8 @@ bool Release::step(std::chrono::milliseconds budget) {
     // work asked for and none running.
     for (;;) {
         if (!s.job && !s.startNext()) return false;
-        if (!s.take(budget.count() > 0, deadline)) return true;
+        // A cancelled job still on its way to its end is no work of the caller's.
+        if (!s.take(budget.count() > 0, deadline)) return !s.job->cancelled || s.workAsked();
         s.finishJob();
     }
 }
@@ -930,7 +1013,7 @@ bool Release::listed() const { return state_->listed; }
 ListProgress Release::listProgress() const {
     const State& s = *state_;
     ListProgress p;
-    p.entries = static_cast<int64_t>(s.entries.count());
+    p.entries = std::max(s.listEntries, static_cast<int64_t>(s.entries.count()));
     if (s.layout && s.listUnit < s.layout->units.size())
         p.volume = s.layout->units[s.listUnit].volumes.front();
     p.bytesTotal = s.listTotal;

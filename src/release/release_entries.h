@@ -1,12 +1,12 @@
 // Every file of a release's listing, held compactly: a 100 000-file release is as many
-// fixed-size records and the names' bytes, with no string object or heap block per file.
-// The names sit one after another in large blocks; the records in a deque, so the listing
-// grows without copying what it holds.
+// records of 32 bytes and the names' bytes, with no string object or heap block per file.
+// They sit in chunks of a thousand records, each with its names one after another, so the
+// listing grows without copying what it holds, and a listing handed over from the worker
+// moves its full chunks instead of copying them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,52 +28,59 @@ struct ReleaseEntry {
 
 class ReleaseEntries {
 public:
-    std::size_t count() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    std::size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
 
-    int volume(std::size_t i) const { return records_[i].volume; }
+    int volume(std::size_t i) const { return record(i).volume; }
     std::string_view name(std::size_t i) const;
-    int64_t size(std::size_t i) const { return records_[i].size; }
-    int64_t time(std::size_t i) const { return records_[i].time; }
-    int32_t day(std::size_t i) const { return records_[i].day; }
-    bool encrypted(std::size_t i) const { return (records_[i].flags & encryptedFlag) != 0; }
+    int64_t size(std::size_t i) const { return record(i).size; }
+    int64_t time(std::size_t i) const { return record(i).time; }
+    int32_t day(std::size_t i) const { return record(i).day; }
+    bool encrypted(std::size_t i) const { return (record(i).flags & encryptedFlag) != 0; }
     std::optional<uint32_t> crc32(std::size_t i) const;
     // Entry i as a value (its name copied).
     ReleaseEntry operator[](std::size_t i) const;
 
     void add(const ReleaseEntry& entry);
-    // Adds every entry of `more`, which is emptied.
+    // Adds every entry of `more`, which is emptied: its chunks are taken over where they
+    // fit, copied otherwise.
     void append(ReleaseEntries& more);
+    // Adds the full chunks of `more` (all but its last, partly filled one), which keeps the
+    // rest: moved, where this one's last chunk is full; else nothing is taken.
+    void appendFullChunks(ReleaseEntries& more);
     void setCrc32(std::size_t i, uint32_t crc);
     void clear();
 
-    // The bytes it holds (records, name blocks and their index), for the benchmark.
+    // The bytes it holds (records, names and the chunks' index), for the benchmark.
     std::size_t bytesHeld() const;
 
 private:
     static constexpr uint8_t encryptedFlag = 1;
     static constexpr uint8_t crcFlag = 2;
-    // Names go into blocks of this size; a longer one gets a block of its own.
-    static constexpr std::size_t blockSize = 64 * 1024;
+    // Records to a chunk: a chunk's records are one allocation, its names another.
+    static constexpr std::size_t chunkRecords = 1024;
 
+    // 32 bytes.
     struct Record {
         int64_t size;
         int64_t time;
-        uint32_t block;   // where its name starts: the block
-        uint32_t offset;  // and the offset in it (names end with a NUL: a cleaned name has none)
+        uint32_t name;  // where its name starts in its chunk's names (each ends with a NUL)
         int32_t day;
         uint32_t crc;
-        int32_t volume;
+        uint16_t volume;
         uint8_t flags;
     };
-    struct Block {
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
-        std::size_t used = 0;
+    struct Chunk {
+        std::unique_ptr<Record[]> records;
+        std::size_t count = 0;
+        std::string names;
     };
 
+    const Record& record(std::size_t i) const {
+        return chunks_[i / chunkRecords].records[i % chunkRecords];
+    }
     void addRecord(const Record& shape, std::string_view name);
 
-    std::deque<Record> records_;
-    std::vector<Block> blocks_;
+    std::vector<Chunk> chunks_;
+    std::size_t count_ = 0;
 };

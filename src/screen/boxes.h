@@ -44,7 +44,8 @@ struct ScrollBarChars {
 extern GlobalObject<ShadowSettings> shadowSettings;
 extern GlobalObject<ScrollBarChars> scrollBarChars;
 
-// Creates `scrollBarChars`, then `shadowSettings`, with their defaults (part of startScreen, screen_start.h).
+// Creates `scrollBarChars`, then `shadowSettings`, with their defaults (part of startScreen,
+// screen_start.h).
 void startBoxSettings();
 
 // The ten characters of a style other than 6: top-left, top, top-right, left side, right
