@@ -133,9 +133,10 @@ int programRows(const ProgramRows& p) {
     };
     const Column& without = columns[0];
     const Column& desk = columns[1];
-    std::printf("\nThe program, medians of %d runs: the form as it opens without a desk%s, and\n"
-                "with the desk above (QCREVIEW_DESK)\n\n",
-                p.runs, p.before.empty() ? "" : " (beside the program before the desk)");
+    std::printf(
+        "\nThe program, medians of %d runs: the form as it opens without a desk%s, and\n"
+        "with the desk above (QCREVIEW_DESK)\n\n",
+        p.runs, p.before.empty() ? "" : " (beside the program before the desk)");
     std::printf("%-40s %11s %11s %11s  %s\n", "row", "without", "with desk",
                 p.before.empty() ? "" : "before", "aim");
     struct Row {
@@ -176,8 +177,7 @@ int programRows(const ProgramRows& p) {
             return std::string(text);
         };
         std::printf("%-40s %11s %11s %11s  %s\n", row.name, cell(a).c_str(), cell(d).c_str(),
-                    p.before.empty() ? "" : cell(med(columns[2], row.value)).c_str(),
-                    aim.c_str());
+                    p.before.empty() ? "" : cell(med(columns[2], row.value)).c_str(), aim.c_str());
     }
 
     // qcreview --list against the sqlite3 command running the same query, both to /dev/null
@@ -205,8 +205,7 @@ int programRows(const ProgramRows& p) {
                 "qcreview --list (the latest of each name)", median(ours), median(peer), r,
                 listAimRatio, r <= listAimRatio ? "met" : "MISSED");
     std::printf("%-48s %7.0f kB %7.0f kB\n", "  its peak memory", median(ourKb), median(peerKb));
-    std::printf("%-48s %7.0f kB\n", "  qcreview --list of 10 rows, its peak memory",
-                median(fewKb));
+    std::printf("%-48s %7.0f kB\n", "  qcreview --list of 10 rows, its peak memory", median(fewKb));
     return 0;
 }
 

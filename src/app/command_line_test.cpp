@@ -200,11 +200,26 @@ TEST(CommandLineTest, Texts) {
     // It fits a terminal of 80 columns, line by line.
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* said : {"--help",       "-h",          "--version",   "--edit FILE",
-                             "NAME.QC.save", "F10",         "Esc",         "Tab",
-                             "F1",           "wheel",       "paste",       "NO_COLOR",
-                             "NAME.QC",      "qcreview(1)", "28",          "qcreview -- ARCHIVE",
-                             "F3",           "RELEASE",     "FILE_ID.DIZ", "misused",
+    for (const char* said : {"--help",
+                             "-h",
+                             "--version",
+                             "--edit FILE",
+                             "NAME.QC.save",
+                             "F10",
+                             "Esc",
+                             "Tab",
+                             "F1",
+                             "wheel",
+                             "paste",
+                             "NO_COLOR",
+                             "NAME.QC",
+                             "qcreview(1)",
+                             "28",
+                             "qcreview -- ARCHIVE",
+                             "F3",
+                             "RELEASE",
+                             "FILE_ID.DIZ",
+                             "misused",
                              "seen in an earlier release"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
