@@ -9,6 +9,7 @@
 #
 #   bash scripts/bench.sh
 #   BENCH_RUNS=5 FUZZ_SECONDS=60 SOAK_EVENTS=20000 bash scripts/bench.sh   # the defaults
+#   BENCH_BEFORE=/tmp/pre-desk/build/qcreview bash scripts/bench.sh   # a build to compare with
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -50,9 +51,14 @@ program="$out/release/qcreview"
 "$bench" release --runs "$runs" --driver "$out/release/bench/qc_release_driver" \
   --bsdtar "$(command -v bsdtar)" --unzip "$(command -v unzip)"
 
-# The desk rows: the desk layer through its driver, beside the sqlite3 command.
+# The desk rows: the desk layer through its driver, beside the sqlite3 command; then the
+# program with and without a desk, and its --list beside sqlite3. BENCH_BEFORE names a
+# build of the program to set the one without a desk beside (the program before the desk:
+# git worktree add /tmp/pre-desk 58b326e, built there).
+before=()
+[ -n "${BENCH_BEFORE:-}" ] && before=(--before "$BENCH_BEFORE")
 "$bench" desk --runs "$runs" --driver "$out/release/bench/qc_desk_driver" \
-  --sqlite3 "$(command -v sqlite3)"
+  --sqlite3 "$(command -v sqlite3)" --program "$program" "${before[@]}"
 
 # The fuzz targets, side by side, each with a corpus kept between runs of this command.
 echo
