@@ -424,7 +424,11 @@ struct KeptRelease {
     // What the desk said of its files, for the release name it was asked under.
     std::unique_ptr<SeenBefore> seen;
 };
-KeptRelease kept;
+// Made on first use, so it goes before what its release uses at the program's end.
+KeptRelease& kept() {
+    static KeptRelease release;
+    return release;
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -433,26 +437,26 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 bool keptIsCurrent(const std::string& path) {
     struct stat now {};
-    return kept.release && kept.path == path && stat(path.c_str(), &now) == 0 &&
-           sameFile(kept.identity, now);
+    return kept().release && kept().path == path && stat(path.c_str(), &now) == 0 &&
+           sameFile(kept().identity, now);
 }
 
 Release& keptRelease(const std::string& path) {
     if (!keptIsCurrent(path)) {
-        kept.seen.reset();
-        kept.release.reset();  // its worker stopped first
-        kept.release = std::make_unique<Release>(path);
-        kept.path = path;
-        stat(path.c_str(), &kept.identity);
+        kept().seen.reset();
+        kept().release.reset();  // its worker stopped first
+        kept().release = std::make_unique<Release>(path);
+        kept().path = path;
+        stat(path.c_str(), &kept().identity);
     }
-    return *kept.release;
+    return *kept().release;
 }
 
 SeenBefore* keptSeen(const ReleaseDesk& desk) {
     if (desk.worker == nullptr) return nullptr;
-    if (!kept.seen || kept.seen->release() != desk.release)
-        kept.seen = std::make_unique<SeenBefore>(desk.release, desk.deskName);
-    return kept.seen.get();
+    if (!kept().seen || kept().seen->release() != desk.release)
+        kept().seen = std::make_unique<SeenBefore>(desk.release, desk.deskName);
+    return kept().seen.get();
 }
 
 }  // namespace
@@ -675,7 +679,7 @@ void showReleaseWindow(const std::optional<std::string>& archivePath, ReleaseAns
 
 const ReleaseView* keptListing(const std::string& archivePath) {
     if (!keptIsCurrent(archivePath)) return nullptr;
-    const Release& release = *kept.release;
+    const Release& release = *kept().release;
     if (!release.problem().empty() || !release.listed() || release.listCancelled()) return nullptr;
     return &release;
 }
