@@ -180,7 +180,9 @@ std::optional<std::vector<DeskFile>> listReleaseFiles(const std::string& path,
     const auto source = std::make_unique<Release>(path);
     if (!source->problem().empty()) return std::nullopt;
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (source->step(std::chrono::milliseconds(50))) {
+    // The listing alone: a solid 7-Zip's FILE_ID.DIZ, read after it, is nothing the desk
+    // keeps, and reading it can mean unpacking the whole block.
+    while (!source->listed() && source->step(std::chrono::milliseconds(50))) {
         if (std::chrono::steady_clock::now() >= end) {
             source->cancel();
             return std::nullopt;
