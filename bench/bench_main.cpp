@@ -9,6 +9,8 @@
 //   qc_bench desk --driver PATH [--runs N] [--program PATH [--before PATH]]
 //                                               (the desk layer beside sqlite3; the program
 //                                               with and without a desk, and --list)
+//   qc_bench desk-form --program PATH --desk DESK [--runs N]
+//                                               (the form with and without a given desk)
 #include <unistd.h>
 
 #include <algorithm>
@@ -634,6 +636,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "release")
         return bench::releaseTable({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "desk") return bench::deskTable({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "desk-form")
+        return bench::deskFormTable({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "soak") {
         bench::SoakOptions options;
         for (std::size_t i = 1; i < args.size(); ++i) {

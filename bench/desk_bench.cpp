@@ -88,6 +88,7 @@ struct ProgramRows {
 constexpr double withoutDeskAimRatio = 1.03;
 constexpr double firstFrameAimMs = 2;
 constexpr double finishAimMs = 5;
+constexpr double serverFinishAimMs = 10;  // a desk on a server on this machine
 
 bench::Subject formSubject(const std::string& program, const std::string& name,
                            const std::string& desk) {
@@ -101,7 +102,21 @@ bench::Subject formSubject(const std::string& program, const std::string& name,
     return s;
 }
 
-int programRows(const ProgramRows& p) {
+// The form as it opens without a desk (beside the program before the desk, when given) and
+// with `desk`, each run in a session of its own in `folder`; prints the rows, medians of
+// `runs`. An aim below zero: none for that row.
+struct FormRows {
+    std::string program;
+    std::string before;  // the program before the desk; empty: no such column
+    std::string desk;
+    std::string deskName;  // how the heading names the desk
+    std::string folder;
+    int runs = 5;
+    double firstFrameAim = firstFrameAimMs;
+    double finishAim = finishAimMs;
+};
+
+int formRows(const FormRows& p) {
     struct Column {
         const char* name;
         std::string program;
@@ -135,8 +150,9 @@ int programRows(const ProgramRows& p) {
     const Column& desk = columns[1];
     std::printf(
         "\nThe program, medians of %d runs: the form as it opens without a desk%s, and\n"
-        "with the desk above (QCREVIEW_DESK)\n\n",
-        p.runs, p.before.empty() ? "" : " (beside the program before the desk)");
+        "with %s (QCREVIEW_DESK)\n\n",
+        p.runs, p.before.empty() ? "" : " (beside the program before the desk)",
+        p.deskName.c_str());
     std::printf("%-40s %11s %11s %11s  %s\n", "row", "without", "with desk",
                 p.before.empty() ? "" : "before", "aim");
     struct Row {
@@ -147,9 +163,9 @@ int programRows(const ProgramRows& p) {
     };
     const Row rows[] = {
         {"start: exec to the first byte", &bench::StartFigures::firstByteMs, "ms", -1},
-        {"first frame", &bench::StartFigures::firstFrameMs, "ms", firstFrameAimMs},
+        {"first frame", &bench::StartFigures::firstFrameMs, "ms", p.firstFrameAim},
         {"peak memory (VmHWM), the form drawn", &bench::StartFigures::peakKb, "kB", -1},
-        {"F10 -> exit", &bench::StartFigures::finishExitMs, "ms", finishAimMs},
+        {"F10 -> exit", &bench::StartFigures::finishExitMs, "ms", p.finishAim},
     };
     for (const Row& row : rows) {
         const double a = med(without, row.value);
@@ -179,6 +195,18 @@ int programRows(const ProgramRows& p) {
         std::printf("%-40s %11s %11s %11s  %s\n", row.name, cell(a).c_str(), cell(d).c_str(),
                     p.before.empty() ? "" : cell(med(columns[2], row.value)).c_str(), aim.c_str());
     }
+    return 0;
+}
+
+int programRows(const ProgramRows& p) {
+    FormRows form;
+    form.program = p.program;
+    form.before = p.before;
+    form.desk = p.desk;
+    form.deskName = "the desk above";
+    form.folder = p.folder;
+    form.runs = p.runs;
+    if (const int status = formRows(form); status != 0) return status;
 
     // qcreview --list against the sqlite3 command running the same query, both to /dev/null
     // (a file: qcreview writes code page 437, as to any file); and --list of a few rows,
@@ -210,6 +238,33 @@ int programRows(const ProgramRows& p) {
 }
 
 }  // namespace
+
+int deskFormTable(const std::vector<std::string>& args) {
+    FormRows form;
+    form.deskName = "the desk given";
+    form.firstFrameAim = -1;
+    form.finishAim = serverFinishAimMs;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--program")
+            form.program = std::filesystem::absolute(args[i + 1]).string();
+        else if (args[i] == "--desk")
+            form.desk = args[i + 1];
+        else if (args[i] == "--runs")
+            form.runs = std::max(1, std::atoi(args[i + 1].c_str()));
+    }
+    if (form.program.empty() || form.desk.empty() || args.size() % 2 != 0) {
+        std::fprintf(stderr, "usage: qc_bench desk-form --program PATH --desk DESK [--runs N]\n");
+        return 2;
+    }
+    form.folder = (std::filesystem::temp_directory_path() / "qc_desk_form_XXXXXX").string();
+    if (!mkdtemp(form.folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const int status = formRows(form);
+    std::filesystem::remove_all(form.folder);
+    return status;
+}
 
 int deskTable(const std::vector<std::string>& args) {
     std::string driver;

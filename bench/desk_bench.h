@@ -11,4 +11,9 @@ namespace bench {
 //   qc_bench desk --driver PATH [--runs N] [--sqlite3 PATH]
 int deskTable(const std::vector<std::string>& args);
 
+// The form as it opens without a desk and with the one given (a file or a URI: a server's
+// desk, made beforehand), and F10 -> exit with each; medians of N runs.
+//   qc_bench desk-form --program PATH --desk DESK [--runs N]
+int deskFormTable(const std::vector<std::string>& args);
+
 }  // namespace bench

@@ -5,7 +5,9 @@
 #  - seen-before of a 10 000-file release, by name and size and by size and CRC-32, on it
 #    and on a desk of 10 000 files (qc_desk_driver seen);
 #  - the listing of the latest review of each name: qcreview --list, and the desk layer alone
-#    (qc_desk_driver list), beside psql running the store's query, rows to /dev/null.
+#    (qc_desk_driver list), beside psql running the store's query, rows to /dev/null;
+#  - the form as it opens and F10 -> exit with that desk beside the same without a desk
+#    (qc_bench desk-form, in a pseudo-terminal; last, as each F10 adds a review).
 #
 #   bash scripts/with-postgres.sh bash bench/postgres_desk_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -13,6 +15,7 @@ build=${1:?the build folder}
 runs=${2:-5}
 driver="$build/bench/qc_desk_driver"
 program="$build/qcreview"
+bench="$build/bench/qc_bench"
 
 make_desk() { # database reviews files
   local db=$1 reviews=$2 files=$3
@@ -71,3 +74,5 @@ echo "  qcreview --list          $(QCREVIEW_DESK="$big" median_ms "$program" --l
 echo "  qc_desk_driver list      $(median_ms "$driver" list "$big")"
 echo "  psql -Atc (same query)   $(median_ms psql -Atc "$query" -d qcbench_big)"
 echo "  psql -c (aligned)        $(median_ms psql -c "$query" -d qcbench_big)"
+"$bench" desk-form --program "$program" --desk "$big" --runs "$runs" 2>/dev/null
+echo "  reviews those F10s left on the desk: $(psql -qAt -d qcbench_big -c "SELECT count(*) FROM reviews WHERE name LIKE 'BENCH%'") of $runs"
