@@ -211,6 +211,25 @@ std::string csvRecord(const DeskReview& review) {
     return record + "\r\n";
 }
 
+namespace {
+
+// The desk a command works on, or null once the reason is said; `location` is where it is.
+std::unique_ptr<Desk> openCommandDesk(std::string& location) {
+    const std::optional<std::string> found = deskLocation();
+    if (!found) {
+        sayError(std::string("no desk: set QCREVIEW_DESK or run where ") + defaultDeskFileName +
+                 " is (qcreview --init-desk creates one)");
+        return nullptr;
+    }
+    location = *found;
+    DeskResult opened;
+    std::unique_ptr<Desk> desk = openDesk(location, opened);
+    if (!desk) sayError(deskError(location, opened));
+    return desk;
+}
+
+}  // namespace
+
 int initDeskCommand() {
     const std::string location = newDeskLocation();
     if (const DeskResult result = initDesk(location); !result) {
@@ -229,18 +248,9 @@ int initDeskCommand() {
 }
 
 int listCommand(const std::optional<std::string>& pattern, bool all, bool csv, int outputFd) {
-    const std::optional<std::string> location = deskLocation();
-    if (!location) {
-        sayError(std::string("no desk: set QCREVIEW_DESK or run where ") + defaultDeskFileName +
-                 " is (qcreview --init-desk creates one)");
-        return errorStatus;
-    }
-    DeskResult opened;
-    const std::unique_ptr<Desk> desk = openDesk(*location, opened);
-    if (!desk) {
-        sayError(deskError(*location, opened));
-        return errorStatus;
-    }
+    std::string location;
+    const std::unique_ptr<Desk> desk = openCommandDesk(location);
+    if (!desk) return errorStatus;
     const LocaleEncoding encoding = currentLocaleEncoding();
     const bool terminal = reportShowsOnTerminal(outputFd);
     RowWriter writer(outputFd);
@@ -265,25 +275,16 @@ int listCommand(const std::optional<std::string>& pattern, bool all, bool csv, i
         return errorStatus;
     }
     if (!listed) {
-        sayError(deskError(*location, listed));
+        sayError(deskError(location, listed));
         return errorStatus;
     }
     return rows > 0 ? 0 : 1;
 }
 
 int addToDeskCommand(const std::vector<std::string>& files, LocaleEncoding encoding) {
-    const std::optional<std::string> location = deskLocation();
-    if (!location) {
-        sayError(std::string("no desk: set QCREVIEW_DESK or run where ") + defaultDeskFileName +
-                 " is (qcreview --init-desk creates one)");
-        return errorStatus;
-    }
-    DeskResult opened;
-    const std::unique_ptr<Desk> desk = openDesk(*location, opened);
-    if (!desk) {
-        sayError(deskError(*location, opened));
-        return errorStatus;
-    }
+    std::string location;
+    const std::unique_ptr<Desk> desk = openCommandDesk(location);
+    if (!desk) return errorStatus;
     bool all = true;
     for (const std::string& file : files) all = addOne(*desk, file, encoding) && all;
     std::fflush(stdout);
