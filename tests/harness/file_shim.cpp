@@ -62,6 +62,18 @@ __attribute__((no_sanitize("undefined"))) void fault() {
     *nowhere = 1;
 }
 
+// open and open64 alike: refused (EROFS) where the test names the file read-only, else the
+// real call with the mode the caller passed.
+int openUnlessReadOnly(int (*real)(const char*, int, ...), const char* path, int flags,
+                       va_list arguments) {
+    if (readOnlyName(path, flags)) {
+        errno = EROFS;
+        return -1;
+    }
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    return real(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,28 +98,20 @@ ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
 
 int open(const char* path, int flags, ...) {
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    if (readOnlyName(path, flags)) {
-        errno = EROFS;
-        return -1;
-    }
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    const int fd = openUnlessReadOnly(real, path, flags, arguments);
     va_end(arguments);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...) {
     static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    if (readOnlyName(path, flags)) {
-        errno = EROFS;
-        return -1;
-    }
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+    const int fd = openUnlessReadOnly(real, path, flags, arguments);
     va_end(arguments);
-    return real(path, flags, mode);
+    return fd;
 }
 
 int fsync(int fd) {
