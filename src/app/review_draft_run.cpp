@@ -77,9 +77,21 @@ void saveDraftOfForm(const ReviewForm& form, LocaleEncoding encoding) {
 
 void keepDraftReady(const ReviewForm& form, LocaleEncoding encoding) {
     const ReviewFormState state = form.state();
-    const std::string path = fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
-    draft_on_crash::keepReady(path, draftText(state), draftSavedMessage(path),
-                              draftNotSavedMessage(path, ""));
+    // The name and its two messages change only with the Zip Name.
+    struct Named {
+        std::string zipName;
+        LocaleEncoding encoding{};
+        std::string path, saved, notSaved;
+    };
+    static Named named;
+    if (named.path.empty() || named.zipName != state.zipName || named.encoding != encoding) {
+        named.zipName = state.zipName;
+        named.encoding = encoding;
+        named.path = fileSystemName(draftFileName(reportFileName(state.zipName)), encoding);
+        named.saved = draftSavedMessage(named.path);
+        named.notSaved = draftNotSavedMessage(named.path, "");
+    }
+    draft_on_crash::keepReady(named.path, draftText(state), named.saved, named.notSaved);
 }
 
 void removeFinishedDraft(const ReopenedReview& reopened) {

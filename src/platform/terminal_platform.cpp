@@ -38,6 +38,9 @@ constexpr int statusAnswerLimitMs = 500;
 // A terminal not known to answer: input in flight counts as drained once the terminal has
 // been quiet this long.
 constexpr int drainSettleMs = 30;
+// How long input must pause before the idle hook runs (the crash draft is made then): short
+// beside a reviewer's pause, long beside the gaps inside a burst of keys or a paste.
+constexpr int idleHookDelayMs = 100;
 
 // What a crash handler writes to give the terminal back: kept ready in plain memory, since
 // a signal handler may not allocate.
@@ -419,6 +422,21 @@ void TerminalPlatform::waitOnce(int timeoutMs) {
     }
 }
 
+void TerminalPlatform::waitAfterIdle(int timeoutMs) {
+    if (!idleHookDue_) {
+        waitOnce(timeoutMs);
+        idleHookDue_ = true;
+        return;
+    }
+    const int settle = timeoutMs < 0 ? idleHookDelayMs : std::min(timeoutMs, idleHookDelayMs);
+    const int64_t start = milliseconds();
+    waitOnce(settle);
+    // Input, a wake or a signal cut the pause short: the hook waits for the next one.
+    if (inputReady() || wakePending_ || milliseconds() - start < settle) return;
+    runIdleHook();
+    idleHookDue_ = false;
+}
+
 void TerminalPlatform::hangUp() {
     // Closing the terminal window signals only the session leader; a program started
     // under nohup, or by a shell that ignores SIGHUP, learns it here, from the terminal.
@@ -440,8 +458,7 @@ bool TerminalPlatform::keyWaiting() {
 KeyStroke TerminalPlatform::readKey() {
     while (keys_.empty()) {
         present();
-        runIdleHook();
-        waitOnce(-1);
+        waitAfterIdle(-1);
     }
     // Input that keeps coming (a long paste) is shown as it is handled: a frame each time
     // inputFrameUs of work have gone into it since the last frame or the last wait.
@@ -548,8 +565,7 @@ void TerminalPlatform::waitForInput(int timeoutMs) {
             left = static_cast<int>(end - milliseconds());
             if (left <= 0) return;
         }
-        runIdleHook();
-        waitOnce(left);
+        waitAfterIdle(left);
         // A key that came is handled before the next frame, which then shows its effect:
         // drawn now, the frame would show the picture from before the key.
         if (!inputReady()) present();

@@ -109,12 +109,20 @@ private:
     // Blocks until the terminal or a signal has something, or timeoutMs passes (negative:
     // no limit); the decoder's ESC deadline cuts the wait short.
     void waitOnce(int timeoutMs);
+    // waitOnce, but once the program has handled something, the first idleHookDelayMs of the
+    // wait come first: when they pass with nothing new, the idle hook runs and this returns
+    // (the caller waits again). A burst of keys or a paste does not pay for the hook batch
+    // by batch; a pause does, once.
+    void waitAfterIdle(int timeoutMs);
     bool inputReady() const;
     static int64_t microseconds();  // the steady clock, finer than milliseconds()
     // The terminal has gone: give back what can be given and end as a hang-up would (only
     // recorded while the ending signals are held).
     void hangUp();
     std::string emergencyRestoreBytes() const;
+
+    // What the program handled since the idle hook last ran (at the start: nothing yet).
+    bool idleHookDue_ = true;
 
     TerminalConsole console_;
     TerminalDescription description_;
